@@ -1,0 +1,524 @@
+#include "database/db_helper.h"
+
+#include "database/sql.h"
+#include "exceptions/app_exceptions.h"
+#include "platform/clock.h"
+
+#include <QAtomicInteger>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kFolderName = QStringLiteral("Tarvo POS");
+const QString kFileName = QStringLiteral("pos_database.db");
+
+QAtomicInteger<int> connectionCounter;
+
+// A statement whose failure is expected on files that already have the change (a duplicate
+// column); the failure is swallowed and the upgrade goes on.
+void execIgnoringError(QSqlDatabase& db, const QString& statement) {
+    QSqlQuery query(db);
+    if (!query.exec(statement))
+        qDebug().noquote() << "[Database] ignored:" << query.lastError().text();
+}
+
+const char* const kCreateKategori = R"(CREATE TABLE kategori (
+    id_kategori INTEGER PRIMARY KEY AUTOINCREMENT,
+    nama_kategori TEXT NOT NULL UNIQUE,
+    created_at TEXT,
+    updated_at TEXT,
+    is_synced INTEGER DEFAULT 0
+))";
+
+const char* const kCreateProduk = R"(CREATE TABLE produk (
+    id_produk INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_kategori INTEGER NOT NULL,
+    kode_produk TEXT UNIQUE,
+    barcode TEXT,
+    nama_produk TEXT NOT NULL UNIQUE,
+    merk TEXT,
+    harga_beli INTEGER NOT NULL,
+    diskon INTEGER DEFAULT 0,
+    harga_jual INTEGER NOT NULL,
+    stok INTEGER NOT NULL,
+    created_at TEXT,
+    updated_at TEXT,
+    is_synced INTEGER DEFAULT 0,
+    FOREIGN KEY (id_kategori) REFERENCES kategori (id_kategori) ON DELETE CASCADE
+))";
+
+const char* const kCreateMember = R"(CREATE TABLE member (
+    id_member INTEGER PRIMARY KEY AUTOINCREMENT,
+    kode_member TEXT UNIQUE,
+    nama TEXT NOT NULL,
+    alamat TEXT,
+    telepon TEXT,
+    created_at TEXT,
+    updated_at TEXT,
+    is_synced INTEGER DEFAULT 0
+))";
+
+const char* const kCreateSupplier = R"(CREATE TABLE supplier (
+    id_supplier INTEGER PRIMARY KEY AUTOINCREMENT,
+    nama TEXT NOT NULL,
+    alamat TEXT,
+    telepon TEXT,
+    created_at TEXT,
+    updated_at TEXT,
+    is_synced INTEGER DEFAULT 0
+))";
+
+const char* const kCreatePenjualan = R"(CREATE TABLE penjualan (
+    id_penjualan INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_member INTEGER,
+    total_item INTEGER NOT NULL,
+    total_harga INTEGER NOT NULL,
+    diskon INTEGER DEFAULT 0,
+    promo_kode TEXT,
+    promo_tipe TEXT,
+    promo_nilai REAL DEFAULT 0,
+    promo_nominal INTEGER DEFAULT 0,
+    ppn_nominal INTEGER DEFAULT 0,
+    bayar INTEGER NOT NULL,
+    diterima INTEGER NOT NULL,
+    kembalian INTEGER DEFAULT 0,
+    created_at TEXT,
+    updated_at TEXT,
+    is_synced INTEGER DEFAULT 0
+))";
+
+const char* const kCreatePenjualanDetail = R"(CREATE TABLE penjualan_detail (
+    id_penjualan_detail INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_penjualan INTEGER NOT NULL,
+    id_produk INTEGER NOT NULL,
+    nama_produk TEXT,
+    harga_jual INTEGER NOT NULL,
+    jumlah INTEGER NOT NULL,
+    diskon INTEGER DEFAULT 0,
+    subtotal INTEGER NOT NULL,
+    created_at TEXT,
+    updated_at TEXT,
+    is_synced INTEGER DEFAULT 0
+))";
+
+const char* const kCreatePembelian = R"(CREATE TABLE pembelian (
+    id_pembelian INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_supplier INTEGER NOT NULL,
+    total_item INTEGER NOT NULL DEFAULT 0,
+    total_harga INTEGER NOT NULL DEFAULT 0,
+    diskon INTEGER DEFAULT 0,
+    bayar INTEGER NOT NULL DEFAULT 0,
+    status_bayar TEXT NOT NULL DEFAULT 'lunas',
+    created_at TEXT,
+    updated_at TEXT,
+    is_synced INTEGER DEFAULT 0
+))";
+
+const char* const kCreatePembelianDetail = R"(CREATE TABLE pembelian_detail (
+    id_pembelian_detail INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_pembelian INTEGER NOT NULL,
+    id_produk INTEGER NOT NULL,
+    nama_produk TEXT,
+    harga_beli INTEGER NOT NULL,
+    jumlah INTEGER NOT NULL,
+    subtotal INTEGER NOT NULL,
+    created_at TEXT,
+    is_synced INTEGER DEFAULT 0
+))";
+
+const char* const kCreatePengeluaran = R"(CREATE TABLE pengeluaran (
+    id_pengeluaran INTEGER PRIMARY KEY AUTOINCREMENT,
+    deskripsi TEXT NOT NULL,
+    nominal INTEGER NOT NULL,
+    created_at TEXT,
+    updated_at TEXT,
+    is_synced INTEGER DEFAULT 0
+))";
+
+const char* const kCreateSetting = R"(CREATE TABLE setting (
+    id_setting INTEGER PRIMARY KEY AUTOINCREMENT,
+    nama_perusahaan TEXT NOT NULL DEFAULT 'Tarvo POS',
+    alamat TEXT,
+    telepon TEXT,
+    path_logo TEXT,
+    tipe_nota INTEGER DEFAULT 1,
+    ppn_aktif INTEGER DEFAULT 0,
+    ppn_persen REAL DEFAULT 0,
+    promo_aktif INTEGER DEFAULT 0,
+    promo_tipe TEXT,
+    promo_nilai REAL DEFAULT 0,
+    promo_min_belanja INTEGER DEFAULT 0,
+    promo_scope TEXT,
+    promo_kode TEXT,
+    promo_kuota INTEGER DEFAULT 0,
+    promo_terpakai INTEGER DEFAULT 0,
+    promo_produk_id INTEGER,
+    promo_kategori_id INTEGER,
+    promo_buy_qty INTEGER DEFAULT 0,
+    promo_get_qty INTEGER DEFAULT 0,
+    promo_mulai TEXT,
+    promo_selesai TEXT,
+    promo_jam_mulai TEXT,
+    promo_jam_selesai TEXT
+))";
+
+const char* const kSeedSetting =
+    "INSERT INTO setting (nama_perusahaan, alamat, telepon, path_logo, tipe_nota) "
+    "VALUES ('Tarvo POS', '', '', NULL, 1)";
+
+const char* const kCreatePenjualanDraft = R"(CREATE TABLE penjualan_draft (
+    id_draft INTEGER PRIMARY KEY AUTOINCREMENT,
+    nama_draft TEXT NOT NULL DEFAULT 'Draft',
+    id_member INTEGER,
+    diskon INTEGER DEFAULT 0,
+    created_at TEXT
+))";
+
+const char* const kCreatePenjualanDraftDetail = R"(CREATE TABLE penjualan_draft_detail (
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_draft INTEGER NOT NULL,
+    id_produk INTEGER NOT NULL,
+    harga_jual INTEGER NOT NULL,
+    jumlah INTEGER NOT NULL,
+    subtotal INTEGER NOT NULL
+))";
+
+const char* const kCreatePenjualanReturn = R"(CREATE TABLE penjualan_return (
+    id_return INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_penjualan INTEGER NOT NULL,
+    alasan TEXT,
+    total_item INTEGER NOT NULL DEFAULT 0,
+    total_refund INTEGER NOT NULL DEFAULT 0,
+    created_at TEXT
+))";
+
+const char* const kCreatePenjualanReturnDetail = R"(CREATE TABLE penjualan_return_detail (
+    id_return_detail INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_return INTEGER NOT NULL,
+    id_produk INTEGER NOT NULL,
+    jumlah INTEGER NOT NULL,
+    harga_jual INTEGER NOT NULL,
+    subtotal INTEGER NOT NULL
+))";
+
+const char* const kCreatePenjualanDeleted = R"(CREATE TABLE penjualan_deleted (
+    id_deleted INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_penjualan_asli INTEGER NOT NULL,
+    nama_member TEXT,
+    total_item INTEGER NOT NULL DEFAULT 0,
+    bayar INTEGER NOT NULL DEFAULT 0,
+    deleted_at TEXT
+))";
+
+// The "if not existing" form of a CREATE TABLE statement, for the upgrade steps.
+QString ifNotExists(const char* create) {
+    QString statement = QString::fromLatin1(create);
+    statement.replace(0, int(qstrlen("CREATE TABLE")), QStringLiteral("CREATE TABLE IF NOT EXISTS"));
+    return statement;
+}
+
+// The version-2 purchase tables, before status_bayar and nama_produk were added.
+const char* const kCreatePembelianV2 = R"(CREATE TABLE IF NOT EXISTS pembelian (
+    id_pembelian INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_supplier INTEGER NOT NULL,
+    total_item INTEGER NOT NULL DEFAULT 0,
+    total_harga INTEGER NOT NULL DEFAULT 0,
+    diskon INTEGER DEFAULT 0,
+    bayar INTEGER NOT NULL DEFAULT 0,
+    created_at TEXT,
+    updated_at TEXT,
+    is_synced INTEGER DEFAULT 0
+))";
+
+const char* const kCreatePembelianDetailV2 = R"(CREATE TABLE IF NOT EXISTS pembelian_detail (
+    id_pembelian_detail INTEGER PRIMARY KEY AUTOINCREMENT,
+    id_pembelian INTEGER NOT NULL,
+    id_produk INTEGER NOT NULL,
+    harga_beli INTEGER NOT NULL,
+    jumlah INTEGER NOT NULL,
+    subtotal INTEGER NOT NULL,
+    created_at TEXT,
+    is_synced INTEGER DEFAULT 0
+))";
+
+const char* const kCreateSettingV3 = R"(CREATE TABLE IF NOT EXISTS setting (
+    id_setting INTEGER PRIMARY KEY AUTOINCREMENT,
+    nama_perusahaan TEXT NOT NULL DEFAULT 'Tarvo POS',
+    alamat TEXT,
+    telepon TEXT,
+    path_logo TEXT,
+    tipe_nota INTEGER DEFAULT 1
+))";
+
+// Secondary indexes for the queries of the sales list, reports, sync and the till. They change
+// neither the schema version nor any column.
+const char* const kIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS idx_penjualan_created_at ON penjualan (created_at)",
+    "CREATE INDEX IF NOT EXISTS idx_penjualan_is_synced ON penjualan (is_synced)",
+    "CREATE INDEX IF NOT EXISTS idx_penjualan_detail_penjualan ON penjualan_detail (id_penjualan)",
+    "CREATE INDEX IF NOT EXISTS idx_penjualan_detail_produk ON penjualan_detail (id_produk)",
+    "CREATE INDEX IF NOT EXISTS idx_penjualan_detail_is_synced ON penjualan_detail (is_synced)",
+    "CREATE INDEX IF NOT EXISTS idx_produk_barcode ON produk (barcode)",
+    "CREATE INDEX IF NOT EXISTS idx_produk_kategori ON produk (id_kategori)",
+    "CREATE INDEX IF NOT EXISTS idx_produk_is_synced ON produk (is_synced)",
+    "CREATE INDEX IF NOT EXISTS idx_kategori_is_synced ON kategori (is_synced)",
+    "CREATE INDEX IF NOT EXISTS idx_member_is_synced ON member (is_synced)",
+    "CREATE INDEX IF NOT EXISTS idx_supplier_is_synced ON supplier (is_synced)",
+    "CREATE INDEX IF NOT EXISTS idx_pembelian_created_at ON pembelian (created_at)",
+    "CREATE INDEX IF NOT EXISTS idx_pembelian_is_synced ON pembelian (is_synced)",
+    "CREATE INDEX IF NOT EXISTS idx_pembelian_detail_pembelian ON pembelian_detail (id_pembelian)",
+    "CREATE INDEX IF NOT EXISTS idx_pembelian_detail_is_synced ON pembelian_detail (is_synced)",
+    "CREATE INDEX IF NOT EXISTS idx_pengeluaran_created_at ON pengeluaran (created_at)",
+    "CREATE INDEX IF NOT EXISTS idx_pengeluaran_is_synced ON pengeluaran (is_synced)",
+    "CREATE INDEX IF NOT EXISTS idx_penjualan_return_penjualan ON penjualan_return (id_penjualan)",
+    "CREATE INDEX IF NOT EXISTS idx_penjualan_return_detail_return "
+    "ON penjualan_return_detail (id_return)",
+    "CREATE INDEX IF NOT EXISTS idx_penjualan_draft_detail_draft "
+    "ON penjualan_draft_detail (id_draft)",
+};
+
+void run(QSqlDatabase& db, const QString& statement) { sql::exec(db, statement); }
+void run(QSqlDatabase& db, const char* statement) { sql::exec(db, QString::fromUtf8(statement)); }
+
+} // namespace
+
+QString DatabaseHelper::locateDatabaseFile(const QProcessEnvironment& env,
+                                           const QString& fallbackBase) {
+    QString base = env.value(QStringLiteral("LOCALAPPDATA"));
+    if (base.isEmpty())
+        base = env.value(QStringLiteral("APPDATA"));
+    if (base.isEmpty())
+        base = fallbackBase.isEmpty() ? QStringLiteral(".") : fallbackBase;
+    return QDir(QDir(base).filePath(kFolderName)).filePath(kFileName);
+}
+
+QString DatabaseHelper::defaultDatabaseFile() {
+#ifdef Q_OS_WIN
+    const QString fallback = QStringLiteral(".");
+#else
+    QString fallback = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (fallback.isEmpty())
+        fallback = QStringLiteral(".");
+#endif
+    return locateDatabaseFile(QProcessEnvironment::systemEnvironment(), fallback);
+}
+
+DatabaseHelper::DatabaseHelper(QString filePath, const Clock* clock)
+    : m_path(std::move(filePath)),
+      m_connectionName(QStringLiteral("tarvo-db-%1").arg(connectionCounter.fetchAndAddRelaxed(1))),
+      m_clock(clock) {}
+
+DatabaseHelper::~DatabaseHelper() {
+    if (QSqlDatabase::contains(m_connectionName)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_connectionName);
+    }
+}
+
+QSqlDatabase DatabaseHelper::database() {
+    if (!m_open)
+        _initDB();
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+void DatabaseHelper::_initDB() {
+    if (m_path.isEmpty())
+        m_path = defaultDatabaseFile();
+    const QString shownPath = QDir::toNativeSeparators(QFileInfo(m_path).absoluteFilePath());
+    const auto fail = [&](const QString& reason) {
+        if (QSqlDatabase::contains(m_connectionName)) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(m_connectionName);
+        }
+        return DatabaseError(
+            QStringLiteral("File database \"%1\" tidak dapat dibuka: %2").arg(shownPath, reason));
+    };
+
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw fail(QStringLiteral("folder \"%1\" tidak dapat dibuat").arg(
+            QDir::toNativeSeparators(folder)));
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    db.setDatabaseName(m_path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs));
+    if (!db.open())
+        throw fail(db.lastError().text());
+
+    try {
+        // WAL with full sync: a committed sale survives a power cut.
+        const auto mode = sql::selectOne(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+        if (!mode || mode->first().toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
+            qDebug().noquote() << "[Database] WAL not available, journal mode"
+                               << (mode ? mode->first().toString() : QString());
+        run(db, "PRAGMA synchronous=FULL");
+
+        const int stored = sql::selectOne(db, QStringLiteral("PRAGMA user_version"))
+                               ->first()
+                               .toInt();
+
+        // The whole open is one transaction, taken for writing at once so a file that another
+        // program holds fails here rather than half-way through an upgrade.
+        run(db, "BEGIN IMMEDIATE");
+        try {
+            if (stored == 0)
+                _createDB(db, kVersion);
+            else if (stored < kVersion)
+                _upgradeDB(db, stored, kVersion);
+            if (stored != kVersion)
+                run(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
+            createIndexes(db);
+            run(db, "COMMIT");
+        } catch (...) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    } catch (const DatabaseError& error) {
+        throw fail(error.message());
+    }
+    m_open = true;
+}
+
+void DatabaseHelper::_createDB(QSqlDatabase& db, int /*version*/) {
+    run(db, kCreateKategori);
+    run(db, kCreateProduk);
+    run(db, kCreateMember);
+    run(db, kCreateSupplier);
+    run(db, kCreatePenjualan);
+    run(db, kCreatePenjualanDetail);
+    run(db, kCreatePembelian);
+    run(db, kCreatePembelianDetail);
+    run(db, kCreatePengeluaran);
+    run(db, kCreateSetting);
+    run(db, kSeedSetting);
+    run(db, kCreatePenjualanDraft);
+    run(db, kCreatePenjualanDraftDetail);
+    run(db, kCreatePenjualanReturn);
+    run(db, kCreatePenjualanReturnDetail);
+    run(db, kCreatePenjualanDeleted);
+    _createServerTables(db);
+}
+
+void DatabaseHelper::_createServerTables(QSqlDatabase& db) {
+    run(db, "CREATE TABLE IF NOT EXISTS penjualan_server (id_penjualan INTEGER PRIMARY KEY, "
+            "id_member INTEGER, total_item INTEGER, total_harga INTEGER, diskon INTEGER DEFAULT 0, "
+            "bayar INTEGER, diterima INTEGER DEFAULT 0, created_at TEXT, updated_at TEXT)");
+    run(db, "CREATE TABLE IF NOT EXISTS penjualan_detail_server (id_penjualan_detail INTEGER "
+            "PRIMARY KEY, id_penjualan INTEGER, id_produk INTEGER, harga_jual INTEGER, "
+            "jumlah INTEGER, diskon INTEGER DEFAULT 0, subtotal INTEGER)");
+    run(db, "CREATE TABLE IF NOT EXISTS pembelian_server (id_pembelian INTEGER PRIMARY KEY, "
+            "id_supplier INTEGER, total_item INTEGER, total_harga INTEGER, diskon INTEGER "
+            "DEFAULT 0, bayar INTEGER, created_at TEXT, updated_at TEXT)");
+    run(db, "CREATE TABLE IF NOT EXISTS pembelian_detail_server (id_pembelian_detail INTEGER "
+            "PRIMARY KEY, id_pembelian INTEGER, id_produk INTEGER, harga_beli INTEGER, "
+            "jumlah INTEGER, subtotal INTEGER)");
+    run(db, "CREATE TABLE IF NOT EXISTS pengeluaran_server (id_pengeluaran INTEGER PRIMARY KEY, "
+            "deskripsi TEXT, nominal INTEGER, created_at TEXT, updated_at TEXT)");
+}
+
+void DatabaseHelper::_upgradeDB(QSqlDatabase& db, int oldVersion, int /*newVersion*/) {
+    if (oldVersion < 2) {
+        run(db, kCreatePembelianV2);
+        run(db, kCreatePembelianDetailV2);
+        run(db, ifNotExists(kCreatePengeluaran));
+    }
+    if (oldVersion < 3) {
+        run(db, kCreateSettingV3);
+        const auto count = sql::selectOne(db, QStringLiteral("SELECT COUNT(*) AS n FROM setting"));
+        if (count && count->value(QStringLiteral("n")).toLongLong() == 0)
+            run(db, kSeedSetting);
+    }
+    if (oldVersion < 4) {
+        run(db, ifNotExists(kCreatePenjualanDraft));
+        run(db, ifNotExists(kCreatePenjualanDraftDetail));
+    }
+    if (oldVersion < 5) {
+        run(db, ifNotExists(kCreatePenjualanReturn));
+        run(db, ifNotExists(kCreatePenjualanReturnDetail));
+    }
+    if (oldVersion < 6)
+        run(db, ifNotExists(kCreatePenjualanDeleted));
+    if (oldVersion < 7)
+        _createServerTables(db);
+    if (oldVersion < 8) {
+        execIgnoringError(db, QStringLiteral("ALTER TABLE pembelian ADD COLUMN status_bayar TEXT "
+                                             "NOT NULL DEFAULT 'lunas'"));
+    }
+    if (oldVersion < 9) {
+        try {
+            run(db, "ALTER TABLE penjualan ADD COLUMN kembalian INTEGER DEFAULT 0");
+            run(db, "UPDATE penjualan SET kembalian = MAX(0, bayar - diterima) WHERE kembalian = 0");
+        } catch (const DatabaseError& error) {
+            qDebug().noquote() << "[Database] step 9 skipped:" << error.message();
+        }
+    }
+    if (oldVersion < 10) {
+        execIgnoringError(db, QStringLiteral("ALTER TABLE penjualan_detail ADD COLUMN nama_produk TEXT"));
+        execIgnoringError(db, QStringLiteral("ALTER TABLE pembelian_detail ADD COLUMN nama_produk TEXT"));
+    }
+    if (oldVersion < 11) {
+        try {
+            _fillMemberCodes(db);
+        } catch (const DatabaseError& error) {
+            qDebug().noquote() << "[Database] member codes stopped:" << error.message();
+        }
+    }
+    if (oldVersion < 12) {
+        static const char* const kPenjualanColumns[] = {
+            "promo_kode TEXT", "promo_tipe TEXT", "promo_nilai REAL DEFAULT 0",
+            "promo_nominal INTEGER DEFAULT 0", "ppn_nominal INTEGER DEFAULT 0"};
+        static const char* const kSettingColumns[] = {
+            "ppn_aktif INTEGER DEFAULT 0",         "ppn_persen REAL DEFAULT 0",
+            "promo_aktif INTEGER DEFAULT 0",       "promo_tipe TEXT",
+            "promo_nilai REAL DEFAULT 0",          "promo_min_belanja INTEGER DEFAULT 0",
+            "promo_scope TEXT",                    "promo_kode TEXT",
+            "promo_kuota INTEGER DEFAULT 0",       "promo_terpakai INTEGER DEFAULT 0",
+            "promo_produk_id INTEGER",             "promo_kategori_id INTEGER",
+            "promo_buy_qty INTEGER DEFAULT 0",     "promo_get_qty INTEGER DEFAULT 0",
+            "promo_mulai TEXT",                    "promo_selesai TEXT",
+            "promo_jam_mulai TEXT",                "promo_jam_selesai TEXT"};
+        for (const char* column : kPenjualanColumns)
+            execIgnoringError(db, QStringLiteral("ALTER TABLE penjualan ADD COLUMN %1")
+                                      .arg(QLatin1String(column)));
+        for (const char* column : kSettingColumns)
+            execIgnoringError(db, QStringLiteral("ALTER TABLE setting ADD COLUMN %1")
+                                      .arg(QLatin1String(column)));
+    }
+}
+
+void DatabaseHelper::_fillMemberCodes(QSqlDatabase& db) {
+    const SystemClock systemClock;
+    const Clock& clock = m_clock ? *m_clock : static_cast<const Clock&>(systemClock);
+    const sql::Rows members = sql::select(
+        db, QStringLiteral("SELECT id_member, created_at FROM member "
+                           "WHERE kode_member IS NULL OR kode_member = ''"));
+    for (const sql::Row& member : members) {
+        const QVariant createdAt = member.value(QStringLiteral("created_at"));
+        const QString stamp = createdAt.isNull() ? clock.nowIso() : createdAt.toString();
+        QString datePart;
+        if (stamp.size() >= 10)
+            datePart = stamp.left(10).remove(QLatin1Char('-'));
+        else
+            datePart = clock.now().date().toString(QStringLiteral("yyyyMMdd"));
+        const qint64 id = member.value(QStringLiteral("id_member")).toLongLong();
+        const QString code = QStringLiteral("MBR-%1-%2").arg(datePart).arg(id, 4, 10, QLatin1Char('0'));
+        sql::exec(db, QStringLiteral("UPDATE member SET kode_member = ? WHERE id_member = ?"),
+                  {code, id});
+    }
+}
+
+void DatabaseHelper::createIndexes(QSqlDatabase& db) {
+    for (const char* statement : kIndexes)
+        execIgnoringError(db, QString::fromUtf8(statement));
+}

@@ -1,0 +1,113 @@
+#include "database/sql.h"
+
+#include "exceptions/app_exceptions.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+
+namespace sql {
+namespace {
+
+QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantList& binds) {
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(statement))
+        throw DatabaseError(query.lastError().text());
+    for (const QVariant& value : binds)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw DatabaseError(query.lastError().text());
+    return query;
+}
+
+} // namespace
+
+Rows select(const QSqlDatabase& db, const QString& statement, const QVariantList& binds) {
+    QSqlQuery query = run(db, statement, binds);
+    Rows rows;
+    const QSqlRecord record = query.record();
+    const int columns = record.count();
+    QStringList names;
+    names.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        names << record.fieldName(i);
+    while (query.next()) {
+        Row row;
+        for (int i = 0; i < columns; ++i) {
+            const QVariant value = query.value(i);
+            row.insert(names.at(i), value.isNull() ? QVariant() : value);
+        }
+        rows.append(std::move(row));
+    }
+    return rows;
+}
+
+std::optional<Row> selectOne(const QSqlDatabase& db, const QString& statement,
+                             const QVariantList& binds) {
+    Rows rows = select(db, statement, binds);
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.takeFirst();
+}
+
+int exec(const QSqlDatabase& db, const QString& statement, const QVariantList& binds) {
+    QSqlQuery query = run(db, statement, binds);
+    return query.numRowsAffected();
+}
+
+qint64 insert(const QSqlDatabase& db, const QString& table, const QVariantMap& values) {
+    QStringList columns;
+    QStringList marks;
+    QVariantList binds;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        columns << QLatin1Char('"') + it.key() + QLatin1Char('"');
+        marks << QStringLiteral("?");
+        binds << it.value();
+    }
+    const QString statement =
+        columns.isEmpty()
+            ? QStringLiteral("INSERT INTO \"%1\" DEFAULT VALUES").arg(table)
+            : QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                  .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    QSqlQuery query = run(db, statement, binds);
+    return query.lastInsertId().toLongLong();
+}
+
+int update(const QSqlDatabase& db, const QString& table, const QVariantMap& values,
+           const QString& where, const QVariantList& whereBinds) {
+    QStringList sets;
+    QVariantList binds;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        sets << QStringLiteral("\"%1\" = ?").arg(it.key());
+        binds << it.value();
+    }
+    binds << whereBinds;
+    return exec(db,
+                QStringLiteral("UPDATE \"%1\" SET %2 WHERE %3")
+                    .arg(table, sets.join(QStringLiteral(", ")), where),
+                binds);
+}
+
+Transaction::Transaction(const QSqlDatabase& db) : m_db(db) {
+    if (!m_db.transaction())
+        throw DatabaseError(m_db.lastError().text());
+}
+
+Transaction::~Transaction() {
+    if (!m_done)
+        m_db.rollback();
+}
+
+void Transaction::commit() {
+    if (!m_db.commit()) {
+        const QString text = m_db.lastError().text();
+        m_db.rollback();
+        m_done = true;
+        throw DatabaseError(text);
+    }
+    m_done = true;
+}
+
+} // namespace sql

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <optional>
+
+// Small helpers over Qt SQL: every value is bound, every failure throws DatabaseError, and
+// result rows come back as maps from column name to value with SQL NULL as an invalid QVariant.
+namespace sql {
+
+using Row = QVariantMap;
+using Rows = QList<QVariantMap>;
+
+Rows select(const QSqlDatabase& db, const QString& statement, const QVariantList& binds = {});
+std::optional<Row> selectOne(const QSqlDatabase& db, const QString& statement,
+                             const QVariantList& binds = {});
+// Runs a statement that returns no rows; returns the number of rows it changed.
+int exec(const QSqlDatabase& db, const QString& statement, const QVariantList& binds = {});
+// INSERT of the given columns; returns the new row id. Column and table names come from the
+// program itself, never from outside input.
+qint64 insert(const QSqlDatabase& db, const QString& table, const QVariantMap& values);
+// UPDATE of the given columns for the rows matching `where` ("id_produk = ?").
+int update(const QSqlDatabase& db, const QString& table, const QVariantMap& values,
+           const QString& where, const QVariantList& whereBinds);
+
+// A transaction that rolls back unless commit() was called.
+class Transaction final {
+public:
+    explicit Transaction(const QSqlDatabase& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+
+private:
+    QSqlDatabase m_db;
+    bool m_done = false;
+};
+
+} // namespace sql

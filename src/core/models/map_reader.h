@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// Strict reading of a row map for the record models: a value must already have the field's
+// type (no coercion of reals or digit texts to integers); NULL and a missing key are treated the
+// same. Every violation throws RecordError naming the record and the key.
+class MapReader final {
+public:
+    MapReader(const QVariantMap& map, const char* record) : m_map(map), m_record(record) {}
+
+    qint64 requiredInt(const char* key) const;
+    std::optional<qint64> optionalInt(const char* key) const;
+    qint64 intOr(const char* key, qint64 fallback) const;
+
+    QString requiredText(const char* key) const;
+    std::optional<QString> optionalText(const char* key) const;
+    QString textOr(const char* key, const QString& fallback) const;
+
+    static bool isInteger(const QVariant& value);
+    static bool isText(const QVariant& value);
+
+private:
+    QVariant raw(const char* key) const;
+    [[noreturn]] void fail(const char* key, const char* problem) const;
+
+    const QVariantMap& m_map;
+    const char* m_record;
+};
+
+// Map values for the nullable fields of a record in toMap().
+inline QVariant toVariant(const std::optional<qint64>& value) {
+    return value ? QVariant(*value) : QVariant();
+}
+inline QVariant toVariant(const std::optional<QString>& value) {
+    return value ? QVariant(*value) : QVariant();
+}

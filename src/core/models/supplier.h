@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+// A supplier of stock.
+struct Supplier {
+    std::optional<qint64> id_supplier;
+    QString nama;
+    std::optional<QString> alamat;
+    std::optional<QString> telepon;
+    qint64 is_synced = 0;
+
+    static Supplier fromMap(const QVariantMap& map);
+    QVariantMap toMap() const;
+};

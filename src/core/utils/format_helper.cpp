@@ -1,0 +1,34 @@
+#include "utils/format_helper.h"
+
+QString groupThousands(quint64 magnitude) {
+    const QString digits = QString::number(magnitude);
+    QString grouped;
+    grouped.reserve(digits.size() + digits.size() / 3);
+    const int lead = int(digits.size() % 3);
+    for (int i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (i - lead) % 3 == 0)
+            grouped.append(QLatin1Char('.'));
+        grouped.append(digits.at(i));
+    }
+    return grouped;
+}
+
+namespace {
+quint64 magnitudeOf(qint64 amount) {
+    // Negating the smallest qint64 overflows; go through the unsigned type instead.
+    return amount < 0 ? quint64(0) - quint64(amount) : quint64(amount);
+}
+} // namespace
+
+QString formatRupiah(qint64 amount) {
+    const QString text = QStringLiteral("Rp ") + groupThousands(magnitudeOf(amount));
+    return amount < 0 ? QLatin1Char('-') + text : text;
+}
+
+// Declared in rupiah_input_formatter.h; shares the grouping above.
+QString toRupiahText(qint64 amount) {
+    if (amount == 0)
+        return QString();
+    const QString text = groupThousands(magnitudeOf(amount));
+    return amount < 0 ? QLatin1Char('-') + text : text;
+}

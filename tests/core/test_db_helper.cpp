@@ -1,0 +1,519 @@
+#include "database/db_helper.h"
+#include "database/sql.h"
+#include "exceptions/app_exceptions.h"
+#include "pinned_clock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// The version-1 layout: the first six tables, before any upgrade step added columns.
+const char* const kVersion1Schema[] = {
+    "CREATE TABLE kategori (id_kategori INTEGER PRIMARY KEY AUTOINCREMENT, nama_kategori TEXT NOT "
+    "NULL UNIQUE, created_at TEXT, updated_at TEXT, is_synced INTEGER DEFAULT 0)",
+    "CREATE TABLE produk (id_produk INTEGER PRIMARY KEY AUTOINCREMENT, id_kategori INTEGER NOT "
+    "NULL, kode_produk TEXT UNIQUE, barcode TEXT, nama_produk TEXT NOT NULL UNIQUE, merk TEXT, "
+    "harga_beli INTEGER NOT NULL, diskon INTEGER DEFAULT 0, harga_jual INTEGER NOT NULL, stok "
+    "INTEGER NOT NULL, created_at TEXT, updated_at TEXT, is_synced INTEGER DEFAULT 0, FOREIGN KEY "
+    "(id_kategori) REFERENCES kategori (id_kategori) ON DELETE CASCADE)",
+    "CREATE TABLE member (id_member INTEGER PRIMARY KEY AUTOINCREMENT, kode_member TEXT UNIQUE, "
+    "nama TEXT NOT NULL, alamat TEXT, telepon TEXT, created_at TEXT, updated_at TEXT, is_synced "
+    "INTEGER DEFAULT 0)",
+    "CREATE TABLE supplier (id_supplier INTEGER PRIMARY KEY AUTOINCREMENT, nama TEXT NOT NULL, "
+    "alamat TEXT, telepon TEXT, created_at TEXT, updated_at TEXT, is_synced INTEGER DEFAULT 0)",
+    "CREATE TABLE penjualan (id_penjualan INTEGER PRIMARY KEY AUTOINCREMENT, id_member INTEGER, "
+    "total_item INTEGER NOT NULL, total_harga INTEGER NOT NULL, diskon INTEGER DEFAULT 0, bayar "
+    "INTEGER NOT NULL, diterima INTEGER NOT NULL, created_at TEXT, updated_at TEXT, is_synced "
+    "INTEGER DEFAULT 0)",
+    "CREATE TABLE penjualan_detail (id_penjualan_detail INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "id_penjualan INTEGER NOT NULL, id_produk INTEGER NOT NULL, harga_jual INTEGER NOT NULL, "
+    "jumlah INTEGER NOT NULL, diskon INTEGER DEFAULT 0, subtotal INTEGER NOT NULL, created_at "
+    "TEXT, updated_at TEXT, is_synced INTEGER DEFAULT 0)",
+};
+
+// What steps 2 to 8 added, as a version-8 file holds it.
+const char* const kVersion8Additions[] = {
+    "CREATE TABLE pembelian (id_pembelian INTEGER PRIMARY KEY AUTOINCREMENT, id_supplier INTEGER "
+    "NOT NULL, total_item INTEGER NOT NULL DEFAULT 0, total_harga INTEGER NOT NULL DEFAULT 0, "
+    "diskon INTEGER DEFAULT 0, bayar INTEGER NOT NULL DEFAULT 0, created_at TEXT, updated_at "
+    "TEXT, is_synced INTEGER DEFAULT 0, status_bayar TEXT NOT NULL DEFAULT 'lunas')",
+    "CREATE TABLE pembelian_detail (id_pembelian_detail INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "id_pembelian INTEGER NOT NULL, id_produk INTEGER NOT NULL, harga_beli INTEGER NOT NULL, "
+    "jumlah INTEGER NOT NULL, subtotal INTEGER NOT NULL, created_at TEXT, is_synced INTEGER "
+    "DEFAULT 0)",
+    "CREATE TABLE pengeluaran (id_pengeluaran INTEGER PRIMARY KEY AUTOINCREMENT, deskripsi TEXT "
+    "NOT NULL, nominal INTEGER NOT NULL, created_at TEXT, updated_at TEXT, is_synced INTEGER "
+    "DEFAULT 0)",
+    "CREATE TABLE setting (id_setting INTEGER PRIMARY KEY AUTOINCREMENT, nama_perusahaan TEXT NOT "
+    "NULL DEFAULT 'Tarvo POS', alamat TEXT, telepon TEXT, path_logo TEXT, tipe_nota INTEGER "
+    "DEFAULT 1)",
+    "INSERT INTO setting (nama_perusahaan, alamat, telepon, path_logo, tipe_nota) VALUES ('Toko "
+    "Lama', 'Jl. Lama', '0812', NULL, 1)",
+    "CREATE TABLE penjualan_draft (id_draft INTEGER PRIMARY KEY AUTOINCREMENT, nama_draft TEXT NOT "
+    "NULL DEFAULT 'Draft', id_member INTEGER, diskon INTEGER DEFAULT 0, created_at TEXT)",
+    "CREATE TABLE penjualan_draft_detail (id INTEGER PRIMARY KEY AUTOINCREMENT, id_draft INTEGER "
+    "NOT NULL, id_produk INTEGER NOT NULL, harga_jual INTEGER NOT NULL, jumlah INTEGER NOT NULL, "
+    "subtotal INTEGER NOT NULL)",
+    "CREATE TABLE penjualan_return (id_return INTEGER PRIMARY KEY AUTOINCREMENT, id_penjualan "
+    "INTEGER NOT NULL, alasan TEXT, total_item INTEGER NOT NULL DEFAULT 0, total_refund INTEGER "
+    "NOT NULL DEFAULT 0, created_at TEXT)",
+    "CREATE TABLE penjualan_return_detail (id_return_detail INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "id_return INTEGER NOT NULL, id_produk INTEGER NOT NULL, jumlah INTEGER NOT NULL, harga_jual "
+    "INTEGER NOT NULL, subtotal INTEGER NOT NULL)",
+    "CREATE TABLE penjualan_deleted (id_deleted INTEGER PRIMARY KEY AUTOINCREMENT, "
+    "id_penjualan_asli INTEGER NOT NULL, nama_member TEXT, total_item INTEGER NOT NULL DEFAULT 0, "
+    "bayar INTEGER NOT NULL DEFAULT 0, deleted_at TEXT)",
+    "CREATE TABLE penjualan_server (id_penjualan INTEGER PRIMARY KEY, id_member INTEGER, "
+    "total_item INTEGER, total_harga INTEGER, diskon INTEGER DEFAULT 0, bayar INTEGER, diterima "
+    "INTEGER DEFAULT 0, created_at TEXT, updated_at TEXT)",
+    "CREATE TABLE penjualan_detail_server (id_penjualan_detail INTEGER PRIMARY KEY, id_penjualan "
+    "INTEGER, id_produk INTEGER, harga_jual INTEGER, jumlah INTEGER, diskon INTEGER DEFAULT 0, "
+    "subtotal INTEGER)",
+    "CREATE TABLE pembelian_server (id_pembelian INTEGER PRIMARY KEY, id_supplier INTEGER, "
+    "total_item INTEGER, total_harga INTEGER, diskon INTEGER DEFAULT 0, bayar INTEGER, created_at "
+    "TEXT, updated_at TEXT)",
+    "CREATE TABLE pembelian_detail_server (id_pembelian_detail INTEGER PRIMARY KEY, id_pembelian "
+    "INTEGER, id_produk INTEGER, harga_beli INTEGER, jumlah INTEGER, subtotal INTEGER)",
+    "CREATE TABLE pengeluaran_server (id_pengeluaran INTEGER PRIMARY KEY, deskripsi TEXT, nominal "
+    "INTEGER, created_at TEXT, updated_at TEXT)",
+};
+
+const QStringList kTableOrder = {
+    "kategori",          "produk",           "member",
+    "supplier",          "penjualan",        "penjualan_detail",
+    "pembelian",         "pembelian_detail", "pengeluaran",
+    "setting",           "penjualan_draft",  "penjualan_draft_detail",
+    "penjualan_return",  "penjualan_return_detail", "penjualan_deleted",
+    "penjualan_server",  "penjualan_detail_server", "pembelian_server",
+    "pembelian_detail_server", "pengeluaran_server"};
+
+const QMap<QString, QStringList> kColumns = {
+    {"kategori", {"id_kategori", "nama_kategori", "created_at", "updated_at", "is_synced"}},
+    {"produk",
+     {"id_produk", "id_kategori", "kode_produk", "barcode", "nama_produk", "merk", "harga_beli",
+      "diskon", "harga_jual", "stok", "created_at", "updated_at", "is_synced"}},
+    {"member",
+     {"id_member", "kode_member", "nama", "alamat", "telepon", "created_at", "updated_at",
+      "is_synced"}},
+    {"supplier", {"id_supplier", "nama", "alamat", "telepon", "created_at", "updated_at", "is_synced"}},
+    {"penjualan",
+     {"id_penjualan", "id_member", "total_item", "total_harga", "diskon", "promo_kode",
+      "promo_tipe", "promo_nilai", "promo_nominal", "ppn_nominal", "bayar", "diterima",
+      "kembalian", "created_at", "updated_at", "is_synced"}},
+    {"penjualan_detail",
+     {"id_penjualan_detail", "id_penjualan", "id_produk", "nama_produk", "harga_jual", "jumlah",
+      "diskon", "subtotal", "created_at", "updated_at", "is_synced"}},
+    {"pembelian",
+     {"id_pembelian", "id_supplier", "total_item", "total_harga", "diskon", "bayar",
+      "status_bayar", "created_at", "updated_at", "is_synced"}},
+    {"pembelian_detail",
+     {"id_pembelian_detail", "id_pembelian", "id_produk", "nama_produk", "harga_beli", "jumlah",
+      "subtotal", "created_at", "is_synced"}},
+    {"pengeluaran",
+     {"id_pengeluaran", "deskripsi", "nominal", "created_at", "updated_at", "is_synced"}},
+    {"setting",
+     {"id_setting", "nama_perusahaan", "alamat", "telepon", "path_logo", "tipe_nota", "ppn_aktif",
+      "ppn_persen", "promo_aktif", "promo_tipe", "promo_nilai", "promo_min_belanja",
+      "promo_scope", "promo_kode", "promo_kuota", "promo_terpakai", "promo_produk_id",
+      "promo_kategori_id", "promo_buy_qty", "promo_get_qty", "promo_mulai", "promo_selesai",
+      "promo_jam_mulai", "promo_jam_selesai"}},
+    {"penjualan_draft", {"id_draft", "nama_draft", "id_member", "diskon", "created_at"}},
+    {"penjualan_draft_detail",
+     {"id", "id_draft", "id_produk", "harga_jual", "jumlah", "subtotal"}},
+    {"penjualan_return",
+     {"id_return", "id_penjualan", "alasan", "total_item", "total_refund", "created_at"}},
+    {"penjualan_return_detail",
+     {"id_return_detail", "id_return", "id_produk", "jumlah", "harga_jual", "subtotal"}},
+    {"penjualan_deleted",
+     {"id_deleted", "id_penjualan_asli", "nama_member", "total_item", "bayar", "deleted_at"}},
+    {"penjualan_server",
+     {"id_penjualan", "id_member", "total_item", "total_harga", "diskon", "bayar", "diterima",
+      "created_at", "updated_at"}},
+    {"penjualan_detail_server",
+     {"id_penjualan_detail", "id_penjualan", "id_produk", "harga_jual", "jumlah", "diskon",
+      "subtotal"}},
+    {"pembelian_server",
+     {"id_pembelian", "id_supplier", "total_item", "total_harga", "diskon", "bayar", "created_at",
+      "updated_at"}},
+    {"pembelian_detail_server",
+     {"id_pembelian_detail", "id_pembelian", "id_produk", "harga_beli", "jumlah", "subtotal"}},
+    {"pengeluaran_server", {"id_pengeluaran", "deskripsi", "nominal", "created_at", "updated_at"}},
+};
+
+QStringList tablesInCreationOrder(const QSqlDatabase& db) {
+    QStringList names;
+    for (const auto& row : sql::select(db, "SELECT name FROM sqlite_master WHERE type = 'table' "
+                                           "AND name NOT LIKE 'sqlite_%' ORDER BY rowid"))
+        names << row.value("name").toString();
+    return names;
+}
+
+QStringList columnsOf(const QSqlDatabase& db, const QString& table) {
+    QStringList names;
+    for (const auto& row : sql::select(db, QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
+        names << row.value("name").toString();
+    return names;
+}
+
+int userVersion(const QSqlDatabase& db) {
+    return sql::selectOne(db, "PRAGMA user_version")->first().toInt();
+}
+
+// Writes an old-version file with the plain sqlite driver, the way an older program left it.
+void writeOldFile(const QString& path, int version, const QStringList& statements) {
+    const QString name = QStringLiteral("old-file-writer");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        for (const QString& statement : statements)
+            sql::exec(db, statement);
+        sql::exec(db, QStringLiteral("PRAGMA user_version = %1").arg(version));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+QStringList version1Statements() {
+    QStringList list;
+    for (const char* s : kVersion1Schema)
+        list << QString::fromUtf8(s);
+    return list;
+}
+
+QStringList version8Statements() {
+    QStringList list = version1Statements();
+    for (const char* s : kVersion8Additions)
+        list << QString::fromUtf8(s);
+    return list;
+}
+
+QByteArray readAll(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+} // namespace
+
+class TestDbHelper final : public QObject {
+    Q_OBJECT
+private slots:
+    void newDatabaseHasTwentyTablesInOrderWithExactColumns() {
+        QTemporaryDir dir;
+        DatabaseHelper helper(dir.filePath("pos_database.db"));
+        const QSqlDatabase db = helper.database();
+        QCOMPARE(tablesInCreationOrder(db), kTableOrder);
+        for (const QString& table : kTableOrder)
+            QCOMPARE(columnsOf(db, table), kColumns.value(table));
+        QCOMPARE(userVersion(db), 12);
+    }
+
+    void newDatabaseSeedsOneSettingRow() {
+        QTemporaryDir dir;
+        DatabaseHelper helper(dir.filePath("pos_database.db"));
+        const auto rows = sql::select(helper.database(), "SELECT * FROM setting");
+        QCOMPARE(rows.size(), 1);
+        const auto& row = rows.first();
+        QCOMPARE(row.value("nama_perusahaan").toString(), QStringLiteral("Tarvo POS"));
+        QCOMPARE(row.value("alamat"), QVariant(QString("")));
+        QCOMPARE(row.value("telepon"), QVariant(QString("")));
+        QVERIFY(row.value("path_logo").isNull());
+        QCOMPARE(row.value("tipe_nota").toLongLong(), 1);
+        QCOMPARE(row.value("ppn_aktif").toLongLong(), 0);
+        QCOMPARE(row.value("promo_nilai").toDouble(), 0.0);
+        QVERIFY(row.value("promo_kode").isNull());
+    }
+
+    void openUsesWalFullSyncAndCreatesIndexes() {
+        QTemporaryDir dir;
+        DatabaseHelper helper(dir.filePath("pos_database.db"));
+        const QSqlDatabase db = helper.database();
+        QCOMPARE(sql::selectOne(db, "PRAGMA journal_mode")->first().toString(), QStringLiteral("wal"));
+        QCOMPARE(sql::selectOne(db, "PRAGMA synchronous")->first().toInt(), 2);
+        const auto indexes = sql::select(db, "SELECT name FROM sqlite_master WHERE type = 'index' "
+                                             "AND name LIKE 'idx_%'");
+        QStringList names;
+        for (const auto& row : indexes)
+            names << row.value("name").toString();
+        for (const char* expected :
+             {"idx_penjualan_created_at", "idx_penjualan_detail_penjualan", "idx_produk_barcode",
+              "idx_penjualan_is_synced", "idx_pengeluaran_is_synced"})
+            QVERIFY2(names.contains(QLatin1String(expected)), expected);
+    }
+
+    void missingIndexesAreAddedToAVersion12FileWithoutChangingItsVersion() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pos_database.db");
+        {
+            DatabaseHelper first(path);
+            sql::exec(first.database(), "DROP INDEX idx_produk_barcode");
+        }
+        DatabaseHelper second(path);
+        const QSqlDatabase db = second.database();
+        QVERIFY(sql::selectOne(db, "SELECT name FROM sqlite_master WHERE name = 'idx_produk_barcode'"));
+        QCOMPARE(userVersion(db), 12);
+    }
+
+    void fileLocation_data() {
+        QTest::addColumn<QString>("localAppData");
+        QTest::addColumn<QString>("appData");
+        QTest::addColumn<QString>("fallback");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("LOCALAPPDATA wins") << "/l" << "/a" << "/f" << "/l/Tarvo POS/pos_database.db";
+        QTest::newRow("APPDATA when no LOCALAPPDATA") << "" << "/a" << "/f" << "/a/Tarvo POS/pos_database.db";
+        QTest::newRow("fallback when neither") << "" << "" << "/f" << "/f/Tarvo POS/pos_database.db";
+        QTest::newRow("working directory last") << "" << "" << "" << "./Tarvo POS/pos_database.db";
+    }
+
+    void fileLocation() {
+        QFETCH(QString, localAppData);
+        QFETCH(QString, appData);
+        QFETCH(QString, fallback);
+        QFETCH(QString, expected);
+        QProcessEnvironment env;
+        if (!localAppData.isEmpty())
+            env.insert("LOCALAPPDATA", localAppData);
+        if (!appData.isEmpty())
+            env.insert("APPDATA", appData);
+        QCOMPARE(DatabaseHelper::locateDatabaseFile(env, fallback), expected);
+    }
+
+    void missingDataFolderIsCreated() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("nested/Tarvo POS/pos_database.db");
+        DatabaseHelper helper(path);
+        helper.database();
+        QVERIFY(QFile::exists(path));
+    }
+
+    void version1FileIsUpgradedToVersion12() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pos_database.db");
+        QStringList statements = version1Statements();
+        statements << "INSERT INTO kategori (nama_kategori) VALUES ('Minuman')"
+                   << "INSERT INTO penjualan (id_penjualan, total_item, total_harga, bayar, "
+                      "diterima) VALUES (1, 2, 42000, 50000, 42000)"
+                   << "INSERT INTO penjualan (id_penjualan, total_item, total_harga, bayar, "
+                      "diterima) VALUES (2, 1, 10000, 5000, 10000)"
+                   << "INSERT INTO member (id_member, nama, created_at) VALUES (3, 'Ani', "
+                      "'2023-07-09T10:00:00.000000')"
+                   << "INSERT INTO member (id_member, nama, created_at) VALUES (4, 'Budi', NULL)"
+                   << "INSERT INTO member (id_member, kode_member, nama) VALUES (5, "
+                      "'MBR-20200101-0005', 'Citra')"
+                   << "INSERT INTO member (id_member, kode_member, nama, created_at) VALUES "
+                      "(12345, '', 'Dewi', '2022-01-31T08:00:00.000000')"
+                   << "INSERT INTO member (id_member, nama, created_at) VALUES (6, 'Eko', 'kemarin')";
+        writeOldFile(path, 1, statements);
+
+        PinnedClock clock(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
+        DatabaseHelper helper(path, &clock);
+        const QSqlDatabase db = helper.database();
+        QCOMPARE(userVersion(db), 12);
+        QCOMPARE(tablesInCreationOrder(db).size(), 20);
+        for (const QString& table : kTableOrder) {
+            // Upgraded tables gain their new columns at the end; same set as a new file.
+            QStringList have = columnsOf(db, table);
+            QStringList want = kColumns.value(table);
+            have.sort();
+            want.sort();
+            QCOMPARE(have, want);
+        }
+        QCOMPARE(sql::select(db, "SELECT * FROM setting").size(), 1);
+        QCOMPARE(sql::select(db, "SELECT * FROM kategori").size(), 1);
+
+        // Step 9 filled the change of old sales.
+        const auto sale1 = sql::selectOne(db, "SELECT kembalian FROM penjualan WHERE id_penjualan = 1");
+        QCOMPARE(sale1->value("kembalian").toLongLong(), 8000);
+        const auto sale2 = sql::selectOne(db, "SELECT kembalian FROM penjualan WHERE id_penjualan = 2");
+        QCOMPARE(sale2->value("kembalian").toLongLong(), 0);
+
+        // Step 11 gave every member without a code one.
+        const auto code = [&](int id) {
+            return sql::selectOne(db, "SELECT kode_member FROM member WHERE id_member = ?", {id})
+                ->value("kode_member")
+                .toString();
+        };
+        QCOMPARE(code(3), QStringLiteral("MBR-20230709-0003"));
+        QCOMPARE(code(4), QStringLiteral("MBR-20240305-0004"));
+        QCOMPARE(code(5), QStringLiteral("MBR-20200101-0005"));
+        QCOMPARE(code(12345), QStringLiteral("MBR-20220131-12345"));
+        QCOMPARE(code(6), QStringLiteral("MBR-20240305-0006"));
+    }
+
+    void secondOpenRunsNoUpgradeStep() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pos_database.db");
+        writeOldFile(path, 1, version1Statements() << "INSERT INTO member (id_member, nama) VALUES (1, 'Ani')");
+        {
+            DatabaseHelper first(path);
+            sql::exec(first.database(), "UPDATE member SET kode_member = '' WHERE id_member = 1");
+        }
+        DatabaseHelper second(path);
+        const auto row = sql::selectOne(second.database(), "SELECT kode_member FROM member");
+        QCOMPARE(row->value("kode_member").toString(), QString(""));
+    }
+
+    void version8FileIsUpgradedKeepingItsSettings() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pos_database.db");
+        writeOldFile(path, 8, version8Statements() << "INSERT INTO penjualan (total_item, "
+                                                      "total_harga, bayar, diterima) VALUES (1, "
+                                                      "42000, 50000, 42000)");
+        DatabaseHelper helper(path);
+        const QSqlDatabase db = helper.database();
+        QCOMPARE(userVersion(db), 12);
+        const auto settings = sql::select(db, "SELECT * FROM setting");
+        QCOMPARE(settings.size(), 1);
+        QCOMPARE(settings.first().value("nama_perusahaan").toString(), QStringLiteral("Toko Lama"));
+        QCOMPARE(settings.first().value("ppn_aktif").toLongLong(), 0);
+        QVERIFY(columnsOf(db, "penjualan_detail").contains("nama_produk"));
+        QVERIFY(columnsOf(db, "pembelian_detail").contains("nama_produk"));
+        QCOMPARE(sql::selectOne(db, "SELECT kembalian FROM penjualan")->value("kembalian").toLongLong(), 8000);
+    }
+
+    void version8FileWithKembalianAlreadyPresentSkipsTheFillIn() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pos_database.db");
+        writeOldFile(path, 8,
+                     version8Statements()
+                         << "ALTER TABLE penjualan ADD COLUMN kembalian INTEGER DEFAULT 0"
+                         << "INSERT INTO penjualan (total_item, total_harga, bayar, diterima, "
+                            "kembalian) VALUES (1, 42000, 50000, 42000, 0)");
+        DatabaseHelper helper(path);
+        const QSqlDatabase db = helper.database();
+        QCOMPARE(userVersion(db), 12);
+        // The ALTER failed, so the fill-in of step 9 was skipped; later steps still ran.
+        QCOMPARE(sql::selectOne(db, "SELECT kembalian FROM penjualan")->value("kembalian").toLongLong(), 0);
+        QVERIFY(columnsOf(db, "penjualan").contains("ppn_nominal"));
+        QCOMPARE(columnsOf(db, "penjualan").count("kembalian"), 1);
+    }
+
+    void fileAboveVersion12IsOpenedUnchangedAndMarked12() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pos_database.db");
+        writeOldFile(path, 13, version1Statements());
+        DatabaseHelper helper(path);
+        const QSqlDatabase db = helper.database();
+        QCOMPARE(userVersion(db), 12);
+        QVERIFY(!columnsOf(db, "penjualan").contains("kembalian"));
+    }
+
+    void failedUpgradeRollsBackEverything() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pos_database.db");
+        // A stray setting table without the expected columns makes the seed insert of the
+        // upgrade fail after earlier steps already created tables.
+        writeOldFile(path, 1,
+                     version1Statements()
+                         << "CREATE TABLE setting (id_setting INTEGER PRIMARY KEY, x TEXT NOT NULL)"
+                         << "INSERT INTO kategori (nama_kategori) VALUES ('Minuman')");
+        {
+            DatabaseHelper helper(path);
+            try {
+                helper.database();
+                QFAIL("the open should fail");
+            } catch (const DatabaseError& error) {
+                QVERIFY2(error.message().contains(QDir::toNativeSeparators(path)),
+                         qPrintable(error.message()));
+            }
+            QVERIFY(!helper.isOpen());
+        }
+        const QString name = QStringLiteral("inspect");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QCOMPARE(userVersion(db), 1);
+            QVERIFY(!tablesInCreationOrder(db).contains("pembelian"));
+            QCOMPARE(sql::select(db, "SELECT * FROM kategori").size(), 1);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    void fileThatIsNotADatabaseIsReportedAndLeftAlone() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pos_database.db");
+        QByteArray garbage(4096, 'x');
+        garbage.prepend("Catatan toko, bukan database\n");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(garbage);
+        }
+        DatabaseHelper helper(path);
+        try {
+            helper.database();
+            QFAIL("the open should fail");
+        } catch (const DatabaseError& error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("File database \"")),
+                     qPrintable(error.message()));
+            QVERIFY(error.message().contains(QDir::toNativeSeparators(path)));
+        }
+        QCOMPARE(readAll(path), garbage);
+        // A later request tries again and fails the same way rather than handing out a
+        // half-open connection.
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, helper.database());
+    }
+
+    void lockedFileIsReportedWithoutChangingIt() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pos_database.db");
+        writeOldFile(path, 1, version1Statements());
+        const QString name = QStringLiteral("locker");
+        {
+            QSqlDatabase locker = QSqlDatabase::addDatabase("QSQLITE", name);
+            locker.setDatabaseName(path);
+            locker.setConnectOptions("QSQLITE_BUSY_TIMEOUT=0");
+            QVERIFY(locker.open());
+            sql::exec(locker, "BEGIN EXCLUSIVE");
+            {
+                DatabaseHelper helper(path);
+                helper.setBusyTimeout(100);
+                QVERIFY_THROWS_EXCEPTION(DatabaseError, helper.database());
+            }
+            sql::exec(locker, "ROLLBACK");
+            QCOMPARE(userVersion(locker), 1);
+            locker.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    void folderThatCannotBeCreatedIsReported() {
+        QTemporaryDir dir;
+        // A file where the data folder should be.
+        const QString blocker = dir.filePath("Tarvo POS");
+        {
+            QFile f(blocker);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        DatabaseHelper helper(QDir(blocker).filePath("pos_database.db"));
+        try {
+            helper.database();
+            QFAIL("the open should fail");
+        } catch (const DatabaseError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("tidak dapat")), qPrintable(error.message()));
+        }
+    }
+
+    void deletingACategoryKeepsItsProducts() {
+        QTemporaryDir dir;
+        DatabaseHelper helper(dir.filePath("pos_database.db"));
+        const QSqlDatabase db = helper.database();
+        sql::exec(db, "INSERT INTO kategori (id_kategori, nama_kategori) VALUES (1, 'Minuman')");
+        sql::exec(db, "INSERT INTO produk (id_kategori, nama_produk, harga_beli, harga_jual, stok) "
+                      "VALUES (1, 'Teh', 3000, 5000, 10)");
+        sql::exec(db, "DELETE FROM kategori WHERE id_kategori = 1");
+        QCOMPARE(sql::select(db, "SELECT * FROM produk").size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbHelper)
+#include "test_db_helper.moc"

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/connectivity.h"
+#include "platform/file_chooser.h"
+#include "platform/print_sink.h"
+#include "platform/url_launcher.h"
+
+#include <QList>
+#include <QPair>
+
+// Captures documents sent to the printer instead of showing the print dialog.
+class CapturingPrintSink final : public PrintSink {
+public:
+    struct Job {
+        QByteArray pdf;
+        QString name;
+    };
+    bool print(const QByteArray& pdf, const QString& jobName) override {
+        m_jobs.append({pdf, jobName});
+        return m_accept;
+    }
+    const QList<Job>& jobs() const { return m_jobs; }
+    void setAccept(bool accept) { m_accept = accept; }
+
+private:
+    QList<Job> m_jobs;
+    bool m_accept = true;
+};
+
+class RecordingUrlLauncher final : public UrlLauncher {
+public:
+    bool open(const QUrl& url) override {
+        m_opened.append(url);
+        return true;
+    }
+    const QList<QUrl>& opened() const { return m_opened; }
+
+private:
+    QList<QUrl> m_opened;
+};
+
+// Answers file dialogs with the names the test sets beforehand.
+class ScriptedFileChooser final : public FileChooser {
+public:
+    void setNextFileName(const QString& path) { m_next = path; }
+    QString openFile(const QString&, const QString&) override { return std::exchange(m_next, {}); }
+    QString saveFile(const QString&, const QString&, const QString&) override {
+        return std::exchange(m_next, {});
+    }
+
+private:
+    QString m_next;
+};
+
+class ManualConnectivity final : public Connectivity {
+    Q_OBJECT
+public:
+    using Connectivity::Connectivity;
+    bool isOnline() const override { return m_online; }
+    void setOnline(bool online) {
+        if (online == m_online)
+            return;
+        m_online = online;
+        emit onlineChanged(online);
+    }
+
+private:
+    bool m_online = true;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/notifier.h"
+
+#include <QList>
+#include <QPair>
+
+// Keeps every toast a controller shows, so tests assert on the exact texts.
+class RecordingNotifier final : public Notifier {
+public:
+    struct Entry {
+        Kind kind;
+        QString message;
+    };
+
+    void show(Kind kind, const QString& message) override { m_entries.append({kind, message}); }
+
+    const QList<Entry>& entries() const { return m_entries; }
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    Entry last() const { return m_entries.isEmpty() ? Entry{Kind::Info, QString()} : m_entries.last(); }
+    QString lastMessage() const { return last().message; }
+    bool contains(Kind kind, const QString& message) const {
+        for (const Entry& e : m_entries) {
+            if (e.kind == kind && e.message == message)
+                return true;
+        }
+        return false;
+    }
+    void clear() { m_entries.clear(); }
+
+private:
+    QList<Entry> m_entries;
+};
