@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is missing, configures, builds and runs every test.
+#   scripts/test.sh          the default build (warnings are errors)
+#   scripts/test.sh --asan   the same under AddressSanitizer + UndefinedBehaviorSanitizer
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+preset=default
+for arg in "$@"; do
+  case "$arg" in
+    --asan) preset=asan ;;
+    -h|--help) sed -n '2,4p' "$0"; exit 0 ;;
+    *) echo "test.sh: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
+
+bash scripts/setup.sh
+
+jobs=$(nproc 2>/dev/null || echo 2)
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/tarvo-ccache}"
+export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-5G}"
+
+cmake --preset "$preset"
+cmake --build --preset "$preset" -j "$jobs"
+if [ "$preset" = asan ]; then
+  # Qt and the system libraries leak by design at exit; report real errors only.
+  export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+fi
+ctest --preset "$preset" -j "$jobs"
