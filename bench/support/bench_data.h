@@ -1,0 +1,17 @@
+#pragma once
+
+#include "shop_plan.h"
+
+#include <QString>
+
+// The data files the benchmarks run on. They live in the folder named by TARVO_BENCH_DATA, where
+// they are kept and reused by later runs, or else in a temporary folder removed at exit.
+class BenchData final {
+public:
+    static QString folder();
+    // The file for the plan, generated on the first request of the run (or found in the
+    // TARVO_BENCH_DATA folder). Throws std::runtime_error when it cannot be generated.
+    static QString shopFile(const ShopPlan& plan);
+    // The full-size shop with the given schema version (12 or 1).
+    static QString fullShop(int schemaVersion);
+};
