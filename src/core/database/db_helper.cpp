@@ -333,61 +333,66 @@ void DatabaseHelper::_initDB() {
     if (m_path.isEmpty())
         m_path = defaultDatabaseFile();
     const QString shownPath = QDir::toNativeSeparators(QFileInfo(m_path).absoluteFilePath());
-    const auto fail = [&](const QString& reason) {
-        if (QSqlDatabase::contains(m_connectionName)) {
-            {
-                QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(m_connectionName);
-        }
+    const auto failure = [&](const QString& reason) {
         return DatabaseError(
             QStringLiteral("File database \"%1\" tidak dapat dibuka: %2").arg(shownPath, reason));
     };
 
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(folder))
-        throw fail(QStringLiteral("folder \"%1\" tidak dapat dibuat").arg(
+        throw failure(QStringLiteral("folder \"%1\" tidak dapat dibuat").arg(
             QDir::toNativeSeparators(folder)));
 
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    db.setDatabaseName(m_path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs));
-    if (!db.open())
-        throw fail(db.lastError().text());
-
-    try {
-        // WAL with full sync: a committed sale survives a power cut.
-        const auto mode = sql::selectOne(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-        if (!mode || mode->first().toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
-            qDebug().noquote() << "[Database] WAL not available, journal mode"
-                               << (mode ? mode->first().toString() : QString());
-        run(db, "PRAGMA synchronous=FULL");
-
-        const int stored = sql::selectOne(db, QStringLiteral("PRAGMA user_version"))
-                               ->first()
-                               .toInt();
-
-        // The whole open is one transaction, taken for writing at once so a file that another
-        // program holds fails here rather than half-way through an upgrade.
-        run(db, "BEGIN IMMEDIATE");
+    QString reason;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+        db.setDatabaseName(m_path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyTimeoutMs));
         try {
-            if (stored == 0)
-                _createDB(db, kVersion);
-            else if (stored < kVersion)
-                _upgradeDB(db, stored, kVersion);
-            if (stored != kVersion)
-                run(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
-            createIndexes(db);
-            run(db, "COMMIT");
-        } catch (...) {
-            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            throw;
+            if (!db.open())
+                throw DatabaseError(db.lastError().text());
+            openSchema(db);
+        } catch (const DatabaseError& error) {
+            reason = error.message();
+            db.close();
         }
-    } catch (const DatabaseError& error) {
-        throw fail(error.message());
+    }
+    if (!reason.isNull()) {
+        // The handle above is gone, so the connection can be dropped cleanly; the next request
+        // starts over.
+        QSqlDatabase::removeDatabase(m_connectionName);
+        throw failure(reason);
     }
     m_open = true;
+}
+
+void DatabaseHelper::openSchema(QSqlDatabase& db) {
+    // WAL with full sync: a committed sale survives a power cut.
+    const auto mode = sql::selectOne(db, QStringLiteral("PRAGMA journal_mode=WAL"));
+    if (!mode ||
+        mode->first().toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
+        qDebug().noquote() << "[Database] WAL not available, journal mode"
+                           << (mode ? mode->first().toString() : QString());
+    run(db, "PRAGMA synchronous=FULL");
+
+    const int stored = sql::selectOne(db, QStringLiteral("PRAGMA user_version"))->first().toInt();
+
+    // The whole open is one transaction, taken for writing at once so a file that another
+    // program holds fails here rather than half-way through an upgrade.
+    run(db, "BEGIN IMMEDIATE");
+    try {
+        if (stored == 0)
+            _createDB(db, kVersion);
+        else if (stored < kVersion)
+            _upgradeDB(db, stored, kVersion);
+        if (stored != kVersion)
+            run(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
+        createIndexes(db);
+        run(db, "COMMIT");
+    } catch (...) {
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
 }
 
 void DatabaseHelper::_createDB(QSqlDatabase& db, int /*version*/) {

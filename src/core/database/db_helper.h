@@ -40,6 +40,7 @@ public:
 
 private:
     void _initDB();
+    void openSchema(QSqlDatabase& db);
     void _createDB(QSqlDatabase& db, int version);
     void _createServerTables(QSqlDatabase& db);
     void _upgradeDB(QSqlDatabase& db, int oldVersion, int newVersion);

@@ -37,5 +37,30 @@ public:
     using AppError::AppError;
 };
 
+// The cloud service refused the account itself (403 with an account code). The message is the
+// server's text for the user, or "Terjadi kesalahan." when it sent none.
+class AccountException : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// Server code "ACCOUNT_INACTIVE".
+class AccountInactiveException final : public AccountException {
+public:
+    using AccountException::AccountException;
+};
+
+// Server code "ACCOUNT_BLOCKED".
+class AccountBlockedException final : public AccountException {
+public:
+    using AccountException::AccountException;
+};
+
+// Server code "NO_STORE" or "STORE_NOT_FOUND": the account has no shop to work in.
+class NoStoreException final : public AccountException {
+public:
+    using AccountException::AccountException;
+};
+
 // The text of a failure as the user sees it: without a leading "Exception: ".
 QString errorText(const std::exception& error);

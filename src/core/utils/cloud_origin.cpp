@@ -13,7 +13,9 @@ bool isLoopbackHost(const QString& host) {
     return !address.isNull() && address.isLoopback();
 }
 
-QUrl parse(const QString& text) { return QUrl(text.trimmed(), QUrl::StrictMode); }
+QUrl parse(const QString& text) {
+    return QUrl(text.trimmed(), QUrl::StrictMode);
+}
 
 } // namespace
 

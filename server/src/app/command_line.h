@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QStringList>
+
+namespace tarvo::cloud {
+
+// Exit codes of tarvo-cloud.
+enum ExitCode : int {
+    ExitSuccess = 0,
+    ExitFailure = 1, // the work could not be done (database, listening, duplicate e-mail)
+    ExitUsage = 2,   // the command line was wrong or unsafe
+};
+
+// Runs tarvo-cloud with the given arguments (the first is the program name) and returns the
+// exit code. Needs a QCoreApplication; when serving it runs the event loop until SIGTERM or
+// SIGINT.
+//
+//   tarvo-cloud --db FILE [--port N] [--bind ADDR] [--tls-cert F --tls-key F] [--demo]
+//   tarvo-cloud --db FILE user-add --email E --name N --level L [--store S]
+//               [--member-pos-id M] [--state active|inactive|blocked]   (password on stdin)
+int runCommandLine(const QStringList& arguments);
+
+} // namespace tarvo::cloud

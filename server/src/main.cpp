@@ -1,0 +1,9 @@
+#include "app/command_line.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("tarvo-cloud"));
+    return tarvo::cloud::runCommandLine(QCoreApplication::arguments());
+}

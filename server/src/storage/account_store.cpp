@@ -1,0 +1,153 @@
+#include "storage/account_store.h"
+
+#include "storage/cloud_database.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace tarvo::cloud {
+
+namespace {
+
+const QString userColumns =
+    QStringLiteral("id, email, name, level, member_pos_id, state, store_id, password_hash");
+
+QVariant optionalId(const std::optional<qint64>& id) {
+    return id ? QVariant(*id) : QVariant(QMetaType(QMetaType::LongLong));
+}
+
+} // namespace
+
+AccountStore::AccountStore(CloudDatabase& database) : m_db(database) {}
+
+std::optional<StoreRecord> AccountStore::findStore(qint64 id) const {
+    QSqlQuery query =
+        m_db.exec(QStringLiteral("SELECT id, name, created_at FROM stores WHERE id = ?"), {id});
+    if (!query.next())
+        return std::nullopt;
+    return storeFromRow(query);
+}
+
+std::optional<StoreRecord> AccountStore::findStoreByName(const QString& name) const {
+    QSqlQuery query =
+        m_db.exec(QStringLiteral("SELECT id, name, created_at FROM stores WHERE name = ?"), {name});
+    if (!query.next())
+        return std::nullopt;
+    return storeFromRow(query);
+}
+
+qint64 AccountStore::ensureStore(const QString& name, const QDateTime& now) {
+    if (const auto existing = findStoreByName(name))
+        return existing->id;
+    QSqlQuery insert =
+        m_db.exec(QStringLiteral("INSERT INTO stores (name, created_at) VALUES (?, ?)"),
+                  {name, CloudDatabase::timestamp(now)});
+    return insert.lastInsertId().toLongLong();
+}
+
+std::optional<UserRecord> AccountStore::findUser(qint64 id) const {
+    QSqlQuery query =
+        m_db.exec(QStringLiteral("SELECT %1 FROM users WHERE id = ?").arg(userColumns), {id});
+    if (!query.next())
+        return std::nullopt;
+    return userFromRow(query);
+}
+
+std::optional<UserRecord> AccountStore::findUserByEmail(const QString& email) const {
+    // The column's NOCASE collation makes this comparison ignore letter case.
+    QSqlQuery query =
+        m_db.exec(QStringLiteral("SELECT %1 FROM users WHERE email = ?").arg(userColumns), {email});
+    if (!query.next())
+        return std::nullopt;
+    return userFromRow(query);
+}
+
+std::optional<qint64> AccountStore::insertUser(const UserRecord& user, const QDateTime& now) {
+    // The UNIQUE constraint is the final guard; looking first turns the common case into a
+    // clear answer instead of a constraint error.
+    if (findUserByEmail(user.email))
+        return std::nullopt;
+    QSqlQuery insert = m_db.exec(
+        QStringLiteral("INSERT INTO users (email, name, level, member_pos_id, state, store_id,"
+                       " password_hash, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+        {user.email, user.name, user.level, user.memberPosId, accountStateName(user.state),
+         optionalId(user.storeId), user.passwordHash, CloudDatabase::timestamp(now)});
+    return insert.lastInsertId().toLongLong();
+}
+
+void AccountStore::updateUser(const UserRecord& user) {
+    m_db.exec(QStringLiteral("UPDATE users SET email = ?, name = ?, level = ?, member_pos_id = ?,"
+                             " state = ?, store_id = ?, password_hash = ? WHERE id = ?"),
+              {user.email, user.name, user.level, user.memberPosId, accountStateName(user.state),
+               optionalId(user.storeId), user.passwordHash, user.id});
+}
+
+void AccountStore::insertSession(const SessionRecord& session) {
+    m_db.exec(QStringLiteral("INSERT INTO sessions (token_hash, user_id, created_at, expires_at)"
+                             " VALUES (?, ?, ?, ?)"),
+              {session.tokenHash, session.userId, session.createdAt, session.expiresAt});
+}
+
+std::optional<SessionRecord> AccountStore::findSession(const QString& tokenHash) const {
+    QSqlQuery query = m_db.exec(QStringLiteral("SELECT token_hash, user_id, created_at, expires_at"
+                                               " FROM sessions WHERE token_hash = ?"),
+                                {tokenHash});
+    if (!query.next())
+        return std::nullopt;
+    return SessionRecord{query.value(0).toString(), query.value(1).toLongLong(),
+                         query.value(2).toString(), query.value(3).toString()};
+}
+
+void AccountStore::deleteSession(const QString& tokenHash) {
+    m_db.exec(QStringLiteral("DELETE FROM sessions WHERE token_hash = ?"), {tokenHash});
+}
+
+void AccountStore::deleteSessionsExpiredBy(const QDateTime& now) {
+    m_db.exec(QStringLiteral("DELETE FROM sessions WHERE expires_at <= ?"),
+              {CloudDatabase::timestamp(now)});
+}
+
+void AccountStore::recordLoginFailure(const QString& emailKey, const QDateTime& at) {
+    m_db.exec(QStringLiteral("INSERT INTO login_failures (email, at) VALUES (?, ?)"),
+              {emailKey, CloudDatabase::timestamp(at)});
+}
+
+int AccountStore::countLoginFailuresSince(const QString& emailKey, const QDateTime& since) const {
+    QSqlQuery query =
+        m_db.exec(QStringLiteral("SELECT COUNT(*) FROM login_failures WHERE email = ? AND at > ?"),
+                  {emailKey, CloudDatabase::timestamp(since)});
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+void AccountStore::clearLoginFailures(const QString& emailKey) {
+    m_db.exec(QStringLiteral("DELETE FROM login_failures WHERE email = ?"), {emailKey});
+}
+
+void AccountStore::deleteLoginFailuresBefore(const QDateTime& cutoff) {
+    m_db.exec(QStringLiteral("DELETE FROM login_failures WHERE at <= ?"),
+              {CloudDatabase::timestamp(cutoff)});
+}
+
+StoreRecord AccountStore::storeFromRow(const QSqlQuery& query) {
+    return StoreRecord{query.value(0).toLongLong(), query.value(1).toString(),
+                       query.value(2).toString()};
+}
+
+UserRecord AccountStore::userFromRow(const QSqlQuery& query) {
+    UserRecord user;
+    user.id = query.value(0).toLongLong();
+    user.email = query.value(1).toString();
+    user.name = query.value(2).toString();
+    user.level = query.value(3).toLongLong();
+    user.memberPosId = query.value(4).toLongLong();
+    // The CHECK constraint admits only the three names; anything else is treated as blocked
+    // rather than letting an unreadable row log in.
+    user.state = parseAccountState(query.value(5).toString()).value_or(AccountState::Blocked);
+    const QVariant storeId = query.value(6);
+    if (!storeId.isNull())
+        user.storeId = storeId.toLongLong();
+    user.passwordHash = query.value(7).toString();
+    return user;
+}
+
+} // namespace tarvo::cloud

@@ -1,0 +1,148 @@
+#include "storage/cloud_database.h"
+
+#include <QAtomicInteger>
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QStringList>
+
+#include <vector>
+
+namespace tarvo::cloud {
+
+namespace {
+
+QAtomicInteger<quint64> connectionCounter;
+
+// Each entry brings the schema from version N to N + 1 inside one transaction. Later features
+// (store settings, products, sync copies, pricing) append entries; existing ones never change.
+const std::vector<QStringList>& migrations() {
+    static const std::vector<QStringList> steps = {
+        {
+            QStringLiteral("CREATE TABLE stores ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " name TEXT NOT NULL UNIQUE,"
+                           " created_at TEXT NOT NULL)"),
+            // The e-mail is unique whatever its letter case. Foreign keys stay off: a user
+            // whose store row was removed must be reported as such, not made impossible.
+            QStringLiteral("CREATE TABLE users ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " email TEXT NOT NULL COLLATE NOCASE UNIQUE,"
+                           " name TEXT NOT NULL,"
+                           " level INTEGER NOT NULL,"
+                           " member_pos_id INTEGER NOT NULL DEFAULT 1,"
+                           " state TEXT NOT NULL DEFAULT 'active'"
+                           "   CHECK (state IN ('active', 'inactive', 'blocked')),"
+                           " store_id INTEGER REFERENCES stores(id),"
+                           " password_hash TEXT NOT NULL,"
+                           " created_at TEXT NOT NULL)"),
+            QStringLiteral("CREATE INDEX users_store_id ON users(store_id)"),
+            // Only the SHA-256 of a token is kept: a copy of this file does not let anyone in.
+            QStringLiteral("CREATE TABLE sessions ("
+                           " token_hash TEXT PRIMARY KEY,"
+                           " user_id INTEGER NOT NULL REFERENCES users(id),"
+                           " created_at TEXT NOT NULL,"
+                           " expires_at TEXT NOT NULL)"),
+            QStringLiteral("CREATE INDEX sessions_user_id ON sessions(user_id)"),
+            QStringLiteral("CREATE INDEX sessions_expires_at ON sessions(expires_at)"),
+            QStringLiteral("CREATE TABLE login_failures ("
+                           " email TEXT NOT NULL,"
+                           " at TEXT NOT NULL)"),
+            QStringLiteral("CREATE INDEX login_failures_email_at ON login_failures(email, at)"),
+        },
+    };
+    return steps;
+}
+
+} // namespace
+
+CloudDatabase::CloudDatabase(QString filePath)
+    : m_filePath(std::move(filePath)),
+      m_connectionName(
+          QStringLiteral("tarvo-cloud-%1").arg(connectionCounter.fetchAndAddRelaxed(1))) {}
+
+CloudDatabase::~CloudDatabase() {
+    if (!QSqlDatabase::contains(m_connectionName))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void CloudDatabase::open() {
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    db.setDatabaseName(m_filePath);
+    if (!db.open())
+        throw DatabaseError("cannot open database: " + db.lastError().text().toStdString());
+
+    {
+        // Scoped: an unfinished statement would keep the migration below from committing.
+        QSqlQuery journal = exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        if (!journal.next() ||
+            journal.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            throw DatabaseError("the database does not accept the WAL journal mode");
+    }
+    exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    // user-add may write while the service runs; wait for the other writer instead of failing.
+    exec(QStringLiteral("PRAGMA busy_timeout=5000"));
+
+    migrate();
+}
+
+int CloudDatabase::schemaVersion() const {
+    QSqlQuery query = exec(QStringLiteral("PRAGMA user_version"));
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+QSqlQuery CloudDatabase::exec(const QString& sql, const QVariantList& values) const {
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    if (!query.prepare(sql))
+        throw DatabaseError("cannot prepare statement: " + query.lastError().text().toStdString());
+    for (const QVariant& value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw DatabaseError("statement failed: " + query.lastError().text().toStdString());
+    return query;
+}
+
+QString CloudDatabase::timestamp(const QDateTime& time) {
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+void CloudDatabase::migrate() {
+    const auto& steps = migrations();
+    const int current = schemaVersion();
+    if (current > static_cast<int>(steps.size()))
+        throw DatabaseError("the database was written by a newer tarvo-cloud (schema version " +
+                            std::to_string(current) + ")");
+
+    for (int version = current; version < static_cast<int>(steps.size()); ++version) {
+        inTransaction([&] {
+            for (const QString& statement : steps[static_cast<std::size_t>(version)])
+                exec(statement);
+            // A pragma cannot take a bound value; the number is our own.
+            exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1));
+        });
+    }
+}
+
+void CloudDatabase::begin() {
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (!db.transaction())
+        throw DatabaseError("cannot begin a transaction: " + db.lastError().text().toStdString());
+}
+
+void CloudDatabase::commit() {
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (!db.commit())
+        throw DatabaseError("cannot commit: " + db.lastError().text().toStdString());
+}
+
+void CloudDatabase::rollback() {
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    db.rollback();
+}
+
+} // namespace tarvo::cloud

@@ -1,0 +1,180 @@
+// Tarvo POS start-up: toolkit, SQLite check, theme, platform facilities, the database, the
+// long-lived services in their fixed order, then the window.
+
+#include "app/pos_app.h"
+#include "controllers/setting_controller.h"
+#include "database/db_helper.h"
+#include "exceptions/app_exceptions.h"
+#include "platform/clock.h"
+#include "platform/connectivity.h"
+#include "platform/desktop_url_launcher.h"
+#include "platform/dialog_file_chooser.h"
+#include "platform/dialog_print_sink.h"
+#include "platform/file_chooser.h"
+#include "platform/keychain_secure_store.h"
+#include "platform/network_connectivity.h"
+#include "platform/notifier.h"
+#include "platform/preferences.h"
+#include "platform/print_sink.h"
+#include "platform/secure_store.h"
+#include "platform/settings_preferences.h"
+#include "platform/url_launcher.h"
+#include "registry/service_registry.h"
+#include "theme/theme.h"
+#include "utils/cloud_origin.h"
+#include "utils/snackbar_helper.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDebug>
+#include <QMessageBox>
+#include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QTimer>
+
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <memory>
+
+namespace {
+
+struct Options {
+    QString server;
+    bool smokeTest = false;
+};
+
+Options parseCommandLine(const QApplication& app) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Tarvo POS"));
+    parser.addHelpOption();
+    const QCommandLineOption server(QStringLiteral("server"),
+                                    QStringLiteral("Alamat layanan cloud (https://host[:port])."),
+                                    QStringLiteral("URL"));
+    const QCommandLineOption smokeTest(
+        QStringLiteral("smoke-test"),
+        QStringLiteral("Jalankan semua langkah awal, tampilkan jendela, lalu keluar."));
+    parser.addOption(server);
+    parser.addOption(smokeTest);
+    parser.process(app);
+    return {parser.value(server), parser.isSet(smokeTest)};
+}
+
+void printError(const QString& text) {
+    std::fputs(qPrintable(text + QLatin1Char('\n')), stderr);
+    std::fflush(stderr);
+}
+
+// Opens and closes an in-memory database once, so a missing or broken SQLite driver stops the
+// program here, before any window.
+QString checkSqlite() {
+    const QString name = QStringLiteral("tarvo_sqlite_check");
+    QString error;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        if (!db.isValid()) {
+            error = QStringLiteral("Driver SQLite (QSQLITE) tidak tersedia");
+        } else {
+            db.setDatabaseName(QStringLiteral(":memory:"));
+            if (!db.open())
+                error = QStringLiteral("SQLite tidak dapat dibuka: ") + db.lastError().text();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return error;
+}
+
+// A facility that cannot be made is left out with a debug line; start-up goes on without it.
+template <class Interface>
+void registerFacility(ServiceRegistry& registry, const char* name,
+                      const std::function<std::unique_ptr<Interface>()>& make) {
+    try {
+        registry.put<Interface>(make());
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[Startup]" << name << "unavailable:" << errorText(error);
+    }
+}
+
+void registerPlatformFacilities(ServiceRegistry& registry) {
+    registerFacility<Notifier>(registry, "Notifier",
+                               [] { return std::make_unique<AppSnackbar>(); });
+    registerFacility<Clock>(registry, "Clock", [] { return std::make_unique<SystemClock>(); });
+    registerFacility<Preferences>(registry, "Preferences",
+                                  [] { return std::make_unique<SettingsPreferences>(); });
+    registerFacility<SecureStore>(registry, "SecureStore",
+                                  [] { return std::make_unique<KeychainSecureStore>(); });
+    registerFacility<Connectivity>(registry, "Connectivity",
+                                   [] { return std::make_unique<NetworkConnectivity>(); });
+    registerFacility<FileChooser>(registry, "FileChooser",
+                                  [] { return std::make_unique<DialogFileChooser>(); });
+    registerFacility<PrintSink>(registry, "PrintSink",
+                                [] { return std::make_unique<DialogPrintSink>(); });
+    registerFacility<UrlLauncher>(registry, "UrlLauncher",
+                                  [] { return std::make_unique<DesktopUrlLauncher>(); });
+}
+
+// A database file that cannot be opened or upgraded ends the program: going on would show an
+// empty shop and write new rows beside data the user still has.
+int reportDatabaseFailure(const QString& text, bool smokeTest) {
+    printError(text);
+    QMessageBox box(QMessageBox::Critical, PosApp::title(), text, QMessageBox::Ok);
+    if (smokeTest)
+        QTimer::singleShot(0, &box, &QMessageBox::accept);
+    box.exec();
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tarvo POS"));
+    QApplication::setOrganizationName(QStringLiteral("Tarvo"));
+    const Options options = parseCommandLine(app);
+
+    if (const QString error = checkSqlite(); !error.isEmpty()) {
+        printError(error);
+        return 1;
+    }
+
+    try {
+        Theme::apply(app);
+    } catch (const std::exception& error) {
+        printError(QString::fromUtf8(error.what()));
+        return 1;
+    }
+
+    ServiceRegistry registry;
+    registerPlatformFacilities(registry);
+
+    const CloudOrigin origin = CloudOrigin::resolve(
+        options.server, QProcessEnvironment::systemEnvironment(), registry.find<Preferences>());
+    if (!origin.isValid()) {
+        printError(origin.error());
+        return 2;
+    }
+    registry.put(std::make_unique<CloudOrigin>(origin));
+
+    auto& databaseHelper =
+        registry.put(std::make_unique<DatabaseHelper>(QString(), registry.find<Clock>()));
+    try {
+        databaseHelper.database();
+    } catch (const std::exception& error) {
+        return reportDatabaseFailure(errorText(error), options.smokeTest);
+    }
+
+    // The long-lived services, in this order; each initialises as it is put:
+    //   ApiService, SyncService, AutoSyncService, AiChatService, AuthController,
+    //   SettingController, AutoBackupService.
+    // Before them, the secure store is tidied (an auth token of blanks only is cleared).
+    registry.put(std::make_unique<SettingController>(registry));
+
+    PosApp posApp(registry);
+    posApp.start();
+
+    if (options.smokeTest)
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    return app.exec();
+}

@@ -1,0 +1,122 @@
+#include "controllers/kategori_controller.h"
+
+#include "database/db_helper.h"
+#include "database/sql.h"
+#include "exceptions/app_exceptions.h"
+#include "platform/clock.h"
+#include "platform/notifier.h"
+#include "registry/service_registry.h"
+
+#include <QDebug>
+
+namespace {
+
+const QString kTable = QStringLiteral("kategori");
+const QString kNamaWajib = QStringLiteral("Nama kategori wajib diisi");
+
+} // namespace
+
+KategoriController::KategoriController(ServiceRegistry& registry, QObject* parent)
+    : QObject(parent), m_registry(registry) {}
+
+void KategoriController::onInit() {
+    fetchKategori();
+}
+
+void KategoriController::setLoading(bool loading) {
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    emit isLoadingChanged();
+}
+
+void KategoriController::notifySukses(const QString& message) const {
+    if (auto* notifier = m_registry.find<Notifier>())
+        notifier->sukses(message);
+}
+
+void KategoriController::notifyPeringatan(const QString& message) const {
+    if (auto* notifier = m_registry.find<Notifier>())
+        notifier->peringatan(message);
+}
+
+void KategoriController::notifyError(const QString& message) const {
+    qDebug().noquote() << "[Kategori]" << message;
+    if (auto* notifier = m_registry.find<Notifier>())
+        notifier->error(message);
+}
+
+void KategoriController::fetchKategori() {
+    setLoading(true);
+    try {
+        const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+        const sql::Rows rows =
+            sql::select(db, QStringLiteral("SELECT * FROM kategori ORDER BY id_kategori DESC"));
+        QList<Kategori> list;
+        list.reserve(rows.size());
+        for (const sql::Row& row : rows)
+            list.append(Kategori::fromMap(row));
+        m_kategoriList = std::move(list);
+        emit kategoriListChanged();
+    } catch (const std::exception& error) {
+        notifyError(QStringLiteral("Gagal memuat kategori: ") + errorText(error));
+    }
+    setLoading(false);
+}
+
+void KategoriController::addKategori(const QString& nama) {
+    const QString trimmed = nama.trimmed();
+    if (trimmed.isEmpty()) {
+        notifyPeringatan(kNamaWajib);
+        return;
+    }
+    try {
+        const Clock& clock = m_registry.get<Clock>();
+        const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+        sql::insert(db, kTable,
+                    {{QStringLiteral("nama_kategori"), trimmed},
+                     {QStringLiteral("is_synced"), 0},
+                     {QStringLiteral("created_at"), clock.nowIso()}});
+    } catch (const std::exception& error) {
+        notifyError(QStringLiteral("Gagal menambahkan: ") + errorText(error));
+        return;
+    }
+    fetchKategori();
+    notifySukses(QStringLiteral("Kategori \"%1\" berhasil ditambahkan").arg(trimmed));
+}
+
+void KategoriController::updateKategori(qint64 idKategori, const QString& nama) {
+    const QString trimmed = nama.trimmed();
+    if (trimmed.isEmpty()) {
+        notifyPeringatan(kNamaWajib);
+        return;
+    }
+    try {
+        const Clock& clock = m_registry.get<Clock>();
+        const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+        const int changed = sql::update(db, kTable,
+                                        {{QStringLiteral("nama_kategori"), trimmed},
+                                         {QStringLiteral("updated_at"), clock.nowIso()},
+                                         {QStringLiteral("is_synced"), 0}},
+                                        QStringLiteral("id_kategori = ?"), {idKategori});
+        if (changed == 0)
+            throw AppError(QStringLiteral("Kategori tidak ditemukan"));
+    } catch (const std::exception& error) {
+        notifyError(QStringLiteral("Gagal memperbarui: ") + errorText(error));
+        return;
+    }
+    fetchKategori();
+    notifySukses(QStringLiteral("Kategori diperbarui"));
+}
+
+void KategoriController::deleteKategori(qint64 idKategori) {
+    try {
+        const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+        sql::exec(db, QStringLiteral("DELETE FROM kategori WHERE id_kategori = ?"), {idKategori});
+    } catch (const std::exception& error) {
+        notifyError(QStringLiteral("Gagal menghapus kategori: ") + errorText(error));
+        return;
+    }
+    fetchKategori();
+    notifySukses(QStringLiteral("Kategori berhasil dihapus"));
+}

@@ -1,0 +1,160 @@
+#include "controllers/member_controller.h"
+
+#include "catalog/code_generator.h"
+#include "database/db_helper.h"
+#include "database/sql.h"
+#include "exceptions/app_exceptions.h"
+#include "platform/clock.h"
+#include "platform/notifier.h"
+#include "registry/service_registry.h"
+
+#include <QDebug>
+
+namespace {
+
+const QString kTable = QStringLiteral("member");
+
+// An optional text trimmed; a present one stays a text even when empty, since Qt binds a null
+// QString as SQL NULL.
+QVariant trimmedText(const std::optional<QString>& text) {
+    if (!text)
+        return {};
+    const QString trimmed = text->trimmed();
+    return trimmed.isNull() ? QVariant(QStringLiteral("")) : QVariant(trimmed);
+}
+
+} // namespace
+
+MemberController::MemberController(ServiceRegistry& registry, QObject* parent)
+    : QObject(parent), m_registry(registry) {}
+
+void MemberController::onInit() {
+    fetchMember();
+}
+
+void MemberController::setLoading(bool loading) {
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    emit isLoadingChanged();
+}
+
+void MemberController::notifySukses(const QString& message) const {
+    if (auto* notifier = m_registry.find<Notifier>())
+        notifier->sukses(message);
+}
+
+void MemberController::notifyError(const QString& message) const {
+    qDebug().noquote() << "[Member]" << message;
+    if (auto* notifier = m_registry.find<Notifier>())
+        notifier->error(message);
+}
+
+void MemberController::fetchMember() {
+    setLoading(true);
+    try {
+        const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+        const sql::Rows rows =
+            sql::select(db, QStringLiteral("SELECT * FROM member ORDER BY id_member DESC"));
+        QList<Member> list;
+        list.reserve(rows.size());
+        for (const sql::Row& row : rows)
+            list.append(Member::fromMap(row));
+        m_memberList = std::move(list);
+        emit memberListChanged();
+    } catch (const std::exception& error) {
+        notifyError(QStringLiteral("Gagal memuat member: ") + errorText(error));
+    }
+    setLoading(false);
+}
+
+QString MemberController::_generateKodeMember(const QSqlDatabase& db, const QDate& today) const {
+    // Every member whose created_at falls on this local day counts, whatever its origin.
+    const auto counted = sql::selectOne(
+        db, QStringLiteral("SELECT COUNT(*) as c FROM member WHERE created_at LIKE ?"),
+        {today.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('%')});
+    const qint64 count = counted ? counted->value(QStringLiteral("c")).toLongLong() : 0;
+
+    // A member deleted earlier the same day lowers the count below the highest number used, so
+    // the counted number may be taken: skip to the next free one of the day.
+    QSet<QString> taken;
+    const QString prefix = CodeGenerator::memberCodePrefix(today);
+    for (const sql::Row& row :
+         sql::select(db, QStringLiteral("SELECT kode_member FROM member WHERE kode_member GLOB ?"),
+                     {prefix + QLatin1Char('*')}))
+        taken.insert(row.value(QStringLiteral("kode_member")).toString());
+    const auto format = [&today](qint64 number) {
+        return CodeGenerator::memberCode(today, number);
+    };
+    return format(CodeGenerator::firstFreeNumber(count + 1, taken, format));
+}
+
+void MemberController::addMember(const Member& member) {
+    const QString nama = member.nama.trimmed();
+    try {
+        if (nama.isEmpty())
+            throw AppError(QStringLiteral("Nama member wajib diisi"));
+        const Clock& clock = m_registry.get<Clock>();
+        const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+        sql::Transaction transaction(db);
+
+        QString kode = member.kode_member.value_or(QString()).trimmed();
+        if (kode.isEmpty())
+            kode = _generateKodeMember(db, clock.now().date());
+
+        QVariantMap row = member.toMap();
+        row.remove(QStringLiteral("id_member"));
+        row.insert(QStringLiteral("kode_member"), kode);
+        row.insert(QStringLiteral("nama"), nama);
+        row.insert(QStringLiteral("alamat"), trimmedText(member.alamat));
+        row.insert(QStringLiteral("telepon"), trimmedText(member.telepon));
+        row.insert(QStringLiteral("created_at"), clock.nowIso());
+        sql::insert(db, kTable, row);
+        transaction.commit();
+    } catch (const std::exception& error) {
+        notifyError(QStringLiteral("Gagal menambahkan member: ") + errorText(error));
+        return;
+    }
+    fetchMember();
+    notifySukses(QStringLiteral("Member \"%1\" berhasil ditambahkan").arg(nama));
+}
+
+void MemberController::updateMember(const Member& member) {
+    try {
+        const QString nama = member.nama.trimmed();
+        if (nama.isEmpty())
+            throw AppError(QStringLiteral("Nama member wajib diisi"));
+        if (!member.id_member)
+            throw AppError(QStringLiteral("Member tidak ditemukan"));
+        const Clock& clock = m_registry.get<Clock>();
+        const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+
+        // The code is fixed at creation: whatever the record carries, the stored one stays.
+        const QVariantMap row{
+            {QStringLiteral("nama"), nama},
+            {QStringLiteral("alamat"), trimmedText(member.alamat)},
+            {QStringLiteral("telepon"), trimmedText(member.telepon)},
+            {QStringLiteral("updated_at"), clock.nowIso()},
+            {QStringLiteral("is_synced"), 0},
+        };
+        if (sql::update(db, kTable, row, QStringLiteral("id_member = ?"), {*member.id_member}) == 0)
+            throw AppError(QStringLiteral("Member tidak ditemukan"));
+    } catch (const std::exception& error) {
+        notifyError(QStringLiteral("Gagal memperbarui member: ") + errorText(error));
+        return;
+    }
+    fetchMember();
+    notifySukses(QStringLiteral("Member diperbarui"));
+}
+
+void MemberController::deleteMember(qint64 idMember) {
+    try {
+        const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+        sql::exec(db, QStringLiteral("DELETE FROM member WHERE id_member = ?"), {idMember});
+    } catch (const std::exception& error) {
+        notifyError(QStringLiteral("Gagal menghapus member: ") + errorText(error));
+        return;
+    }
+    fetchMember();
+    notifySukses(QStringLiteral("Member berhasil dihapus"));
+}

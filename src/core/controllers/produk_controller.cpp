@@ -1,0 +1,182 @@
+#include "controllers/produk_controller.h"
+
+#include "catalog/code_generator.h"
+#include "database/db_helper.h"
+#include "database/sql.h"
+#include "exceptions/app_exceptions.h"
+#include "platform/clock.h"
+#include "platform/notifier.h"
+#include "registry/service_registry.h"
+
+#include <QDebug>
+
+namespace {
+
+const QString kTable = QStringLiteral("produk");
+
+// A present text stays a text even when empty, since Qt binds a null QString as SQL NULL.
+QString presentText(const QString& text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+QVariant optionalText(const std::optional<QString>& text) {
+    return text ? QVariant(presentText(*text)) : QVariant();
+}
+
+} // namespace
+
+ProdukController::ProdukController(ServiceRegistry& registry, QObject* parent)
+    : QObject(parent), m_registry(registry) {}
+
+void ProdukController::onInit() {
+    fetchProduk();
+}
+
+void ProdukController::setLoading(bool loading) {
+    if (m_isLoading == loading)
+        return;
+    m_isLoading = loading;
+    emit isLoadingChanged();
+}
+
+void ProdukController::notifySukses(const QString& message) const {
+    if (auto* notifier = m_registry.find<Notifier>())
+        notifier->sukses(message);
+}
+
+void ProdukController::notifyError(const QString& message) const {
+    qDebug().noquote() << "[Produk]" << message;
+    if (auto* notifier = m_registry.find<Notifier>())
+        notifier->error(message);
+}
+
+void ProdukController::fetchProduk() {
+    setLoading(true);
+    try {
+        const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+        const sql::Rows rows =
+            sql::select(db, QStringLiteral("SELECT * FROM produk ORDER BY kode_produk ASC"));
+        QList<Produk> list;
+        list.reserve(rows.size());
+        for (const sql::Row& row : rows)
+            list.append(Produk::fromMap(row));
+        m_produkList = std::move(list);
+        emit produkListChanged();
+    } catch (const std::exception& error) {
+        notifyError(QStringLiteral("Gagal memuat produk: ") + errorText(error));
+    }
+    setLoading(false);
+}
+
+QString ProdukController::_generateKodeProduk(const QSqlDatabase& db) const {
+    const auto counted = sql::selectOne(db, QStringLiteral("SELECT COUNT(*) as count FROM produk"));
+    const qint64 count = counted ? counted->value(QStringLiteral("count")).toLongLong() : 0;
+    const QString code = CodeGenerator::produkCode(count + 1);
+    if (!sql::selectOne(db, QStringLiteral("SELECT 1 FROM produk WHERE kode_produk = ?"), {code}))
+        return code;
+
+    // Deleted products lower the count, so the counted number may already be in use. Only then
+    // read every code of this form and move on to the next free number.
+    QSet<QString> taken;
+    for (const sql::Row& row : sql::select(db, QStringLiteral("SELECT kode_produk FROM produk "
+                                                              "WHERE kode_produk GLOB 'P[0-9]*'")))
+        taken.insert(row.value(QStringLiteral("kode_produk")).toString());
+    return CodeGenerator::produkCode(
+        CodeGenerator::firstFreeNumber(count + 1, taken, &CodeGenerator::produkCode));
+}
+
+void ProdukController::addProduk(const Produk& produk) {
+    const QString nama = produk.nama_produk.trimmed();
+    try {
+        if (nama.isEmpty())
+            throw AppError(QStringLiteral("Nama produk wajib diisi"));
+        const Clock& clock = m_registry.get<Clock>();
+        const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+        sql::Transaction transaction(db);
+
+        const QString kode =
+            produk.kode_produk ? presentText(*produk.kode_produk) : _generateKodeProduk(db);
+        const QString barcode =
+            produk.barcode ? presentText(*produk.barcode)
+                           : CodeGenerator::generatedBarcode(clock.now().toMSecsSinceEpoch());
+
+        QVariantMap row = produk.toMap();
+        row.remove(QStringLiteral("id_produk"));
+        row.insert(QStringLiteral("nama_produk"), nama);
+        row.insert(QStringLiteral("kode_produk"), kode);
+        row.insert(QStringLiteral("barcode"), barcode);
+        row.insert(QStringLiteral("merk"), optionalText(produk.merk));
+        row.insert(QStringLiteral("created_at"), clock.nowIso());
+        sql::insert(db, kTable, row);
+        transaction.commit();
+    } catch (const std::exception& error) {
+        notifyError(QStringLiteral("Gagal menambahkan produk: ") + errorText(error));
+        return;
+    }
+    fetchProduk();
+    notifySukses(QStringLiteral("Produk \"%1\" berhasil ditambahkan").arg(nama));
+}
+
+void ProdukController::updateProduk(const Produk& produk) {
+    try {
+        const QString nama = produk.nama_produk.trimmed();
+        if (nama.isEmpty())
+            throw AppError(QStringLiteral("Nama produk wajib diisi"));
+        if (!produk.id_produk)
+            throw AppError(QStringLiteral("Produk tidak ditemukan"));
+        const Clock& clock = m_registry.get<Clock>();
+        const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+
+        // The code is fixed at creation: whatever the record carries, the stored one stays.
+        QVariantMap row = produk.toMap();
+        row.remove(QStringLiteral("id_produk"));
+        row.remove(QStringLiteral("kode_produk"));
+        row.insert(QStringLiteral("nama_produk"), nama);
+        row.insert(QStringLiteral("barcode"), optionalText(produk.barcode));
+        row.insert(QStringLiteral("merk"), optionalText(produk.merk));
+        row.insert(QStringLiteral("updated_at"), clock.nowIso());
+        row.insert(QStringLiteral("is_synced"), 0);
+        if (sql::update(db, kTable, row, QStringLiteral("id_produk = ?"), {*produk.id_produk}) == 0)
+            throw AppError(QStringLiteral("Produk tidak ditemukan"));
+    } catch (const std::exception& error) {
+        notifyError(QStringLiteral("Gagal memperbarui: ") + errorText(error));
+        return;
+    }
+    fetchProduk();
+    notifySukses(QStringLiteral("Produk diperbarui"));
+}
+
+void ProdukController::deleteProduk(qint64 idProduk) {
+    try {
+        const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+        sql::exec(db, QStringLiteral("DELETE FROM produk WHERE id_produk = ?"), {idProduk});
+    } catch (const std::exception& error) {
+        notifyError(QStringLiteral("Gagal menghapus produk: ") + errorText(error));
+        return;
+    }
+    fetchProduk();
+    notifySukses(QStringLiteral("Produk berhasil dihapus"));
+}
+
+std::optional<QHash<qint64, qint64>> ProdukController::fetchSalesData() {
+    try {
+        const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+        // A sale with any return is left out whole, its unreturned lines included.
+        const sql::Rows rows =
+            sql::select(db, QStringLiteral("SELECT pd.id_produk, SUM(pd.jumlah) as total_terjual "
+                                           "FROM penjualan_detail pd "
+                                           "WHERE pd.id_penjualan NOT IN "
+                                           "(SELECT DISTINCT id_penjualan FROM penjualan_return) "
+                                           "GROUP BY pd.id_produk"));
+        QHash<qint64, qint64> salesData;
+        salesData.reserve(rows.size());
+        for (const sql::Row& row : rows) {
+            salesData.insert(row.value(QStringLiteral("id_produk")).toLongLong(),
+                             row.value(QStringLiteral("total_terjual")).toLongLong());
+        }
+        return salesData;
+    } catch (const std::exception& error) {
+        notifyError(QStringLiteral("Gagal memuat data penjualan: ") + errorText(error));
+        return std::nullopt;
+    }
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "models/produk.h"
+#include "registry/service.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+
+#include <optional>
+
+class ServiceRegistry;
+
+// The product list and every write to `produk`. One instance is shared by the product page, the
+// till and the purchase page; a sale, a return, a purchase and the stock pull call fetchProduk
+// afterwards so the list shows the new stock.
+//
+// Every operation runs to its end before it returns (the database is local and synchronous) and
+// reports to the user by a toast; none lets a failure escape to its caller.
+class ProdukController final : public QObject, public Service {
+    Q_OBJECT
+    Q_PROPERTY(QList<Produk> produkList READ produkList NOTIFY produkListChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+public:
+    explicit ProdukController(ServiceRegistry& registry, QObject* parent = nullptr);
+
+    void onInit() override;
+
+    // In ascending kode_produk, as last loaded.
+    const QList<Produk>& produkList() const { return m_produkList; }
+    bool isLoading() const { return m_isLoading; }
+
+    // Reloads produkList. A failed load keeps the old list, shows "Gagal memuat produk: " and
+    // the reason, and clears isLoading.
+    void fetchProduk();
+    // Stores a new product with a generated code (unless it brings one) and, when it has no
+    // barcode, a generated one. A taken name or code fails with "Gagal menambahkan produk: ".
+    void addProduk(const Produk& produk);
+    // Rewrites the product with produk.id_produk. The code and created_at stay as stored.
+    void updateProduk(const Produk& produk);
+    // Deletes one product; lines of past sales and purchases keep naming its id.
+    void deleteProduk(qint64 idProduk);
+
+    // Units sold per product id, leaving out every sale that has a return. Empty when nothing was
+    // sold; nullopt (after an error toast) when the query failed.
+    std::optional<QHash<qint64, qint64>> fetchSalesData();
+
+signals:
+    void produkListChanged();
+    void isLoadingChanged();
+
+private:
+    void setLoading(bool loading);
+    QString _generateKodeProduk(const QSqlDatabase& db) const;
+    void notifySukses(const QString& message) const;
+    void notifyError(const QString& message) const;
+
+    ServiceRegistry& m_registry;
+    QList<Produk> m_produkList;
+    bool m_isLoading = false;
+};

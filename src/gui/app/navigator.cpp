@@ -1,0 +1,39 @@
+#include "app/navigator.h"
+
+Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) {
+    setObjectName(QStringLiteral("navigator"));
+}
+
+QWidget* Navigator::top() const {
+    return count() ? widget(count() - 1) : nullptr;
+}
+
+void Navigator::pushScreen(std::unique_ptr<QWidget> screen) {
+    QWidget* raw = screen.release();
+    addWidget(raw);
+    setCurrentWidget(raw);
+    raw->setFocus();
+}
+
+void Navigator::replaceScreen(std::unique_ptr<QWidget> screen) {
+    QWidget* old = top();
+    pushScreen(std::move(screen));
+    if (old)
+        release(old);
+}
+
+bool Navigator::pop() {
+    if (count() < 2)
+        return false;
+    QWidget* old = top();
+    release(old);
+    setCurrentIndex(count() - 1);
+    return true;
+}
+
+void Navigator::release(QWidget* screen) {
+    removeWidget(screen);
+    screen->hide();
+    emit screenRemoved(screen);
+    screen->deleteLater();
+}

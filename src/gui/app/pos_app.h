@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QObject>
+
+#include <memory>
+
+class AppBarPage;
+class Navigator;
+class QMainWindow;
+class ServiceRegistry;
+
+// The root of the user interface: the main window titled "Tarvo POS", its navigator of screens
+// and the place toasts appear. It holds no state of its own; screens read the services in the
+// registry.
+class PosApp final : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMinimumWidth = 800;
+    static constexpr int kMinimumHeight = 600;
+
+    explicit PosApp(ServiceRegistry& registry, QObject* parent = nullptr);
+    ~PosApp() override;
+
+    static QString title() { return QStringLiteral("Tarvo POS"); }
+
+    // Opens the first screen, then sizes, centres, shows and focuses the window.
+    void start();
+
+    QMainWindow* window() const { return m_window.get(); }
+    Navigator* navigator() const { return m_navigator; }
+
+private:
+    std::unique_ptr<AppBarPage> buildSettingsScreen();
+    void placeWindow();
+
+    ServiceRegistry& m_registry;
+    std::unique_ptr<QMainWindow> m_window;
+    Navigator* m_navigator = nullptr;
+};

@@ -1,0 +1,216 @@
+#include "theme/theme.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFont>
+#include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
+#include <QPalette>
+#include <QPixmap>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QSvgRenderer>
+
+#include <stdexcept>
+
+namespace {
+
+const char* const kFaces[] = {"Inter-Regular", "Inter-Medium", "Inter-SemiBold", "Inter-Bold"};
+
+QString hex(const QColor& color) {
+    return color.name(QColor::HexRgb);
+}
+
+} // namespace
+
+void Theme::loadFonts() {
+    for (const char* face : kFaces) {
+        const QString path = QStringLiteral(":/fonts/%1.otf").arg(QLatin1String(face));
+        if (!QFile::exists(path))
+            throw std::runtime_error(
+                QStringLiteral("Font %1 tidak ada di dalam program").arg(path).toStdString());
+        const int id = QFontDatabase::addApplicationFont(path);
+        if (id < 0 || !QFontDatabase::applicationFontFamilies(id).contains(fontFamily()))
+            throw std::runtime_error(
+                QStringLiteral("Font %1 tidak dapat dimuat").arg(path).toStdString());
+    }
+}
+
+QFont Theme::font(int pixelSize, int weight) {
+    QFont font(fontFamily());
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Weight(weight));
+    font.setStyleStrategy(QFont::PreferAntialias);
+    return font;
+}
+
+void Theme::apply(QApplication& app) {
+    loadFonts();
+
+    // Fusion draws the same on every platform and follows the style sheet fully.
+    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        app.setStyle(fusion);
+
+    QPalette palette;
+    palette.setColor(QPalette::Window, background());
+    palette.setColor(QPalette::WindowText, onSurface());
+    palette.setColor(QPalette::Base, surface());
+    palette.setColor(QPalette::AlternateBase, QColor(0xF7, 0xF9, 0xFC));
+    palette.setColor(QPalette::Text, onSurface());
+    palette.setColor(QPalette::PlaceholderText, onSurfaceVariant());
+    palette.setColor(QPalette::Button, surface());
+    palette.setColor(QPalette::ButtonText, onSurface());
+    palette.setColor(QPalette::Highlight, seed());
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Link, seed());
+    palette.setColor(QPalette::ToolTipBase, QColor(0x32, 0x35, 0x3A));
+    palette.setColor(QPalette::ToolTipText, Qt::white);
+    palette.setColor(QPalette::Disabled, QPalette::Text, outline());
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, outline());
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, outline());
+    app.setPalette(palette);
+
+    app.setFont(font(kBodyPixelSize, QFont::Normal));
+    app.setStyleSheet(styleSheet());
+}
+
+void Theme::setPrimary(QPushButton* button) {
+    button->setProperty("variant", QStringLiteral("primary"));
+    repolish(button);
+}
+
+void Theme::setDanger(QPushButton* button) {
+    button->setProperty("variant", QStringLiteral("danger"));
+    repolish(button);
+}
+
+void Theme::repolish(QWidget* widget) {
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
+
+QIcon Theme::tintedIcon(const QString& svgPath, const QColor& color, int size) {
+    QSvgRenderer renderer(svgPath);
+    QIcon icon;
+    // Drawn at twice the size as well so the icon stays sharp on high-density screens.
+    for (const int scale : {1, 2}) {
+        QImage image(size * scale, size * scale, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        renderer.render(&painter);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), color);
+        painter.end();
+        icon.addPixmap(QPixmap::fromImage(std::move(image)));
+    }
+    return icon;
+}
+
+QString Theme::styleSheet() {
+    QString css = QStringLiteral(R"(
+QMainWindow, QDialog { background: @background; }
+QToolTip { background: #32353A; color: white; border: none; border-radius: 4px; padding: 4px 8px; }
+
+QLineEdit, QPlainTextEdit, QTextEdit, QComboBox, QSpinBox, QDoubleSpinBox, QDateEdit,
+QTimeEdit, QDateTimeEdit {
+    background: @surface;
+    color: @onSurface;
+    border: 1px solid @outline;
+    border-radius: 8px;
+    padding: 9px 12px;
+    selection-background-color: @seed;
+    selection-color: white;
+}
+QPlainTextEdit, QTextEdit { padding: 5px 8px; }
+QLineEdit:hover, QPlainTextEdit:hover, QTextEdit:hover, QComboBox:hover, QSpinBox:hover,
+QDoubleSpinBox:hover, QDateEdit:hover, QTimeEdit:hover, QDateTimeEdit:hover {
+    border-color: @onSurface;
+}
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QComboBox:focus, QSpinBox:focus,
+QDoubleSpinBox:focus, QDateEdit:focus, QTimeEdit:focus, QDateTimeEdit:focus {
+    border: 2px solid @seed;
+    padding: 8px 11px;
+}
+QPlainTextEdit:focus, QTextEdit:focus { padding: 4px 7px; }
+QLineEdit[error="true"], QPlainTextEdit[error="true"], QTextEdit[error="true"],
+QComboBox[error="true"] {
+    border-color: @error;
+}
+QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QComboBox:disabled,
+QSpinBox:disabled, QDoubleSpinBox:disabled, QDateEdit:disabled, QDateTimeEdit:disabled {
+    border-color: @outlineVariant;
+    color: @outline;
+}
+QComboBox::drop-down { border: none; width: 28px; subcontrol-origin: padding;
+    subcontrol-position: center right; }
+QComboBox::down-arrow { image: url(:/icons/arrow_drop_down.svg); width: 22px; height: 22px; }
+QAbstractSpinBox { padding-right: 30px; }
+QAbstractSpinBox:focus { padding-right: 29px; }
+QAbstractSpinBox::up-button, QAbstractSpinBox::down-button {
+    subcontrol-origin: border; width: 24px; border: none; background: transparent; }
+QAbstractSpinBox::up-button { subcontrol-position: top right; margin: 3px 4px 0 0; }
+QAbstractSpinBox::down-button { subcontrol-position: bottom right; margin: 0 4px 3px 0; }
+QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background: #EEF3F8;
+    border-radius: 4px; }
+QAbstractSpinBox::up-arrow { image: url(:/icons/arrow_drop_up.svg); width: 20px; height: 20px; }
+QAbstractSpinBox::down-arrow { image: url(:/icons/arrow_drop_down.svg); width: 20px; height: 20px; }
+QAbstractSpinBox::up-arrow:disabled, QAbstractSpinBox::down-arrow:disabled { image: none; }
+QComboBox QAbstractItemView { background: @surface; border: 1px solid @outlineVariant;
+    selection-background-color: #E3EDF6; selection-color: @onSurface; outline: none; }
+
+QPushButton {
+    background: @surface;
+    color: @seed;
+    border: 1px solid @outline;
+    border-radius: 8px;
+    padding: 10px 20px;
+    font-weight: 600;
+}
+QPushButton:hover { background: #EEF3F8; }
+QPushButton:pressed { background: #E1EAF3; }
+QPushButton:disabled { color: @outline; border-color: @outlineVariant; background: @surface; }
+QPushButton[variant="primary"] { background: @seed; color: white; border: none; padding: 11px 21px; }
+QPushButton[variant="primary"]:hover { background: @seedHover; }
+QPushButton[variant="primary"]:pressed { background: @seedPressed; }
+QPushButton[variant="primary"]:disabled { background: #BCCFDF; color: #F4F6F9; }
+QPushButton[variant="danger"] { background: @error; color: white; border: none; padding: 11px 21px; }
+QPushButton[variant="danger"]:hover { background: #A31616; }
+QPushButton[variant="danger"]:disabled { background: #E3B4B4; color: white; }
+QPushButton:focus { outline: none; }
+
+Card { background: @surface; border: 1px solid @outlineVariant; border-radius: 12px; }
+
+AppBar { background: @seed; }
+AppBar QLabel#appBarTitle { color: white; font-size: 20px; font-weight: 500; }
+AppBar QToolButton { background: transparent; border: none; border-radius: 20px; padding: 8px; color: white; }
+AppBar QToolButton:hover { background: rgba(255, 255, 255, 30); }
+AppBar QToolButton:pressed { background: rgba(255, 255, 255, 50); }
+
+QLabel[role="heading"] { color: @onSurface; font-size: 18px; font-weight: 600; }
+QLabel[role="fieldLabel"] { color: @onSurfaceVariant; font-size: 13px; font-weight: 500; }
+QLabel[role="errorText"] { color: @error; font-size: 12px; }
+
+QScrollArea { background: transparent; border: none; }
+QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }
+QScrollBar::handle:vertical { background: #C3CAD3; border-radius: 3px; min-height: 32px; }
+QScrollBar::handle:vertical:hover { background: #A5AEB9; }
+QScrollBar:horizontal { background: transparent; height: 10px; margin: 2px; }
+QScrollBar::handle:horizontal { background: #C3CAD3; border-radius: 3px; min-width: 32px; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
+QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
+)");
+    const std::pair<const char*, QColor> tokens[] = {
+        // Longer names first so "@seed" does not eat the start of "@seedHover".
+        {"@seedHover", seedHover()}, {"@seedPressed", seedPressed()},
+        {"@seed", seed()},           {"@background", background()},
+        {"@surface", surface()},     {"@onSurfaceVariant", onSurfaceVariant()},
+        {"@onSurface", onSurface()}, {"@outlineVariant", outlineVariant()},
+        {"@outline", outline()},     {"@error", error()},
+    };
+    for (const auto& [token, color] : tokens)
+        css.replace(QLatin1String(token), hex(color));
+    return css;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+
+class QApplication;
+class QFont;
+class QPushButton;
+class QWidget;
+
+// The program's one light theme: seed colour #528BB8, screen background #F4F6F9, app bars in the
+// seed colour with white titles and icons, Inter for every text, outlined inputs with 8 px
+// corners, primary buttons in the seed colour and white rounded cards.
+class Theme final {
+public:
+    Theme() = delete;
+
+    static QColor seed() { return QColor(0x52, 0x8B, 0xB8); }
+    static QColor seedHover() { return QColor(0x47, 0x7C, 0xA7); }
+    static QColor seedPressed() { return QColor(0x3D, 0x6E, 0x95); }
+    static QColor background() { return QColor(0xF4, 0xF6, 0xF9); }
+    static QColor surface() { return QColor(Qt::white); }
+    static QColor onSurface() { return QColor(0x1B, 0x1C, 0x1F); }
+    static QColor onSurfaceVariant() { return QColor(0x5F, 0x63, 0x6B); }
+    static QColor outline() { return QColor(0x8C, 0x92, 0x9B); }
+    static QColor outlineVariant() { return QColor(0xD7, 0xDC, 0xE3); }
+    static QColor error() { return QColor(0xBA, 0x1A, 0x1A); }
+
+    static QString fontFamily() { return QStringLiteral("Inter"); }
+    // Sizes are logical pixels, as the design gives them, so text keeps its size on screens
+    // whose dots-per-inch setting differs.
+    static constexpr int kBodyPixelSize = 14;
+    static constexpr int kTitlePixelSize = 20;
+    static constexpr int kRadius = 8;
+    static constexpr int kCardRadius = 12;
+
+    // Loads the embedded Inter faces, sets the application font, palette, style and style
+    // sheet. Throws std::runtime_error naming the face when a font cannot be loaded.
+    static void apply(QApplication& app);
+
+    // Inter at the given pixel size and weight.
+    static QFont font(int pixelSize, int weight);
+
+    // Marks a button as the screen's main action (filled in the seed colour).
+    static void setPrimary(QPushButton* button);
+    // Marks a button as a destructive confirm (filled red).
+    static void setDanger(QPushButton* button);
+
+    // Re-evaluates the style sheet of a widget after one of its dynamic properties changed.
+    static void repolish(QWidget* widget);
+
+    // An SVG (resource path) drawn in one colour, for app-bar and toolbar icons.
+    static QIcon tintedIcon(const QString& svgPath, const QColor& color, int size = 24);
+
+    static QString styleSheet();
+
+private:
+    static void loadFonts();
+};

@@ -1,0 +1,251 @@
+#include "widgets/toast_widget.h"
+
+#include "theme/theme.h"
+#include "utils/toast_icons.h"
+
+#include <QEvent>
+#include <QGraphicsDropShadowEffect>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QToolButton>
+
+namespace {
+
+constexpr int kIconSize = 20;
+constexpr int kIconGap = 10;
+constexpr int kCornerRadius = 8;
+constexpr int kMinHeight = 48;
+// Springing back from, or flying off after, a drag is quicker than the slide in.
+constexpr int kSwipeMs = 200;
+
+} // namespace
+
+QColor ToastWidget::colorFor(Notifier::Kind kind) {
+    switch (kind) {
+    case Notifier::Kind::Sukses:
+        return QColor(0x1E, 0x84, 0x49);
+    case Notifier::Kind::Error:
+        return QColor(0xC0, 0x39, 0x2B);
+    case Notifier::Kind::Info:
+        return QColor(0x1A, 0x6F, 0xA8);
+    case Notifier::Kind::Peringatan:
+        return QColor(0xD6, 0x89, 0x10);
+    }
+    return QColor(0x1A, 0x6F, 0xA8);
+}
+
+ToastWidget::ToastWidget(Notifier::Kind kind, const QString& message, QWidget* host)
+    : QWidget(host), m_kind(kind), m_message(message), m_host(host) {
+    setObjectName(QStringLiteral("appToast"));
+    setAttribute(Qt::WA_StyledBackground, false);
+    setAccessibleName(message);
+    setCursor(Qt::OpenHandCursor);
+    setStyleSheet(QStringLiteral(
+        "QLabel#toastMessage { color: white; background: transparent; }"
+        "QToolButton#toastClose { color: rgba(255, 255, 255, 204); background: transparent;"
+        " border: none; border-radius: 14px; padding: 2px 6px; font-size: 16px; }"
+        "QToolButton#toastClose:hover { background: rgba(255, 255, 255, 36); }"));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 12, 8, 12);
+    layout->setSpacing(0);
+
+    m_icon = new QLabel(this);
+    m_icon->setObjectName(QStringLiteral("toastIcon"));
+    m_icon->setFixedSize(kIconSize, kIconSize);
+    m_icon->setPixmap(toastIcon(kind, kIconSize, devicePixelRatioF()));
+    layout->addWidget(m_icon, 0, Qt::AlignVCenter);
+    layout->addSpacing(kIconGap);
+
+    m_text = new QLabel(message, this);
+    m_text->setObjectName(QStringLiteral("toastMessage"));
+    m_text->setWordWrap(true);
+    m_text->setTextFormat(Qt::PlainText);
+    m_text->setFont(Theme::font(13, QFont::Medium));
+    QSizePolicy textPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    // Its height follows its width, so a long message wraps onto more lines.
+    textPolicy.setHeightForWidth(true);
+    m_text->setSizePolicy(textPolicy);
+    layout->addWidget(m_text, 1, Qt::AlignVCenter);
+    layout->addSpacing(8);
+
+    m_close = new QToolButton(this);
+    m_close->setObjectName(QStringLiteral("toastClose"));
+    m_close->setText(QStringLiteral("✕"));
+    m_close->setAccessibleName(QStringLiteral("Tutup"));
+    m_close->setToolTip(QStringLiteral("Tutup"));
+    m_close->setCursor(Qt::PointingHandCursor);
+    m_close->setAutoRaise(true);
+    layout->addWidget(m_close, 0, Qt::AlignVCenter);
+    connect(m_close, &QToolButton::clicked, this, &ToastWidget::dismiss);
+
+    auto* shadow = new QGraphicsDropShadowEffect(this);
+    shadow->setBlurRadius(18);
+    shadow->setOffset(0, 3);
+    shadow->setColor(QColor(0, 0, 0, 60));
+    setGraphicsEffect(shadow);
+
+    m_animation = new QPropertyAnimation(this, "pos", this);
+
+    m_dismissTimer.setSingleShot(true);
+    connect(&m_dismissTimer, &QTimer::timeout, this, &ToastWidget::dismiss);
+
+    if (m_host)
+        m_host->installEventFilter(this);
+    hide();
+}
+
+ToastWidget::~ToastWidget() {
+    if (m_host)
+        m_host->removeEventFilter(this);
+}
+
+QRect ToastWidget::restingGeometry() const {
+    if (!m_host)
+        return geometry();
+    const int hostWidth = m_host->width();
+    const int width = qMax(160, qMin(hostWidth - 2 * kMargin, kMaxWidth));
+    int height = kMinHeight;
+    if (layout() && layout()->hasHeightForWidth())
+        height = qMax(height, layout()->totalHeightForWidth(width));
+    else if (layout())
+        height = qMax(height, layout()->totalSizeHint().height());
+    return QRect((hostWidth - width) / 2, m_host->height() - kMargin - height, width, height);
+}
+
+void ToastWidget::present() {
+    const QRect rest = restingGeometry();
+    resize(rest.size());
+    move(rest.x(), m_host ? m_host->height() : rest.y());
+    show();
+    raise();
+    m_sliding = true;
+    animateTo(rest.topLeft(), m_slideMs, [this] {
+        m_sliding = false;
+        startCounting();
+    });
+}
+
+void ToastWidget::startCounting() {
+    if (m_closing || m_dragging)
+        return;
+    m_dismissTimer.start(m_displayMs);
+}
+
+void ToastWidget::markClosing() {
+    if (m_closing)
+        return;
+    m_closing = true;
+    m_dismissTimer.stop();
+    emit closing();
+}
+
+void ToastWidget::dismiss() {
+    if (m_closing)
+        return;
+    markClosing();
+    const QPoint below(x(), m_host ? m_host->height() : y() + height());
+    animateTo(below, m_slideMs, [this] {
+        hide();
+        deleteLater();
+    });
+}
+
+void ToastWidget::dismissNow() {
+    markClosing();
+    m_animation->stop();
+    hide();
+    deleteLater();
+}
+
+void ToastWidget::animateTo(const QPoint& target, int ms, std::function<void()> done) {
+    m_animation->stop();
+    disconnect(m_animationDone);
+    if (ms <= 0) {
+        move(target);
+        done();
+        return;
+    }
+    m_animation->setDuration(ms);
+    m_animation->setStartValue(pos());
+    m_animation->setEndValue(target);
+    m_animation->setEasingCurve(target.y() > y() ? QEasingCurve::InCubic : QEasingCurve::OutCubic);
+    m_animationDone = connect(m_animation, &QPropertyAnimation::finished, this, std::move(done));
+    m_animation->start();
+}
+
+bool ToastWidget::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_host && event->type() == QEvent::Resize && !m_closing && !m_dragging) {
+        const QRect rest = restingGeometry();
+        resize(rest.size());
+        if (m_sliding) {
+            m_animation->setEndValue(rest.topLeft());
+        } else {
+            move(rest.topLeft());
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ToastWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(backgroundColor());
+    painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+}
+
+void ToastWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || m_closing) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_dragging = true;
+    m_sliding = false;
+    m_animation->stop();
+    m_dragStartGlobal = event->globalPosition().toPoint();
+    m_dragStartPos = restingGeometry().topLeft();
+    m_remainingMs = m_dismissTimer.isActive() ? m_dismissTimer.remainingTime() : -1;
+    m_dismissTimer.stop();
+    move(m_dragStartPos);
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void ToastWidget::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_dragging)
+        return;
+    const int dx = event->globalPosition().toPoint().x() - m_dragStartGlobal.x();
+    move(m_dragStartPos.x() + dx, m_dragStartPos.y());
+}
+
+void ToastWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (!m_dragging || event->button() != Qt::LeftButton)
+        return;
+    m_dragging = false;
+    setCursor(Qt::OpenHandCursor);
+    const int dx = x() - m_dragStartPos.x();
+    if (qAbs(dx) > width() * kSwipeThreshold) {
+        markClosing();
+        const int hostWidth = m_host ? m_host->width() : x() + width();
+        const QPoint away(dx > 0 ? hostWidth : -width(), y());
+        animateTo(away, qMin(kSwipeMs, m_slideMs), [this] {
+            hide();
+            deleteLater();
+        });
+        return;
+    }
+    const int remaining = m_remainingMs;
+    animateTo(m_dragStartPos, qMin(kSwipeMs, m_slideMs), [this, remaining] {
+        if (m_closing)
+            return;
+        // A toast that was still counting carries on where it stopped; one that had not yet
+        // started gets its full time.
+        if (remaining > 0)
+            m_dismissTimer.start(remaining);
+        else
+            startCounting();
+    });
+}

@@ -1,0 +1,431 @@
+#include "catalog/code_generator.h"
+#include "controllers/produk_controller.h"
+#include "database/sql.h"
+#include "test_env.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+Produk newProduk(const QString& nama, qint64 idKategori = 1) {
+    Produk p;
+    p.id_kategori = idKategori;
+    p.nama_produk = nama;
+    p.merk = QStringLiteral("Merk");
+    p.harga_beli = 3000;
+    p.harga_jual = 5000;
+    p.diskon = 0;
+    p.stok = 10;
+    p.is_synced = 0;
+    return p;
+}
+
+qint64 storeProduk(TestEnv& env, const QString& kode, const QString& nama) {
+    return sql::insert(env.db(), "produk",
+                       {{"id_kategori", 1},
+                        {"kode_produk", kode},
+                        {"nama_produk", nama},
+                        {"harga_beli", 1000},
+                        {"harga_jual", 2000},
+                        {"stok", 5},
+                        {"created_at", "2024-01-01T08:00:00.000000"},
+                        {"is_synced", 1}});
+}
+
+sql::Row produkRow(TestEnv& env, qint64 id) {
+    return sql::selectOne(env.db(), "SELECT * FROM produk WHERE id_produk = ?", {id}).value();
+}
+
+qint64 countProduk(TestEnv& env) {
+    return sql::selectOne(env.db(), "SELECT COUNT(*) AS n FROM produk")->value("n").toLongLong();
+}
+
+ProdukController& registerController(TestEnv& env) {
+    return env.registry().put(std::make_unique<ProdukController>(env.registry()));
+}
+
+} // namespace
+
+class TestProdukController final : public QObject {
+    Q_OBJECT
+private slots:
+    void produkCodeHasAtLeastSixDigits_data() {
+        QTest::addColumn<qint64>("number");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("first") << 1LL << "P000001";
+        QTest::newRow("42") << 42LL << "P000042";
+        QTest::newRow("six digits") << 999999LL << "P999999";
+        QTest::newRow("seven digits written in full") << 1234567LL << "P1234567";
+    }
+    void produkCodeHasAtLeastSixDigits() {
+        QFETCH(qint64, number);
+        QFETCH(QString, code);
+        QCOMPARE(CodeGenerator::produkCode(number), code);
+    }
+
+    void generatedBarcodeDropsTheFirstThreeDigits_data() {
+        QTest::addColumn<qint64>("msecs");
+        QTest::addColumn<QString>("barcode");
+        QTest::newRow("thirteen digits") << 1709647392123LL << "8999647392123";
+        QTest::newRow("fourteen digits") << 10000000000001LL << "89900000000001";
+    }
+    void generatedBarcodeDropsTheFirstThreeDigits() {
+        QFETCH(qint64, msecs);
+        QFETCH(QString, barcode);
+        QCOMPARE(CodeGenerator::generatedBarcode(msecs), barcode);
+    }
+
+    void registeringLoadsTheListInCodeOrder() {
+        TestEnv env;
+        storeProduk(env, "P000003", "Gula");
+        storeProduk(env, "P000001", "Kopi");
+        storeProduk(env, "P000002", "Teh");
+        auto& controller = registerController(env);
+        QCOMPARE(controller.produkList().size(), 3);
+        QCOMPARE(controller.produkList().at(0).nama_produk, QStringLiteral("Kopi"));
+        QCOMPARE(controller.produkList().at(1).nama_produk, QStringLiteral("Teh"));
+        QCOMPARE(controller.produkList().at(2).nama_produk, QStringLiteral("Gula"));
+        QVERIFY(!controller.isLoading());
+        QVERIFY(env.notifier().isEmpty());
+    }
+
+    void fetchTogglesLoadingAroundOneListChange() {
+        TestEnv env;
+        auto& controller = registerController(env);
+        QSignalSpy loading(&controller, &ProdukController::isLoadingChanged);
+        QSignalSpy listChanged(&controller, &ProdukController::produkListChanged);
+        bool loadingDuringChange = false;
+        connect(&controller, &ProdukController::produkListChanged, this,
+                [&] { loadingDuringChange = controller.isLoading(); });
+        storeProduk(env, "P000001", "Kopi");
+        controller.fetchProduk();
+        QCOMPARE(loading.count(), 2);
+        QCOMPARE(listChanged.count(), 1);
+        QVERIFY(loadingDuringChange);
+        QVERIFY(!controller.isLoading());
+        QCOMPARE(controller.produkList().size(), 1);
+    }
+
+    void firstProductGetsP000001AndAGeneratedBarcode() {
+        TestEnv env;
+        env.clock().set(QDateTime::fromMSecsSinceEpoch(1709647392123LL));
+        auto& controller = registerController(env);
+        QSignalSpy listChanged(&controller, &ProdukController::produkListChanged);
+
+        controller.addProduk(newProduk("Teh Botol"));
+
+        const auto rows = sql::select(env.db(), "SELECT * FROM produk");
+        QCOMPARE(rows.size(), 1);
+        const sql::Row& row = rows.first();
+        QCOMPARE(row.value("kode_produk").toString(), QStringLiteral("P000001"));
+        QCOMPARE(row.value("barcode").toString(), QStringLiteral("8999647392123"));
+        QCOMPARE(row.value("barcode").toString().size(), 13);
+        QCOMPARE(row.value("created_at").toString(), env.clock().nowIso());
+        QVERIFY(row.value("updated_at").isNull());
+        QCOMPARE(row.value("is_synced").toLongLong(), 0);
+        QCOMPARE(row.value("harga_jual").toLongLong(), 5000);
+        QCOMPARE(listChanged.count(), 1);
+        QCOMPARE(controller.produkList().size(), 1);
+        QCOMPARE(env.notifier().entries().size(), 1);
+        QVERIFY(env.notifier().contains(Notifier::Kind::Sukses,
+                                        "Produk \"Teh Botol\" berhasil ditambahkan"));
+    }
+
+    void generatedCodeSkipsTakenCodes_data() {
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("empty table") << QStringList{} << "P000001";
+        QTest::newRow("41 stored") << [] {
+            QStringList codes;
+            for (int i = 1; i <= 41; ++i)
+                codes << CodeGenerator::produkCode(i);
+            return codes;
+        }() << "P000042";
+        QTest::newRow("count+1 taken after a delete")
+            << QStringList{"P000002", "P000003"} << "P000004";
+        QTest::newRow("several taken in a row")
+            << QStringList{"P000003", "P000004", "P000005", "P000007"} << "P000006";
+        QTest::newRow("other forms do not block")
+            << QStringList{"P0000003", "X000003"} << "P000003";
+    }
+    void generatedCodeSkipsTakenCodes() {
+        QFETCH(QStringList, stored);
+        QFETCH(QString, expected);
+        TestEnv env;
+        for (int i = 0; i < stored.size(); ++i)
+            storeProduk(env, stored.at(i), QStringLiteral("Lama %1").arg(i));
+        auto& controller = registerController(env);
+
+        controller.addProduk(newProduk("Baru"));
+
+        const auto row =
+            sql::selectOne(env.db(), "SELECT kode_produk FROM produk WHERE nama_produk = 'Baru'");
+        QVERIFY(row);
+        QCOMPARE(row->value("kode_produk").toString(), expected);
+        // Every stored product is still there with its own code.
+        for (int i = 0; i < stored.size(); ++i) {
+            const auto old = sql::selectOne(
+                env.db(), "SELECT nama_produk FROM produk WHERE kode_produk = ?", {stored.at(i)});
+            QVERIFY(old);
+            QCOMPARE(old->value("nama_produk").toString(), QStringLiteral("Lama %1").arg(i));
+        }
+        QCOMPARE(countProduk(env), stored.size() + 1);
+        QCOMPARE(env.notifier().last().kind, Notifier::Kind::Sukses);
+    }
+
+    void codeAfterADeleteThroughTheController() {
+        TestEnv env;
+        auto& controller = registerController(env);
+        controller.addProduk(newProduk("A"));
+        controller.addProduk(newProduk("B"));
+        controller.addProduk(newProduk("C"));
+        const qint64 idA = controller.produkList().at(0).id_produk.value();
+        controller.deleteProduk(idA);
+        controller.addProduk(newProduk("D"));
+        QStringList codes;
+        for (const Produk& p : controller.produkList())
+            codes << p.nama_produk + "=" + p.kode_produk.value_or("-");
+        QCOMPARE(codes, (QStringList{"B=P000002", "C=P000003", "D=P000004"}));
+    }
+
+    void typedBarcodeAndCodeAreKept_data() {
+        QTest::addColumn<std::optional<QString>>("kode");
+        QTest::addColumn<std::optional<QString>>("barcode");
+        QTest::addColumn<QString>("expectedKode");
+        QTest::addColumn<QString>("expectedBarcode");
+        QTest::newRow("typed barcode")
+            << std::optional<QString>() << std::optional<QString>("ABC-123") << "P000001"
+            << "ABC-123";
+        QTest::newRow("empty barcode counts as one")
+            << std::optional<QString>() << std::optional<QString>("") << "P000001"
+            << "";
+        QTest::newRow("null but present barcode stays a text")
+            << std::optional<QString>() << std::optional<QString>(QString()) << "P000001"
+            << "";
+        QTest::newRow("own code") << std::optional<QString>("K-01") << std::optional<QString>("1")
+                                  << "K-01"
+                                  << "1";
+    }
+    void typedBarcodeAndCodeAreKept() {
+        QFETCH(std::optional<QString>, kode);
+        QFETCH(std::optional<QString>, barcode);
+        QFETCH(QString, expectedKode);
+        QFETCH(QString, expectedBarcode);
+        TestEnv env;
+        auto& controller = registerController(env);
+        Produk p = newProduk("Kopi");
+        p.kode_produk = kode;
+        p.barcode = barcode;
+        controller.addProduk(p);
+        const auto row = sql::selectOne(env.db(), "SELECT * FROM produk");
+        QVERIFY(row);
+        QCOMPARE(row->value("kode_produk").toString(), expectedKode);
+        QCOMPARE(row->value("barcode").toString(), expectedBarcode);
+        QVERIFY(!row->value("barcode").isNull());
+    }
+
+    void takenNameOrCodeFailsAndLeavesTheStoredProduct_data() {
+        QTest::addColumn<QString>("nama");
+        QTest::addColumn<std::optional<QString>>("kode");
+        QTest::newRow("taken name") << "Kopi" << std::optional<QString>();
+        QTest::newRow("taken code") << "Teh" << std::optional<QString>("P000001");
+    }
+    void takenNameOrCodeFailsAndLeavesTheStoredProduct() {
+        QFETCH(QString, nama);
+        QFETCH(std::optional<QString>, kode);
+        TestEnv env;
+        const qint64 id = storeProduk(env, "P000001", "Kopi");
+        const sql::Row before = produkRow(env, id);
+        auto& controller = registerController(env);
+        QSignalSpy listChanged(&controller, &ProdukController::produkListChanged);
+
+        Produk p = newProduk(nama);
+        p.kode_produk = kode;
+        controller.addProduk(p);
+
+        QCOMPARE(countProduk(env), 1);
+        QCOMPARE(produkRow(env, id), before);
+        QCOMPARE(listChanged.count(), 0);
+        QCOMPARE(env.notifier().entries().size(), 1);
+        QCOMPARE(env.notifier().last().kind, Notifier::Kind::Error);
+        QVERIFY(env.notifier().lastMessage().startsWith("Gagal menambahkan produk: "));
+        QVERIFY(env.notifier().lastMessage().contains("UNIQUE"));
+    }
+
+    void blankNameIsRefusedAndNameIsTrimmed() {
+        TestEnv env;
+        auto& controller = registerController(env);
+        controller.addProduk(newProduk("   "));
+        QCOMPARE(countProduk(env), 0);
+        QCOMPARE(env.notifier().lastMessage(),
+                 QStringLiteral("Gagal menambahkan produk: Nama produk wajib diisi"));
+
+        controller.addProduk(newProduk("  Kopi Susu  "));
+        QCOMPARE(controller.produkList().size(), 1);
+        QCOMPARE(controller.produkList().first().nama_produk, QStringLiteral("Kopi Susu"));
+        QCOMPARE(env.notifier().lastMessage(),
+                 QStringLiteral("Produk \"Kopi Susu\" berhasil ditambahkan"));
+    }
+
+    void editKeepsIdCodeAndCreatedAt() {
+        TestEnv env;
+        auto& controller = registerController(env);
+        controller.addProduk(newProduk("Kopi"));
+        const Produk stored = controller.produkList().first();
+        const sql::Row before = produkRow(env, *stored.id_produk);
+        sql::exec(env.db(), "UPDATE produk SET is_synced = 1");
+
+        env.clock().advance(3600 * 1000);
+        Produk edited = stored;
+        edited.nama_produk = "Kopi Hitam";
+        edited.harga_jual = 6000;
+        edited.stok = 7;
+        edited.merk.reset();
+        edited.kode_produk =
+            "P999999"; // a stray code in the record does not replace the stored one
+        edited.is_synced = 1;
+        env.notifier().clear();
+        controller.updateProduk(edited);
+
+        const sql::Row after = produkRow(env, *stored.id_produk);
+        QCOMPARE(after.value("id_produk"), before.value("id_produk"));
+        QCOMPARE(after.value("kode_produk"), before.value("kode_produk"));
+        QCOMPARE(after.value("created_at"), before.value("created_at"));
+        QCOMPARE(after.value("barcode"), before.value("barcode"));
+        QCOMPARE(after.value("nama_produk").toString(), QStringLiteral("Kopi Hitam"));
+        QCOMPARE(after.value("harga_jual").toLongLong(), 6000);
+        QCOMPARE(after.value("stok").toLongLong(), 7);
+        QVERIFY(after.value("merk").isNull());
+        QCOMPARE(after.value("updated_at").toString(), env.clock().nowIso());
+        QCOMPARE(after.value("is_synced").toLongLong(), 0);
+        QCOMPARE(env.notifier().entries().size(), 1);
+        QVERIFY(env.notifier().contains(Notifier::Kind::Sukses, "Produk diperbarui"));
+        QCOMPARE(controller.produkList().first().nama_produk, QStringLiteral("Kopi Hitam"));
+    }
+
+    void editToATakenNameFailsAndKeepsTheRow() {
+        TestEnv env;
+        storeProduk(env, "P000001", "Kopi");
+        const qint64 id = storeProduk(env, "P000002", "Teh");
+        const sql::Row before = produkRow(env, id);
+        auto& controller = registerController(env);
+        Produk edited = Produk::fromMap(before);
+        edited.nama_produk = "Kopi";
+        controller.updateProduk(edited);
+        QCOMPARE(produkRow(env, id), before);
+        QCOMPARE(env.notifier().last().kind, Notifier::Kind::Error);
+        QVERIFY(env.notifier().lastMessage().startsWith("Gagal memperbarui: "));
+        QVERIFY(!env.notifier().contains(Notifier::Kind::Sukses, "Produk diperbarui"));
+    }
+
+    void editOfAMissingProductIsAnError() {
+        TestEnv env;
+        auto& controller = registerController(env);
+        Produk ghost = newProduk("Hantu");
+        ghost.id_produk = 999;
+        controller.updateProduk(ghost);
+        QCOMPARE(env.notifier().entries().size(), 1);
+        QCOMPARE(env.notifier().last().kind, Notifier::Kind::Error);
+        QCOMPARE(env.notifier().lastMessage(),
+                 QStringLiteral("Gagal memperbarui: Produk tidak ditemukan"));
+        QCOMPARE(countProduk(env), 0);
+    }
+
+    void deleteRemovesOnlyTheProduct() {
+        TestEnv env;
+        const qint64 kopi = storeProduk(env, "P000001", "Kopi");
+        storeProduk(env, "P000002", "Teh");
+        sql::insert(env.db(), "penjualan_detail",
+                    {{"id_penjualan", 1},
+                     {"id_produk", kopi},
+                     {"harga_jual", 2000},
+                     {"jumlah", 2},
+                     {"subtotal", 4000}});
+        auto& controller = registerController(env);
+        controller.deleteProduk(kopi);
+        QCOMPARE(countProduk(env), 1);
+        QCOMPARE(controller.produkList().size(), 1);
+        QCOMPARE(controller.produkList().first().nama_produk, QStringLiteral("Teh"));
+        QCOMPARE(sql::select(env.db(), "SELECT * FROM penjualan_detail WHERE id_produk = ?", {kopi})
+                     .size(),
+                 1);
+        QCOMPARE(env.notifier().entries().size(), 1);
+        QVERIFY(env.notifier().contains(Notifier::Kind::Sukses, "Produk berhasil dihapus"));
+    }
+
+    void failedDeleteShowsAnErrorAndSkipsTheReload() {
+        TestEnv env;
+        const qint64 id = storeProduk(env, "P000001", "Kopi");
+        auto& controller = registerController(env);
+        sql::exec(env.db(), "DROP TABLE produk");
+        QSignalSpy listChanged(&controller, &ProdukController::produkListChanged);
+        controller.deleteProduk(id);
+        QCOMPARE(listChanged.count(), 0);
+        QCOMPARE(env.notifier().entries().size(), 1);
+        QCOMPARE(env.notifier().last().kind, Notifier::Kind::Error);
+        QVERIFY(env.notifier().lastMessage().startsWith("Gagal menghapus produk: "));
+    }
+
+    void failedLoadKeepsTheListAndClearsLoading() {
+        TestEnv env;
+        storeProduk(env, "P000001", "Kopi");
+        auto& controller = registerController(env);
+        sql::exec(env.db(), "DROP TABLE produk");
+        controller.fetchProduk();
+        QCOMPARE(controller.produkList().size(), 1);
+        QVERIFY(!controller.isLoading());
+        QCOMPARE(env.notifier().last().kind, Notifier::Kind::Error);
+        QVERIFY(env.notifier().lastMessage().startsWith("Gagal memuat produk: "));
+    }
+
+    void salesDataLeavesOutReturnedSales() {
+        TestEnv env;
+        auto& controller = registerController(env);
+        const auto line = [&](qint64 sale, qint64 produk, qint64 jumlah) {
+            sql::insert(env.db(), "penjualan_detail",
+                        {{"id_penjualan", sale},
+                         {"id_produk", produk},
+                         {"harga_jual", 1000},
+                         {"jumlah", jumlah},
+                         {"subtotal", 1000 * jumlah}});
+        };
+        line(1, 10, 2);
+        line(1, 20, 3);
+        line(2, 10, 5); // sale 2 has a return of its other line only: all of it is left out
+        line(2, 20, 1);
+        line(3, 10, 1);
+        line(4, 30, 9); // only sold in a returned sale
+        sql::insert(env.db(), "penjualan_return",
+                    {{"id_penjualan", 2}, {"total_item", 1}, {"total_refund", 1000}});
+        sql::insert(env.db(), "penjualan_return",
+                    {{"id_penjualan", 4}, {"total_item", 9}, {"total_refund", 9000}});
+        sql::insert(env.db(), "penjualan_return",
+                    {{"id_penjualan", 4}, {"total_item", 0}, {"total_refund", 0}});
+
+        const auto salesData = controller.fetchSalesData();
+        QVERIFY(salesData);
+        const QHash<qint64, qint64> expected{{10, 3}, {20, 3}};
+        QCOMPARE(*salesData, expected);
+    }
+
+    void salesDataIsEmptyWithoutSales() {
+        TestEnv env;
+        auto& controller = registerController(env);
+        const auto salesData = controller.fetchSalesData();
+        QVERIFY(salesData);
+        QVERIFY(salesData->isEmpty());
+        QVERIFY(env.notifier().isEmpty());
+    }
+
+    void failedSalesDataIsReported() {
+        TestEnv env;
+        auto& controller = registerController(env);
+        sql::exec(env.db(), "DROP TABLE penjualan_return");
+        QVERIFY(!controller.fetchSalesData());
+        QVERIFY(env.notifier().lastMessage().startsWith("Gagal memuat data penjualan: "));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestProdukController)
+#include "test_produk_controller.moc"

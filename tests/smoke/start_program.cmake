@@ -1,0 +1,42 @@
+# Starts tarvo-pos once on the offscreen platform in a fresh data folder.
+#   MODE=fresh       a new database is created and the program exits 0
+#   MODE=bad_db      a file that is not a database: exit 1, a message naming the file,
+#                    and the file left byte for byte as it was
+cmake_minimum_required(VERSION 3.25)
+set(root "${WORK_DIR}/${MODE}")
+file(REMOVE_RECURSE "${root}")
+file(MAKE_DIRECTORY "${root}/appdata/Tarvo POS" "${root}/config" "${root}/data")
+set(db "${root}/appdata/Tarvo POS/pos_database.db")
+if(MODE STREQUAL "bad_db")
+  file(WRITE "${db}" "Catatan belanja, bukan database\n")
+  file(SHA256 "${db}" before)
+endif()
+
+set(ENV{QT_QPA_PLATFORM} offscreen)
+set(ENV{LOCALAPPDATA} "${root}/appdata")
+set(ENV{XDG_CONFIG_HOME} "${root}/config")
+set(ENV{XDG_DATA_HOME} "${root}/data")
+set(ENV{TARVO_CLOUD_URL} "")
+execute_process(COMMAND "${PROGRAM}" --smoke-test
+                RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
+
+if(MODE STREQUAL "fresh")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "tarvo-pos --smoke-test exited with ${rc}:\n${err}")
+  endif()
+  if(NOT EXISTS "${db}")
+    message(FATAL_ERROR "no database was created at ${db}")
+  endif()
+elseif(MODE STREQUAL "bad_db")
+  if(NOT rc EQUAL 1)
+    message(FATAL_ERROR "expected exit code 1 for a bad database, got ${rc}:\n${err}")
+  endif()
+  string(FIND "${err}" "pos_database.db\" tidak dapat dibuka" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "the message does not name the file and the reason:\n${err}")
+  endif()
+  file(SHA256 "${db}" after)
+  if(NOT before STREQUAL after)
+    message(FATAL_ERROR "the bad database file was changed")
+  endif()
+endif()
