@@ -2,9 +2,11 @@
 // long-lived services in their fixed order, then the window.
 
 #include "app/pos_app.h"
+#include "controllers/auth_controller.h"
 #include "controllers/setting_controller.h"
 #include "database/db_helper.h"
 #include "exceptions/app_exceptions.h"
+#include "platform/app_lifecycle.h"
 #include "platform/clock.h"
 #include "platform/connectivity.h"
 #include "platform/desktop_url_launcher.h"
@@ -16,22 +18,27 @@
 #include "platform/notifier.h"
 #include "platform/preferences.h"
 #include "platform/print_sink.h"
+#include "platform/qt_app_lifecycle.h"
 #include "platform/secure_store.h"
 #include "platform/settings_preferences.h"
 #include "platform/url_launcher.h"
 #include "registry/service_registry.h"
+#include "services/api_service.h"
+#include "services/storage_migration.h"
 #include "theme/theme.h"
 #include "utils/cloud_origin.h"
 #include "utils/snackbar_helper.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QCoroTask>
 #include <QDebug>
 #include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QTimer>
+#include <QUrl>
 
 #include <cstdio>
 #include <exception>
@@ -113,6 +120,8 @@ void registerPlatformFacilities(ServiceRegistry& registry) {
                                 [] { return std::make_unique<DialogPrintSink>(); });
     registerFacility<UrlLauncher>(registry, "UrlLauncher",
                                   [] { return std::make_unique<DesktopUrlLauncher>(); });
+    registerFacility<AppLifecycle>(registry, "AppLifecycle",
+                                   [] { return std::make_unique<QtAppLifecycle>(); });
 }
 
 // A database file that cannot be opened or upgraded ends the program: going on would show an
@@ -124,6 +133,33 @@ int reportDatabaseFailure(const QString& text, bool smokeTest) {
         QTimer::singleShot(0, &box, &QMessageBox::accept);
     box.exec();
     return 1;
+}
+
+// Steps 6 to 8 of start-up: the secure store is tidied (awaited, so the session check finds
+// it settled), the long-lived services are put in their fixed order, then the window opens.
+// Runs on the event loop; nothing here is awaited by main.
+QCoro::Task<void> startServicesAndApp(ServiceRegistry& registry, QUrl origin,
+                                      std::unique_ptr<PosApp>& posApp, bool smokeTest) {
+    co_await StorageMigration::_migrateStorage(registry);
+
+    try {
+        registry.put(std::make_unique<ApiService>(registry, origin));
+    } catch (const std::exception& error) {
+        printError(errorText(error));
+        // The loop may not be running yet when the store answered at once.
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(2); });
+        co_return;
+    }
+    // Slot 2: SyncService. Slot 3: AutoSyncService. Slot 4: AiChatService.
+    registry.put(std::make_unique<AuthController>(registry));
+    registry.put(std::make_unique<SettingController>(registry));
+    // Slot 7: AutoBackupService.
+
+    posApp = std::make_unique<PosApp>(registry);
+    posApp->start();
+
+    if (smokeTest)
+        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
 } // namespace
@@ -165,16 +201,7 @@ int main(int argc, char* argv[]) {
         return reportDatabaseFailure(errorText(error), options.smokeTest);
     }
 
-    // The long-lived services, in this order; each initialises as it is put:
-    //   ApiService, SyncService, AutoSyncService, AiChatService, AuthController,
-    //   SettingController, AutoBackupService.
-    // Before them, the secure store is tidied (an auth token of blanks only is cleared).
-    registry.put(std::make_unique<SettingController>(registry));
-
-    PosApp posApp(registry);
-    posApp.start();
-
-    if (options.smokeTest)
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    std::unique_ptr<PosApp> posApp;
+    startServicesAndApp(registry, origin.url(), posApp, options.smokeTest);
     return app.exec();
 }

@@ -82,14 +82,26 @@ const char* const kVersion8Additions[] = {
     "INTEGER, created_at TEXT, updated_at TEXT)",
 };
 
-const QStringList kTableOrder = {
-    "kategori",          "produk",           "member",
-    "supplier",          "penjualan",        "penjualan_detail",
-    "pembelian",         "pembelian_detail", "pengeluaran",
-    "setting",           "penjualan_draft",  "penjualan_draft_detail",
-    "penjualan_return",  "penjualan_return_detail", "penjualan_deleted",
-    "penjualan_server",  "penjualan_detail_server", "pembelian_server",
-    "pembelian_detail_server", "pengeluaran_server"};
+const QStringList kTableOrder = {"kategori",
+                                 "produk",
+                                 "member",
+                                 "supplier",
+                                 "penjualan",
+                                 "penjualan_detail",
+                                 "pembelian",
+                                 "pembelian_detail",
+                                 "pengeluaran",
+                                 "setting",
+                                 "penjualan_draft",
+                                 "penjualan_draft_detail",
+                                 "penjualan_return",
+                                 "penjualan_return_detail",
+                                 "penjualan_deleted",
+                                 "penjualan_server",
+                                 "penjualan_detail_server",
+                                 "pembelian_server",
+                                 "pembelian_detail_server",
+                                 "pengeluaran_server"};
 
 const QMap<QString, QStringList> kColumns = {
     {"kategori", {"id_kategori", "nama_kategori", "created_at", "updated_at", "is_synced"}},
@@ -99,31 +111,31 @@ const QMap<QString, QStringList> kColumns = {
     {"member",
      {"id_member", "kode_member", "nama", "alamat", "telepon", "created_at", "updated_at",
       "is_synced"}},
-    {"supplier", {"id_supplier", "nama", "alamat", "telepon", "created_at", "updated_at", "is_synced"}},
+    {"supplier",
+     {"id_supplier", "nama", "alamat", "telepon", "created_at", "updated_at", "is_synced"}},
     {"penjualan",
      {"id_penjualan", "id_member", "total_item", "total_harga", "diskon", "promo_kode",
-      "promo_tipe", "promo_nilai", "promo_nominal", "ppn_nominal", "bayar", "diterima",
-      "kembalian", "created_at", "updated_at", "is_synced"}},
+      "promo_tipe", "promo_nilai", "promo_nominal", "ppn_nominal", "bayar", "diterima", "kembalian",
+      "created_at", "updated_at", "is_synced"}},
     {"penjualan_detail",
      {"id_penjualan_detail", "id_penjualan", "id_produk", "nama_produk", "harga_jual", "jumlah",
       "diskon", "subtotal", "created_at", "updated_at", "is_synced"}},
     {"pembelian",
-     {"id_pembelian", "id_supplier", "total_item", "total_harga", "diskon", "bayar",
-      "status_bayar", "created_at", "updated_at", "is_synced"}},
+     {"id_pembelian", "id_supplier", "total_item", "total_harga", "diskon", "bayar", "status_bayar",
+      "created_at", "updated_at", "is_synced"}},
     {"pembelian_detail",
      {"id_pembelian_detail", "id_pembelian", "id_produk", "nama_produk", "harga_beli", "jumlah",
       "subtotal", "created_at", "is_synced"}},
     {"pengeluaran",
      {"id_pengeluaran", "deskripsi", "nominal", "created_at", "updated_at", "is_synced"}},
-    {"setting",
-     {"id_setting", "nama_perusahaan", "alamat", "telepon", "path_logo", "tipe_nota", "ppn_aktif",
-      "ppn_persen", "promo_aktif", "promo_tipe", "promo_nilai", "promo_min_belanja",
-      "promo_scope", "promo_kode", "promo_kuota", "promo_terpakai", "promo_produk_id",
-      "promo_kategori_id", "promo_buy_qty", "promo_get_qty", "promo_mulai", "promo_selesai",
-      "promo_jam_mulai", "promo_jam_selesai"}},
+    {"setting", {"id_setting",      "nama_perusahaan",   "alamat",          "telepon",
+                 "path_logo",       "tipe_nota",         "ppn_aktif",       "ppn_persen",
+                 "promo_aktif",     "promo_tipe",        "promo_nilai",     "promo_min_belanja",
+                 "promo_scope",     "promo_kode",        "promo_kuota",     "promo_terpakai",
+                 "promo_produk_id", "promo_kategori_id", "promo_buy_qty",   "promo_get_qty",
+                 "promo_mulai",     "promo_selesai",     "promo_jam_mulai", "promo_jam_selesai"}},
     {"penjualan_draft", {"id_draft", "nama_draft", "id_member", "diskon", "created_at"}},
-    {"penjualan_draft_detail",
-     {"id", "id_draft", "id_produk", "harga_jual", "jumlah", "subtotal"}},
+    {"penjualan_draft_detail", {"id", "id_draft", "id_produk", "harga_jual", "jumlah", "subtotal"}},
     {"penjualan_return",
      {"id_return", "id_penjualan", "alasan", "total_item", "total_refund", "created_at"}},
     {"penjualan_return_detail",
@@ -234,7 +246,8 @@ private slots:
         QTemporaryDir dir;
         DatabaseHelper helper(dir.filePath("pos_database.db"));
         const QSqlDatabase db = helper.database();
-        QCOMPARE(sql::selectOne(db, "PRAGMA journal_mode")->first().toString(), QStringLiteral("wal"));
+        QCOMPARE(sql::selectOne(db, "PRAGMA journal_mode")->first().toString(),
+                 QStringLiteral("wal"));
         QCOMPARE(sql::selectOne(db, "PRAGMA synchronous")->first().toInt(), 2);
         const auto indexes = sql::select(db, "SELECT name FROM sqlite_master WHERE type = 'index' "
                                              "AND name LIKE 'idx_%'");
@@ -256,7 +269,8 @@ private slots:
         }
         DatabaseHelper second(path);
         const QSqlDatabase db = second.database();
-        QVERIFY(sql::selectOne(db, "SELECT name FROM sqlite_master WHERE name = 'idx_produk_barcode'"));
+        QVERIFY(
+            sql::selectOne(db, "SELECT name FROM sqlite_master WHERE name = 'idx_produk_barcode'"));
         QCOMPARE(userVersion(db), 12);
     }
 
@@ -265,10 +279,22 @@ private slots:
         QTest::addColumn<QString>("appData");
         QTest::addColumn<QString>("fallback");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("LOCALAPPDATA wins") << "/l" << "/a" << "/f" << "/l/Tarvo POS/pos_database.db";
-        QTest::newRow("APPDATA when no LOCALAPPDATA") << "" << "/a" << "/f" << "/a/Tarvo POS/pos_database.db";
-        QTest::newRow("fallback when neither") << "" << "" << "/f" << "/f/Tarvo POS/pos_database.db";
-        QTest::newRow("working directory last") << "" << "" << "" << "./Tarvo POS/pos_database.db";
+        QTest::newRow("LOCALAPPDATA wins") << "/l"
+                                           << "/a"
+                                           << "/f"
+                                           << "/l/Tarvo POS/pos_database.db";
+        QTest::newRow("APPDATA when no LOCALAPPDATA") << ""
+                                                      << "/a"
+                                                      << "/f"
+                                                      << "/a/Tarvo POS/pos_database.db";
+        QTest::newRow("fallback when neither") << ""
+                                               << ""
+                                               << "/f"
+                                               << "/f/Tarvo POS/pos_database.db";
+        QTest::newRow("working directory last") << ""
+                                                << ""
+                                                << ""
+                                                << "./Tarvo POS/pos_database.db";
     }
 
     void fileLocation() {
@@ -296,19 +322,20 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath("pos_database.db");
         QStringList statements = version1Statements();
-        statements << "INSERT INTO kategori (nama_kategori) VALUES ('Minuman')"
-                   << "INSERT INTO penjualan (id_penjualan, total_item, total_harga, bayar, "
-                      "diterima) VALUES (1, 2, 42000, 50000, 42000)"
-                   << "INSERT INTO penjualan (id_penjualan, total_item, total_harga, bayar, "
-                      "diterima) VALUES (2, 1, 10000, 5000, 10000)"
-                   << "INSERT INTO member (id_member, nama, created_at) VALUES (3, 'Ani', "
-                      "'2023-07-09T10:00:00.000000')"
-                   << "INSERT INTO member (id_member, nama, created_at) VALUES (4, 'Budi', NULL)"
-                   << "INSERT INTO member (id_member, kode_member, nama) VALUES (5, "
-                      "'MBR-20200101-0005', 'Citra')"
-                   << "INSERT INTO member (id_member, kode_member, nama, created_at) VALUES "
-                      "(12345, '', 'Dewi', '2022-01-31T08:00:00.000000')"
-                   << "INSERT INTO member (id_member, nama, created_at) VALUES (6, 'Eko', 'kemarin')";
+        statements
+            << "INSERT INTO kategori (nama_kategori) VALUES ('Minuman')"
+            << "INSERT INTO penjualan (id_penjualan, total_item, total_harga, bayar, "
+               "diterima) VALUES (1, 2, 42000, 50000, 42000)"
+            << "INSERT INTO penjualan (id_penjualan, total_item, total_harga, bayar, "
+               "diterima) VALUES (2, 1, 10000, 5000, 10000)"
+            << "INSERT INTO member (id_member, nama, created_at) VALUES (3, 'Ani', "
+               "'2023-07-09T10:00:00.000000')"
+            << "INSERT INTO member (id_member, nama, created_at) VALUES (4, 'Budi', NULL)"
+            << "INSERT INTO member (id_member, kode_member, nama) VALUES (5, "
+               "'MBR-20200101-0005', 'Citra')"
+            << "INSERT INTO member (id_member, kode_member, nama, created_at) VALUES "
+               "(12345, '', 'Dewi', '2022-01-31T08:00:00.000000')"
+            << "INSERT INTO member (id_member, nama, created_at) VALUES (6, 'Eko', 'kemarin')";
         writeOldFile(path, 1, statements);
 
         PinnedClock clock(QDateTime(QDate(2024, 3, 5), QTime(9, 0)));
@@ -328,9 +355,11 @@ private slots:
         QCOMPARE(sql::select(db, "SELECT * FROM kategori").size(), 1);
 
         // Step 9 filled the change of old sales.
-        const auto sale1 = sql::selectOne(db, "SELECT kembalian FROM penjualan WHERE id_penjualan = 1");
+        const auto sale1 =
+            sql::selectOne(db, "SELECT kembalian FROM penjualan WHERE id_penjualan = 1");
         QCOMPARE(sale1->value("kembalian").toLongLong(), 8000);
-        const auto sale2 = sql::selectOne(db, "SELECT kembalian FROM penjualan WHERE id_penjualan = 2");
+        const auto sale2 =
+            sql::selectOne(db, "SELECT kembalian FROM penjualan WHERE id_penjualan = 2");
         QCOMPARE(sale2->value("kembalian").toLongLong(), 0);
 
         // Step 11 gave every member without a code one.
@@ -349,7 +378,9 @@ private slots:
     void secondOpenRunsNoUpgradeStep() {
         QTemporaryDir dir;
         const QString path = dir.filePath("pos_database.db");
-        writeOldFile(path, 1, version1Statements() << "INSERT INTO member (id_member, nama) VALUES (1, 'Ani')");
+        writeOldFile(path, 1,
+                     version1Statements()
+                         << "INSERT INTO member (id_member, nama) VALUES (1, 'Ani')");
         {
             DatabaseHelper first(path);
             sql::exec(first.database(), "UPDATE member SET kode_member = '' WHERE id_member = 1");
@@ -362,9 +393,10 @@ private slots:
     void version8FileIsUpgradedKeepingItsSettings() {
         QTemporaryDir dir;
         const QString path = dir.filePath("pos_database.db");
-        writeOldFile(path, 8, version8Statements() << "INSERT INTO penjualan (total_item, "
-                                                      "total_harga, bayar, diterima) VALUES (1, "
-                                                      "42000, 50000, 42000)");
+        writeOldFile(path, 8,
+                     version8Statements() << "INSERT INTO penjualan (total_item, "
+                                             "total_harga, bayar, diterima) VALUES (1, "
+                                             "42000, 50000, 42000)");
         DatabaseHelper helper(path);
         const QSqlDatabase db = helper.database();
         QCOMPARE(userVersion(db), 12);
@@ -374,7 +406,9 @@ private slots:
         QCOMPARE(settings.first().value("ppn_aktif").toLongLong(), 0);
         QVERIFY(columnsOf(db, "penjualan_detail").contains("nama_produk"));
         QVERIFY(columnsOf(db, "pembelian_detail").contains("nama_produk"));
-        QCOMPARE(sql::selectOne(db, "SELECT kembalian FROM penjualan")->value("kembalian").toLongLong(), 8000);
+        QCOMPARE(
+            sql::selectOne(db, "SELECT kembalian FROM penjualan")->value("kembalian").toLongLong(),
+            8000);
     }
 
     void version8FileWithKembalianAlreadyPresentSkipsTheFillIn() {
@@ -389,7 +423,9 @@ private slots:
         const QSqlDatabase db = helper.database();
         QCOMPARE(userVersion(db), 12);
         // The ALTER failed, so the fill-in of step 9 was skipped; later steps still ran.
-        QCOMPARE(sql::selectOne(db, "SELECT kembalian FROM penjualan")->value("kembalian").toLongLong(), 0);
+        QCOMPARE(
+            sql::selectOne(db, "SELECT kembalian FROM penjualan")->value("kembalian").toLongLong(),
+            0);
         QVERIFY(columnsOf(db, "penjualan").contains("ppn_nominal"));
         QCOMPARE(columnsOf(db, "penjualan").count("kembalian"), 1);
     }
@@ -499,7 +535,8 @@ private slots:
             helper.database();
             QFAIL("the open should fail");
         } catch (const DatabaseError& error) {
-            QVERIFY2(error.message().contains(QStringLiteral("tidak dapat")), qPrintable(error.message()));
+            QVERIFY2(error.message().contains(QStringLiteral("tidak dapat")),
+                     qPrintable(error.message()));
         }
     }
 

@@ -16,8 +16,10 @@ private slots:
         QTest::newRow("thousands") << qint64(1500) << "Rp 1.500";
         QTest::newRow("millions") << qint64(1500000) << "Rp 1.500.000";
         QTest::newRow("negative") << qint64(-2500) << "-Rp 2.500";
-        QTest::newRow("largest") << std::numeric_limits<qint64>::max() << "Rp 9.223.372.036.854.775.807";
-        QTest::newRow("smallest") << std::numeric_limits<qint64>::min() << "-Rp 9.223.372.036.854.775.808";
+        QTest::newRow("largest") << std::numeric_limits<qint64>::max()
+                                 << "Rp 9.223.372.036.854.775.807";
+        QTest::newRow("smallest") << std::numeric_limits<qint64>::min()
+                                  << "-Rp 9.223.372.036.854.775.808";
     }
     void formatRupiahText() {
         QFETCH(qint64, amount);

@@ -51,7 +51,8 @@ private slots:
         ServiceRegistry registry;
         registry.put(std::make_unique<Alpha>());
         QVERIFY(registry.remove<Alpha>());
-        QCOMPARE(events, (QStringList{QStringLiteral("init alpha"), QStringLiteral("close alpha")}));
+        QCOMPARE(events,
+                 (QStringList{QStringLiteral("init alpha"), QStringLiteral("close alpha")}));
         QVERIFY(!registry.isRegistered<Alpha>());
         QVERIFY(!registry.remove<Alpha>());
     }
@@ -82,8 +83,9 @@ private slots:
             registry.put(std::make_unique<Alpha>());
             registry.put(std::make_unique<Beta>());
         }
-        QCOMPARE(events, (QStringList{QStringLiteral("init alpha"), QStringLiteral("init beta"),
-                                      QStringLiteral("close beta"), QStringLiteral("close alpha")}));
+        QCOMPARE(events,
+                 (QStringList{QStringLiteral("init alpha"), QStringLiteral("init beta"),
+                              QStringLiteral("close beta"), QStringLiteral("close alpha")}));
     }
 };
 

@@ -1,10 +1,13 @@
 #include "app/navigator.h"
 #include "app/pos_app.h"
+#include "controllers/navigation_controller.h"
 #include "controllers/setting_controller.h"
 #include "test_env.h"
 #include "theme/theme.h"
 #include "utils/snackbar_helper.h"
+#include "views/main_layout/page_table.h"
 #include "views/setting/setting_view.h"
+#include "views/splash/splash_screen.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_bar_page.h"
 #include "widgets/toast_widget.h"
@@ -32,7 +35,8 @@ private slots:
     void cleanup();
 
     void mainWindowHasTitleAndMinimumSize();
-    void firstScreenIsTheSettingsPageUnderAnAppBar();
+    void firstScreenIsTheSplashScreen();
+    void settingsPageStandsUnderAnAppBar();
     void themeColoursAndInterFont();
     void navigatorPushesReplacesAndPops();
     void toastsFloatOverTheMainWindow();
@@ -42,6 +46,8 @@ private slots:
 
 private:
     QString outputDir() const;
+    // The window, theme and toast checks look at the settings page in place of the splash.
+    void showSettingsPage(PosApp& app);
 
     std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<PosApp> m_app;
@@ -56,7 +62,13 @@ void TestPosApp::init() {
     m_env->registry().put(std::make_unique<SettingController>(m_env->registry()));
     m_app = std::make_unique<PosApp>(m_env->registry());
     m_app->start();
+    showSettingsPage(*m_app);
     QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
+}
+
+void TestPosApp::showSettingsPage(PosApp& app) {
+    const PageTable::Factory settings = PageTable::pageFactory(NavigationController::Pengaturan);
+    app.navigator()->replace(std::unique_ptr<QWidget>(settings(m_env->registry(), nullptr)));
 }
 
 void TestPosApp::cleanup() {
@@ -82,7 +94,14 @@ void TestPosApp::mainWindowHasTitleAndMinimumSize() {
     QTRY_VERIFY(window->width() >= 800 && window->height() >= 600);
 }
 
-void TestPosApp::firstScreenIsTheSettingsPageUnderAnAppBar() {
+void TestPosApp::firstScreenIsTheSplashScreen() {
+    PosApp app(m_env->registry());
+    app.start();
+    QCOMPARE(app.navigator()->depth(), 1);
+    QVERIFY(qobject_cast<SplashScreen*>(app.navigator()->top()));
+}
+
+void TestPosApp::settingsPageStandsUnderAnAppBar() {
     Navigator* navigator = m_app->navigator();
     QCOMPARE(navigator->depth(), 1);
     auto* page = qobject_cast<AppBarPage*>(navigator->top());
@@ -162,6 +181,7 @@ void TestPosApp::registeredSnackbarShowsSavesOverTheWindow() {
     PosApp app(m_env->registry());
     QCOMPARE(snackbar.host(), app.window());
     app.start();
+    showSettingsPage(app);
     QVERIFY(QTest::qWaitForWindowExposed(app.window()));
 
     auto* button = app.window()->findChild<QPushButton*>(QStringLiteral("simpanPengaturanButton"));
@@ -196,6 +216,9 @@ void TestPosApp::screenshots() {
     QVERIFY(window->findChild<QLabel*>(QStringLiteral("namaPerusahaanError"))->isVisible());
     QVERIFY(window->grab().save(QDir(dir).filePath(QStringLiteral("setting_view_error.png"))));
     nama->setText(QStringLiteral("Toko Sembako Makmur"));
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("simpanPengaturanButton")),
+                      Qt::LeftButton);
+    QVERIFY(!window->findChild<QLabel*>(QStringLiteral("namaPerusahaanError"))->isVisible());
 
     AppSnackbar snackbar;
     snackbar.setSlideDuration(0);

@@ -9,7 +9,9 @@ public:
     QVariant value(const QString& key, const QVariant& fallback = {}) const override {
         return m_values.value(key, fallback);
     }
-    void setValue(const QString& key, const QVariant& value) override { m_values.insert(key, value); }
+    void setValue(const QString& key, const QVariant& value) override {
+        m_values.insert(key, value);
+    }
     void remove(const QString& key) override { m_values.remove(key); }
     bool contains(const QString& key) const override { return m_values.contains(key); }
     const QVariantMap& values() const { return m_values; }

@@ -17,7 +17,9 @@ public:
 
     const QList<Entry>& entries() const { return m_entries; }
     bool isEmpty() const { return m_entries.isEmpty(); }
-    Entry last() const { return m_entries.isEmpty() ? Entry{Kind::Info, QString()} : m_entries.last(); }
+    Entry last() const {
+        return m_entries.isEmpty() ? Entry{Kind::Info, QString()} : m_entries.last();
+    }
     QString lastMessage() const { return last().message; }
     bool contains(Kind kind, const QString& message) const {
         for (const Entry& e : m_entries) {

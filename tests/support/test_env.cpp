@@ -20,4 +20,6 @@ TestEnv::TestEnv() : m_registry(std::make_unique<ServiceRegistry>()) {
         m_dir.filePath(QStringLiteral("pos_database.db")), m_clock));
 }
 
-TestEnv::~TestEnv() { m_registry->clear(); }
+TestEnv::~TestEnv() {
+    m_registry->clear();
+}

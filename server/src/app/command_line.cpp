@@ -2,7 +2,9 @@
 
 #include "app/demo_accounts.h"
 #include "app/signal_watcher.h"
+#include "app/store_commands.h"
 #include "auth/password_hasher.h"
+#include "catalog/demo_catalog.h"
 #include "common/system_clock.h"
 #include "http/cloud_server.h"
 #include "storage/account_store.h"
@@ -67,7 +69,8 @@ struct Options {
                              QStringLiteral("level")};
     QCommandLineOption store{
         QStringLiteral("store"),
-        QStringLiteral("user-add: store name, created when missing (none: no store)."),
+        QStringLiteral("user-add, store-set, product-add: store name, created when missing "
+                       "(user-add without it: no store)."),
         QStringLiteral("store")};
     QCommandLineOption memberPosId{QStringLiteral("member-pos-id"),
                                    QStringLiteral("user-add: member_pos_id (default 1)."),
@@ -205,6 +208,10 @@ int serve(const QCommandLineParser& parser, const Options& options) {
             password = generateDemoPassword();
         try {
             ensureDemoAccounts(server.accounts(), hasher, password, clock.now());
+            const std::optional<StoreRecord> store =
+                server.accounts().findStoreByName(QStringLiteral("Toko Demo"));
+            if (store)
+                DemoCatalog::ensure(server.catalog(), store->id, clock.now());
         } catch (const std::exception& error) {
             return fail(ExitFailure,
                         QStringLiteral("cannot set up the demo accounts: %1").arg(error.what()));
@@ -305,10 +312,15 @@ int runCommandLine(const QStringList& arguments) {
     parser.addOptions({options.db, options.port, options.bind, options.tlsCert, options.tlsKey,
                        options.demo, options.email, options.name, options.level, options.store,
                        options.memberPosId, options.state});
-    parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("user-add: add a user (password on standard "
-                                                "input) instead of serving."),
-                                 QStringLiteral("[user-add]"));
+    const QList<QCommandLineOption> storeOptions = StoreCommands::options();
+    parser.addOptions(storeOptions);
+    parser.addOption(StoreCommands::jsonOption());
+    parser.addPositionalArgument(
+        QStringLiteral("command"),
+        QStringLiteral("user-add: add a user (password on standard input); store-set: set a "
+                       "store's tax and promotion; product-add: add products to a store; "
+                       "demo-products: print the demo products. Without a command: serve."),
+        QStringLiteral("[user-add|store-set|product-add|demo-products]"));
 
     if (!parser.parse(arguments))
         return fail(ExitUsage, parser.errorText());
@@ -318,11 +330,28 @@ int runCommandLine(const QStringList& arguments) {
     }
 
     const QStringList positional = parser.positionalArguments();
+    const QString command = positional.value(0);
+    if (StoreCommands::handles(command)) {
+        for (const QCommandLineOption* option : options.serveOnly() + options.userAddOnly()) {
+            if (option != &options.store && parser.isSet(*option))
+                return fail(ExitUsage, QStringLiteral("--%1 does not apply to %2")
+                                           .arg(option->names().constFirst(), command));
+        }
+        return StoreCommands::run(command, parser, positional.mid(1), parser.value(options.db),
+                                  parser.value(options.store).trimmed());
+    }
+
     const bool adding = positional == QStringList{QStringLiteral("user-add")};
     if (!positional.isEmpty() && !adding)
         return fail(ExitUsage, QStringLiteral("unknown command: %1").arg(positional.join(u' ')));
     if (!parser.isSet(options.db) || parser.value(options.db).isEmpty())
         return fail(ExitUsage, QStringLiteral("--db FILE is required"));
+    for (const QCommandLineOption& option : storeOptions + QList{StoreCommands::jsonOption()}) {
+        if (parser.isSet(option))
+            return fail(ExitUsage, QStringLiteral("--%1 applies to store-set, product-add and "
+                                                  "demo-products only")
+                                       .arg(option.names().constFirst()));
+    }
 
     const auto misplaced = adding ? options.serveOnly() : options.userAddOnly();
     for (const QCommandLineOption* option : misplaced) {

@@ -2,6 +2,7 @@
 
 #include "http/guarded_tcp_server.h"
 #include "http/json_http.h"
+#include "pricing/pricing_endpoint.h"
 
 #include <QHttpServerResponder>
 #include <QJsonDocument>
@@ -43,7 +44,7 @@ const char* methodName(QHttpServerRequest::Method method) {
 } // namespace
 
 CloudServer::CloudServer(CloudDatabase& database, const PasswordHasher& hasher, const Clock& clock)
-    : m_accounts(database), m_auth(m_accounts, hasher, clock) {
+    : m_accounts(database), m_auth(m_accounts, hasher, clock), m_catalog(database) {
     // Unknown paths, and known paths asked with another method, get the same JSON refusal.
     m_http.setMissingHandler([](const QHttpServerRequest&, QHttpServerResponder&& responder) {
         responder.write(
@@ -65,6 +66,7 @@ CloudServer::CloudServer(CloudDatabase& database, const PasswordHasher& hasher, 
     });
 
     addAccountRoutes();
+    PricingEndpoint::install(*this, m_catalog, clock);
 }
 
 quint16 CloudServer::listen(const QHostAddress& address, quint16 port,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "auth/auth_service.h"
+#include "catalog/store_catalog.h"
 #include "storage/account_store.h"
 
 #include <QHostAddress>
@@ -48,6 +49,8 @@ public:
 
     AccountStore& accounts() { return m_accounts; }
     AuthService& auth() { return m_auth; }
+    // Store settings and catalogues, which the pricing endpoint reads.
+    StoreCatalog& catalog() { return m_catalog; }
 
 private:
     void addAccountRoutes();
@@ -57,6 +60,7 @@ private:
 
     AccountStore m_accounts;
     AuthService m_auth;
+    StoreCatalog m_catalog;
     QHttpServer m_http;
     QString m_errorString;
 };

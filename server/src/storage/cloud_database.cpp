@@ -50,6 +50,55 @@ const std::vector<QStringList>& migrations() {
                            " at TEXT NOT NULL)"),
             QStringLiteral("CREATE INDEX login_failures_email_at ON login_failures(email, at)"),
         },
+        {
+            // One row per store: tax, the store's single promotion and the time zone in which
+            // its dates and hours count. Column names follow the program's `setting` table.
+            QStringLiteral("CREATE TABLE store_settings ("
+                           " store_id INTEGER PRIMARY KEY REFERENCES stores(id),"
+                           " alamat TEXT,"
+                           " telepon TEXT,"
+                           " ppn_aktif INTEGER NOT NULL DEFAULT 0,"
+                           " ppn_persen REAL NOT NULL DEFAULT 0,"
+                           " promo_aktif INTEGER NOT NULL DEFAULT 0,"
+                           " promo_kode TEXT,"
+                           " promo_tipe TEXT,"
+                           " promo_nilai REAL NOT NULL DEFAULT 0,"
+                           " promo_min_belanja INTEGER NOT NULL DEFAULT 0,"
+                           " promo_scope TEXT,"
+                           " promo_kuota INTEGER NOT NULL DEFAULT 0,"
+                           " promo_terpakai INTEGER NOT NULL DEFAULT 0,"
+                           " promo_produk_id INTEGER,"
+                           " promo_kategori_id INTEGER,"
+                           " promo_buy_qty INTEGER NOT NULL DEFAULT 0,"
+                           " promo_get_qty INTEGER NOT NULL DEFAULT 0,"
+                           " promo_mulai TEXT,"
+                           " promo_selesai TEXT,"
+                           " promo_jam_mulai TEXT,"
+                           " promo_jam_selesai TEXT,"
+                           " zona_waktu TEXT NOT NULL DEFAULT 'Asia/Jakarta',"
+                           " updated_at TEXT NOT NULL)"),
+            // The store's catalogue under the ids the program uses for it.
+            QStringLiteral("CREATE TABLE store_categories ("
+                           " store_id INTEGER NOT NULL REFERENCES stores(id),"
+                           " id_kategori INTEGER NOT NULL,"
+                           " nama_kategori TEXT NOT NULL,"
+                           " updated_at TEXT NOT NULL,"
+                           " PRIMARY KEY (store_id, id_kategori))"),
+            QStringLiteral("CREATE TABLE store_products ("
+                           " store_id INTEGER NOT NULL REFERENCES stores(id),"
+                           " id_produk INTEGER NOT NULL,"
+                           " id_kategori INTEGER NOT NULL,"
+                           " kode_produk TEXT,"
+                           " barcode TEXT,"
+                           " nama_produk TEXT NOT NULL,"
+                           " merk TEXT,"
+                           " harga_beli INTEGER NOT NULL DEFAULT 0,"
+                           " diskon INTEGER NOT NULL DEFAULT 0,"
+                           " harga_jual INTEGER NOT NULL,"
+                           " stok INTEGER NOT NULL DEFAULT 0,"
+                           " updated_at TEXT NOT NULL,"
+                           " PRIMARY KEY (store_id, id_produk))"),
+        },
     };
     return steps;
 }

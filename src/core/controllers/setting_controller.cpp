@@ -11,7 +11,9 @@
 SettingController::SettingController(ServiceRegistry& registry, QObject* parent)
     : QObject(parent), m_registry(registry) {}
 
-void SettingController::onInit() { load(); }
+void SettingController::onInit() {
+    load();
+}
 
 void SettingController::setLoading(bool loading) {
     if (m_isLoading == loading)

@@ -218,7 +218,8 @@ const char* const kCreatePenjualanDeleted = R"(CREATE TABLE penjualan_deleted (
 // The "if not existing" form of a CREATE TABLE statement, for the upgrade steps.
 QString ifNotExists(const char* create) {
     QString statement = QString::fromLatin1(create);
-    statement.replace(0, int(qstrlen("CREATE TABLE")), QStringLiteral("CREATE TABLE IF NOT EXISTS"));
+    statement.replace(0, int(qstrlen("CREATE TABLE")),
+                      QStringLiteral("CREATE TABLE IF NOT EXISTS"));
     return statement;
 }
 
@@ -282,8 +283,12 @@ const char* const kIndexes[] = {
     "ON penjualan_draft_detail (id_draft)",
 };
 
-void run(QSqlDatabase& db, const QString& statement) { sql::exec(db, statement); }
-void run(QSqlDatabase& db, const char* statement) { sql::exec(db, QString::fromUtf8(statement)); }
+void run(QSqlDatabase& db, const QString& statement) {
+    sql::exec(db, statement);
+}
+void run(QSqlDatabase& db, const char* statement) {
+    sql::exec(db, QString::fromUtf8(statement));
+}
 
 } // namespace
 
@@ -340,8 +345,8 @@ void DatabaseHelper::_initDB() {
 
     const QString folder = QFileInfo(m_path).absolutePath();
     if (!QDir().mkpath(folder))
-        throw failure(QStringLiteral("folder \"%1\" tidak dapat dibuat").arg(
-            QDir::toNativeSeparators(folder)));
+        throw failure(QStringLiteral("folder \"%1\" tidak dapat dibuat")
+                          .arg(QDir::toNativeSeparators(folder)));
 
     QString reason;
     {
@@ -369,8 +374,7 @@ void DatabaseHelper::_initDB() {
 void DatabaseHelper::openSchema(QSqlDatabase& db) {
     // WAL with full sync: a committed sale survives a power cut.
     const auto mode = sql::selectOne(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-    if (!mode ||
-        mode->first().toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
+    if (!mode || mode->first().toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
         qDebug().noquote() << "[Database] WAL not available, journal mode"
                            << (mode ? mode->first().toString() : QString());
     run(db, "PRAGMA synchronous=FULL");
@@ -463,14 +467,17 @@ void DatabaseHelper::_upgradeDB(QSqlDatabase& db, int oldVersion, int /*newVersi
     if (oldVersion < 9) {
         try {
             run(db, "ALTER TABLE penjualan ADD COLUMN kembalian INTEGER DEFAULT 0");
-            run(db, "UPDATE penjualan SET kembalian = MAX(0, bayar - diterima) WHERE kembalian = 0");
+            run(db,
+                "UPDATE penjualan SET kembalian = MAX(0, bayar - diterima) WHERE kembalian = 0");
         } catch (const DatabaseError& error) {
             qDebug().noquote() << "[Database] step 9 skipped:" << error.message();
         }
     }
     if (oldVersion < 10) {
-        execIgnoringError(db, QStringLiteral("ALTER TABLE penjualan_detail ADD COLUMN nama_produk TEXT"));
-        execIgnoringError(db, QStringLiteral("ALTER TABLE pembelian_detail ADD COLUMN nama_produk TEXT"));
+        execIgnoringError(
+            db, QStringLiteral("ALTER TABLE penjualan_detail ADD COLUMN nama_produk TEXT"));
+        execIgnoringError(
+            db, QStringLiteral("ALTER TABLE pembelian_detail ADD COLUMN nama_produk TEXT"));
     }
     if (oldVersion < 11) {
         try {
@@ -483,31 +490,40 @@ void DatabaseHelper::_upgradeDB(QSqlDatabase& db, int oldVersion, int /*newVersi
         static const char* const kPenjualanColumns[] = {
             "promo_kode TEXT", "promo_tipe TEXT", "promo_nilai REAL DEFAULT 0",
             "promo_nominal INTEGER DEFAULT 0", "ppn_nominal INTEGER DEFAULT 0"};
-        static const char* const kSettingColumns[] = {
-            "ppn_aktif INTEGER DEFAULT 0",         "ppn_persen REAL DEFAULT 0",
-            "promo_aktif INTEGER DEFAULT 0",       "promo_tipe TEXT",
-            "promo_nilai REAL DEFAULT 0",          "promo_min_belanja INTEGER DEFAULT 0",
-            "promo_scope TEXT",                    "promo_kode TEXT",
-            "promo_kuota INTEGER DEFAULT 0",       "promo_terpakai INTEGER DEFAULT 0",
-            "promo_produk_id INTEGER",             "promo_kategori_id INTEGER",
-            "promo_buy_qty INTEGER DEFAULT 0",     "promo_get_qty INTEGER DEFAULT 0",
-            "promo_mulai TEXT",                    "promo_selesai TEXT",
-            "promo_jam_mulai TEXT",                "promo_jam_selesai TEXT"};
+        static const char* const kSettingColumns[] = {"ppn_aktif INTEGER DEFAULT 0",
+                                                      "ppn_persen REAL DEFAULT 0",
+                                                      "promo_aktif INTEGER DEFAULT 0",
+                                                      "promo_tipe TEXT",
+                                                      "promo_nilai REAL DEFAULT 0",
+                                                      "promo_min_belanja INTEGER DEFAULT 0",
+                                                      "promo_scope TEXT",
+                                                      "promo_kode TEXT",
+                                                      "promo_kuota INTEGER DEFAULT 0",
+                                                      "promo_terpakai INTEGER DEFAULT 0",
+                                                      "promo_produk_id INTEGER",
+                                                      "promo_kategori_id INTEGER",
+                                                      "promo_buy_qty INTEGER DEFAULT 0",
+                                                      "promo_get_qty INTEGER DEFAULT 0",
+                                                      "promo_mulai TEXT",
+                                                      "promo_selesai TEXT",
+                                                      "promo_jam_mulai TEXT",
+                                                      "promo_jam_selesai TEXT"};
         for (const char* column : kPenjualanColumns)
-            execIgnoringError(db, QStringLiteral("ALTER TABLE penjualan ADD COLUMN %1")
-                                      .arg(QLatin1String(column)));
+            execIgnoringError(
+                db,
+                QStringLiteral("ALTER TABLE penjualan ADD COLUMN %1").arg(QLatin1String(column)));
         for (const char* column : kSettingColumns)
-            execIgnoringError(db, QStringLiteral("ALTER TABLE setting ADD COLUMN %1")
-                                      .arg(QLatin1String(column)));
+            execIgnoringError(
+                db, QStringLiteral("ALTER TABLE setting ADD COLUMN %1").arg(QLatin1String(column)));
     }
 }
 
 void DatabaseHelper::_fillMemberCodes(QSqlDatabase& db) {
     const SystemClock systemClock;
     const Clock& clock = m_clock ? *m_clock : static_cast<const Clock&>(systemClock);
-    const sql::Rows members = sql::select(
-        db, QStringLiteral("SELECT id_member, created_at FROM member "
-                           "WHERE kode_member IS NULL OR kode_member = ''"));
+    const sql::Rows members =
+        sql::select(db, QStringLiteral("SELECT id_member, created_at FROM member "
+                                       "WHERE kode_member IS NULL OR kode_member = ''"));
     for (const sql::Row& member : members) {
         const QVariant createdAt = member.value(QStringLiteral("created_at"));
         const QString stamp = createdAt.isNull() ? clock.nowIso() : createdAt.toString();
@@ -517,7 +533,8 @@ void DatabaseHelper::_fillMemberCodes(QSqlDatabase& db) {
         else
             datePart = clock.now().date().toString(QStringLiteral("yyyyMMdd"));
         const qint64 id = member.value(QStringLiteral("id_member")).toLongLong();
-        const QString code = QStringLiteral("MBR-%1-%2").arg(datePart).arg(id, 4, 10, QLatin1Char('0'));
+        const QString code =
+            QStringLiteral("MBR-%1-%2").arg(datePart).arg(id, 4, 10, QLatin1Char('0'));
         sql::exec(db, QStringLiteral("UPDATE member SET kode_member = ? WHERE id_member = ?"),
                   {code, id});
     }

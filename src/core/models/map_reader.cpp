@@ -18,7 +18,9 @@ bool MapReader::isInteger(const QVariant& value) {
     }
 }
 
-bool MapReader::isText(const QVariant& value) { return value.typeId() == QMetaType::QString; }
+bool MapReader::isText(const QVariant& value) {
+    return value.typeId() == QMetaType::QString;
+}
 
 QVariant MapReader::raw(const char* key) const {
     const QVariant value = m_map.value(QLatin1String(key));
@@ -26,9 +28,9 @@ QVariant MapReader::raw(const char* key) const {
 }
 
 void MapReader::fail(const char* key, const char* problem) const {
-    throw RecordError(QStringLiteral("Data %1 tidak valid: \"%2\" %3")
-                          .arg(QLatin1String(m_record), QLatin1String(key),
-                               QString::fromUtf8(problem)));
+    throw RecordError(
+        QStringLiteral("Data %1 tidak valid: \"%2\" %3")
+            .arg(QLatin1String(m_record), QLatin1String(key), QString::fromUtf8(problem)));
 }
 
 qint64 MapReader::requiredInt(const char* key) const {

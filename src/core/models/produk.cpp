@@ -36,11 +36,10 @@ QVariantMap Produk::toMap() const {
 }
 
 const QStringList& Produk::keys() {
-    static const QStringList k{QStringLiteral("id_produk"),   QStringLiteral("id_kategori"),
-                               QStringLiteral("kode_produk"), QStringLiteral("barcode"),
-                               QStringLiteral("nama_produk"), QStringLiteral("merk"),
-                               QStringLiteral("harga_beli"),  QStringLiteral("diskon"),
-                               QStringLiteral("harga_jual"),  QStringLiteral("stok"),
-                               QStringLiteral("is_synced")};
+    static const QStringList k{
+        QStringLiteral("id_produk"),  QStringLiteral("id_kategori"), QStringLiteral("kode_produk"),
+        QStringLiteral("barcode"),    QStringLiteral("nama_produk"), QStringLiteral("merk"),
+        QStringLiteral("harga_beli"), QStringLiteral("diskon"),      QStringLiteral("harga_jual"),
+        QStringLiteral("stok"),       QStringLiteral("is_synced")};
     return k;
 }

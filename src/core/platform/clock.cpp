@@ -1,6 +1,8 @@
 #include "platform/clock.h"
 
-QString Clock::nowIso() const { return toIso(now()); }
+QString Clock::nowIso() const {
+    return toIso(now());
+}
 
 QString Clock::toIso(const QDateTime& local) {
     // Qt keeps milliseconds only; the stored form carries six fractional digits.

@@ -25,4 +25,6 @@ NetworkConnectivity::NetworkConnectivity(QObject* parent) : Connectivity(parent)
             });
 }
 
-bool NetworkConnectivity::isOnline() const { return m_online; }
+bool NetworkConnectivity::isOnline() const {
+    return m_online;
+}

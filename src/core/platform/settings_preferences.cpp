@@ -1,7 +1,8 @@
 #include "platform/settings_preferences.h"
 
 SettingsPreferences::SettingsPreferences()
-    : m_settings(std::make_unique<QSettings>(QStringLiteral("Tarvo"), QStringLiteral("Tarvo POS"))) {}
+    : m_settings(
+          std::make_unique<QSettings>(QStringLiteral("Tarvo"), QStringLiteral("Tarvo POS"))) {}
 
 SettingsPreferences::SettingsPreferences(const QString& iniFile)
     : m_settings(std::make_unique<QSettings>(iniFile, QSettings::IniFormat)) {}
@@ -20,4 +21,6 @@ void SettingsPreferences::remove(const QString& key) {
     m_settings->sync();
 }
 
-bool SettingsPreferences::contains(const QString& key) const { return m_settings->contains(key); }
+bool SettingsPreferences::contains(const QString& key) const {
+    return m_settings->contains(key);
+}

@@ -29,7 +29,8 @@ public:
         T& ref = *object;
         Entry entry;
         entry.type = std::type_index(typeid(T));
-        entry.object = std::shared_ptr<void>(object.release(), [](void* p) { delete static_cast<T*>(p); });
+        entry.object =
+            std::shared_ptr<void>(object.release(), [](void* p) { delete static_cast<T*>(p); });
         if constexpr (std::is_base_of_v<Service, T>)
             entry.service = &ref;
         m_entries.push_back(std::move(entry));

@@ -4,8 +4,7 @@
 #include "platform/notifier.h"
 #include "registry/service_registry.h"
 #include "utils/snackbar_helper.h"
-#include "views/setting/setting_view.h"
-#include "widgets/app_bar_page.h"
+#include "views/splash/splash_screen.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
@@ -28,20 +27,11 @@ PosApp::PosApp(ServiceRegistry& registry, QObject* parent)
 PosApp::~PosApp() = default;
 
 void PosApp::start() {
-    // The settings page stands first until the splash screen, the login and the main layout
-    // exist; they will replace it here.
-    m_navigator->push(buildSettingsScreen());
+    m_navigator->push(std::make_unique<SplashScreen>(m_registry, *m_navigator, m_splashTiming));
     placeWindow();
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
-}
-
-std::unique_ptr<AppBarPage> PosApp::buildSettingsScreen() {
-    auto page =
-        std::make_unique<AppBarPage>(QStringLiteral("Pengaturan"), new SettingView(m_registry));
-    page->setObjectName(QStringLiteral("pengaturanPage"));
-    return page;
 }
 
 void PosApp::placeWindow() {

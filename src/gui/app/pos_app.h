@@ -1,10 +1,11 @@
 #pragma once
 
+#include "views/splash/splash_screen.h"
+
 #include <QObject>
 
 #include <memory>
 
-class AppBarPage;
 class Navigator;
 class QMainWindow;
 class ServiceRegistry;
@@ -23,17 +24,20 @@ public:
 
     static QString title() { return QStringLiteral("Tarvo POS"); }
 
-    // Opens the first screen, then sizes, centres, shows and focuses the window.
+    // Opens the first screen, the splash screen, then sizes, centres, shows and focuses the
+    // window. The splash screen goes on to the login screen or the main layout by itself.
     void start();
+    // How long the splash screen waits (tests shorten it). Set before start().
+    void setSplashTiming(const SplashTiming& timing) { m_splashTiming = timing; }
 
     QMainWindow* window() const { return m_window.get(); }
     Navigator* navigator() const { return m_navigator; }
 
 private:
-    std::unique_ptr<AppBarPage> buildSettingsScreen();
     void placeWindow();
 
     ServiceRegistry& m_registry;
     std::unique_ptr<QMainWindow> m_window;
     Navigator* m_navigator = nullptr;
+    SplashTiming m_splashTiming;
 };

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+
+namespace tarvo::cloud {
+
+class Clock;
+class CloudServer;
+class StoreCatalog;
+
+// POST /api/v1/sync/calculate-payment: prices a cart by the caller's store settings and
+// catalogue. Behind the bearer-token check; refusals are 400 (not a JSON object) or 422 (a
+// cart that cannot be priced), each with "status": "error" and a message for the cashier.
+class PricingEndpoint final {
+public:
+    static void install(CloudServer& server, StoreCatalog& catalog, const Clock& clock);
+    static QHttpServerResponse handle(CloudServer& server, StoreCatalog& catalog,
+                                      const Clock& clock, const QHttpServerRequest& request);
+};
+
+} // namespace tarvo::cloud

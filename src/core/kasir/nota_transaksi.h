@@ -1,0 +1,35 @@
+#pragma once
+
+#include "models/setting.h"
+
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <algorithm>
+#include <optional>
+
+// What the success dialog and the receipt of a completed sale need, kept by the till when the
+// sale has been stored. `items` are the receipt's line maps: "nama", "qty", "harga", "diskon"
+// (per unit) and "subtotal".
+struct NotaTransaksi {
+    qint64 idPenjualan = 0;
+    QList<QVariantMap> items;
+    qint64 subtotal = 0;
+    qint64 diskon = 0;
+    qint64 total = 0;
+    qint64 bayar = 0;
+    // As stored; may be negative in principle, the dialog and the receipt show 0 then.
+    qint64 kembalian = 0;
+    std::optional<QString> namaMember;
+    // The store settings when SettingController was registered at the time of the sale.
+    std::optional<Setting> setting;
+    // The logged-in user's name when AuthController was registered at the time of the sale.
+    std::optional<QString> namaKasir;
+
+    // "TRX-" + sale number, as the dialog and the receipt show it.
+    QString nomor() const { return QStringLiteral("TRX-%1").arg(idPenjualan); }
+    qint64 kembalianDitampilkan() const { return std::max<qint64>(kembalian, 0); }
+    // The store name for the receipt header: the settings' name, "TOKO" without settings.
+    QString namaToko() const { return setting ? setting->nama_perusahaan : QStringLiteral("TOKO"); }
+};

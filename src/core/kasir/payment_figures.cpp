@@ -1,0 +1,88 @@
+#include "kasir/payment_figures.h"
+
+#include "exceptions/app_exceptions.h"
+
+#include <QJsonValue>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+[[noreturn]] void wrongType(const QString& key) {
+    throw AppError(QStringLiteral("Nilai \"%1\" pada balasan server tidak valid").arg(key));
+}
+
+QJsonValue present(const QJsonObject& data, const QString& key) {
+    const QJsonValue value = data.value(key);
+    return value.isNull() ? QJsonValue(QJsonValue::Undefined) : value;
+}
+
+std::optional<qint64> integerFigure(const QJsonObject& data, const QString& key) {
+    const QJsonValue value = present(data, key);
+    if (value.isUndefined())
+        return std::nullopt;
+    if (!value.isDouble())
+        wrongType(key);
+    // Whole numbers keep every digit; only reals go through double arithmetic.
+    constexpr qint64 notWhole = std::numeric_limits<qint64>::min();
+    const qint64 whole = value.toInteger(notWhole);
+    if (whole != notWhole)
+        return whole;
+    const double truncated = std::trunc(value.toDouble());
+    // 2^63 is exactly representable; anything at or beyond it does not fit.
+    constexpr double limit = 9223372036854775808.0;
+    if (!(truncated > -limit && truncated < limit))
+        wrongType(key);
+    return static_cast<qint64>(truncated);
+}
+
+std::optional<double> realFigure(const QJsonObject& data, const QString& key) {
+    const QJsonValue value = present(data, key);
+    if (value.isUndefined())
+        return std::nullopt;
+    if (!value.isDouble())
+        wrongType(key);
+    return value.toDouble();
+}
+
+std::optional<QString> textFigure(const QJsonObject& data, const QString& key) {
+    const QJsonValue value = present(data, key);
+    if (value.isUndefined())
+        return std::nullopt;
+    if (value.isArray() || value.isObject())
+        wrongType(key);
+    return value.toVariant().toString();
+}
+
+bool flagFigure(const QJsonObject& data, const QString& key) {
+    const QJsonValue value = data.value(key);
+    if (value.isBool())
+        return value.toBool();
+    return value.isDouble() && value.toDouble() == 1.0;
+}
+
+} // namespace
+
+PaymentFigures PaymentFigures::fromReply(const QJsonObject& data, qint64 totalHarga,
+                                         qint64 fallbackTotalAkhir, qint64 uangBayar) {
+    PaymentFigures f;
+    f.serverSubtotal = integerFigure(data, QStringLiteral("subtotal")).value_or(totalHarga);
+    f.diskonNominal = integerFigure(data, QStringLiteral("diskon_nominal")).value_or(0);
+    f.setelahDiskon =
+        integerFigure(data, QStringLiteral("setelah_diskon")).value_or(f.serverSubtotal);
+    f.promoTerpakai = flagFigure(data, QStringLiteral("promo_terpakai"));
+    f.promoError = textFigure(data, QStringLiteral("promo_error")).value_or(QStringLiteral(""));
+    f.promoKode = textFigure(data, QStringLiteral("promo_kode")).value_or(QStringLiteral(""));
+    f.promoTipe = textFigure(data, QStringLiteral("promo_tipe")).value_or(QStringLiteral(""));
+    f.promoNilai = realFigure(data, QStringLiteral("promo_nilai")).value_or(0.0);
+    f.promoNominal = integerFigure(data, QStringLiteral("promo_nominal")).value_or(0);
+    f.ppnAktif = flagFigure(data, QStringLiteral("ppn_aktif"));
+    f.ppnPersen = realFigure(data, QStringLiteral("ppn_persen")).value_or(0.0);
+    f.ppnNominal = integerFigure(data, QStringLiteral("ppn_nominal")).value_or(0);
+    f.totalBayar = integerFigure(data, QStringLiteral("total_bayar")).value_or(fallbackTotalAkhir);
+    f.serverKembalian =
+        integerFigure(data, QStringLiteral("kembalian")).value_or(uangBayar - f.totalBayar);
+    return f;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "models/produk.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <vector>
+
+// Finding products by what the cashier types or scans, over a product list in its own order.
+// The exact codes are indexed once per list (a scan must not walk 100,000 products); the
+// lower-case texts for searching by name are made on the first search that needs them, so a
+// reloaded list costs the till as little as possible. Positions refer to that list.
+class ProdukLookup final {
+public:
+    void rebuild(const QList<Produk>& list);
+    void clear();
+    bool isBuilt() const { return m_built; }
+    // The list the positions refer to.
+    const QList<Produk>& list() const { return m_list; }
+
+    // The first product whose barcode or kode_produk equals `text` exactly (letter case
+    // matters); failing that, the first whose name in lower case contains `text` in lower case.
+    std::optional<qsizetype> find(const QString& text) const;
+    // At most `limit` products, in list order, whose name, barcode or kode_produk in lower case
+    // contains `query` (already trimmed and in lower case).
+    QList<qsizetype> suggestions(const QString& query, qsizetype limit) const;
+
+private:
+    struct Keys {
+        QString nama;
+        QString barcode;
+        QString kode;
+    };
+
+    const std::vector<Keys>& lowered() const;
+
+    QList<Produk> m_list;
+    QHash<QString, qsizetype> m_exact;
+    mutable std::vector<Keys> m_lowered;
+    mutable bool m_loweredBuilt = false;
+    bool m_built = false;
+};

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "exceptions/app_exceptions.h"
+#include "registry/service.h"
+
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+
+class QNetworkAccessManager;
+class ServiceRegistry;
+
+// No reply arrived (no network, server unreachable, connection broken, time-out). The message
+// is the endpoint's failure text followed by the transport's description.
+class ApiConnectionError final : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// A reply arrived but its body is not a JSON object.
+class ApiReplyFormatError final : public AppError {
+public:
+    using AppError::AppError;
+};
+
+// Optional limits of one request; zero means none.
+struct ApiTimeouts {
+    // Ends the request when nothing has been sent or received for this long (the assistant's
+    // 30-second send and receive limits).
+    std::chrono::milliseconds transfer{0};
+    // Ends the request when it has not finished within this long, however busy the line is
+    // (the session checks' limits).
+    std::chrono::milliseconds total{0};
+};
+
+// A reply with its HTTP status, for callers that must look at more than the body.
+struct ApiReply {
+    int httpStatus = 0;
+    QJsonObject body;
+};
+
+// The one client of the cloud service. Every request goes to the origin + "/api/v1" + path
+// with JSON bodies, carries the stored bearer token when there is one, and hands the caller
+// the decoded body of whatever reply arrived: callers read its "status", never the HTTP code.
+// Only the absence of a reply (and, at login, an account refusal) is thrown.
+class ApiService final : public QObject, public Service {
+    Q_OBJECT
+public:
+    static QString basePath() { return QStringLiteral("/api/v1"); }
+    // Description of a request ended by one of its time limits.
+    static QString timeoutDescription() { return QStringLiteral("Waktu koneksi habis (timeout)"); }
+
+    // `origin` is scheme, host and port ("https://pos.example.com"). Plain http is refused for
+    // anything but this machine: tokens and passwords travel in these requests. Throws AppError
+    // with the reason when the origin is refused.
+    ApiService(ServiceRegistry& registry, const QUrl& origin, QObject* parent = nullptr);
+    ~ApiService() override;
+
+    // Builds the HTTP client.
+    void onInit() override;
+    // Ends the requests still in flight; their callers get the failure without reply.
+    void onClose() override;
+
+    QUrl baseUrl() const { return m_baseUrl; }
+
+    // The stored token, read from the secure store.
+    QCoro::Task<std::optional<QString>> getToken();
+    // Forgets the stored token and user.
+    QCoro::Task<void> logoutLocally();
+
+    // POST /login. Throws the account exceptions for a 403 with an account code.
+    QCoro::Task<QJsonObject> login(QString email, QString password);
+    // GET /me.
+    QCoro::Task<QJsonObject> getMe(ApiTimeouts timeouts = {});
+    // POST /logout. The stored credentials are forgotten whatever happens; the body of the
+    // reply, or nothing when none arrived.
+    QCoro::Task<std::optional<QJsonObject>> logout();
+    // POST /sync/calculate-payment. `kodePromo` is sent only when it is not empty after
+    // trimming. Each item: "id_produk", "jumlah", "harga_jual".
+    QCoro::Task<QJsonObject> calculatePayment(qint64 diskon, qint64 diterima, QJsonArray items,
+                                              QString kodePromo);
+    // GET /sync/pull.
+    QCoro::Task<QJsonObject> pullMasterData();
+    // GET /sync/setting.
+    QCoro::Task<QJsonObject> pullSetting();
+    // GET /sync/pull-transaksi?dari=..&sampai=..
+    QCoro::Task<QJsonObject> pullTransaksi(QString dari, QString sampai);
+    // POST /sync/push.
+    QCoro::Task<QJsonObject> pushTransaksi(QJsonArray penjualan, QJsonArray pembelian,
+                                           QJsonArray pengeluaran);
+    // POST /sync/push-all.
+    QCoro::Task<QJsonObject> pushAllData(QJsonArray kategori, QJsonArray produk, QJsonArray member,
+                                         QJsonArray supplier, QJsonArray penjualan,
+                                         QJsonArray pembelian, QJsonArray pengeluaran);
+    // POST of a JSON body to any path under the base address, with the same headers and hooks
+    // (the assistant's "/ai/chat"). Without a reply it throws ApiConnectionError with
+    // `failureText` followed by the description.
+    QCoro::Task<ApiReply> postJson(QString path, QJsonObject body, ApiTimeouts timeouts = {},
+                                   QString failureText = {});
+
+private:
+    enum class Verb { Get, Post };
+
+    // What the client knows about a finished request.
+    struct Outcome {
+        bool success = false;      // a reply with status 200-299
+        bool replyArrived = false; // any reply at all
+        int httpStatus = 0;
+        QByteArray body;
+        QString description;
+        // An account exception put there by the error hook.
+        std::exception_ptr cause;
+    };
+
+    struct Request {
+        Verb verb = Verb::Get;
+        QString path;
+        QUrlQuery query;
+        std::optional<QJsonObject> body;
+        ApiTimeouts timeouts;
+    };
+
+    static Request makeRequest(Verb verb, QString path);
+    void abortRequests();
+    QNetworkAccessManager& client();
+    QCoro::Task<Outcome> send(Request request);
+    QCoro::Task<void> onError(Outcome& outcome);
+    // Steps 2 and 3 shared by the endpoint methods.
+    QCoro::Task<ApiReply> call(Request request, QString failureText,
+                               bool throwAccountErrors = false);
+    static QJsonObject decodeBody(const Outcome& outcome);
+
+    ServiceRegistry& m_registry;
+    QUrl m_baseUrl;
+    QNetworkAccessManager* m_client = nullptr;
+    bool m_closing = false;
+};

@@ -1,0 +1,248 @@
+#include "views/main_layout/main_layout.h"
+
+#include "app/navigator.h"
+#include "controllers/auth_controller.h"
+#include "controllers/navigation_controller.h"
+#include "controllers/setting_controller.h"
+#include "exceptions/app_exceptions.h"
+#include "platform/preferences.h"
+#include "theme/theme.h"
+#include "views/auth/login_screen.h"
+#include "views/main_layout/account_menu.h"
+#include "views/main_layout/logout_dialog.h"
+#include "views/main_layout/menu_bar.h"
+#include "views/main_layout/screen_transition.h"
+#include "views/main_layout/welcome_dialog.h"
+#include "views/tutorial/tutorial_view.h"
+#include "widgets/app_bar.h"
+#include "widgets/app_bar_page.h"
+
+#include <QDebug>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// Logging out is not waited for: the login screen shows at once while the server is told.
+QCoro::Task<void> logoutInBackground(QPointer<AuthController> auth) {
+    try {
+        if (auth)
+            co_await auth->logout();
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[Auth] logout failed:" << errorText(error);
+    }
+}
+
+} // namespace
+
+MainLayout::MainLayout(ServiceRegistry& registry, Navigator& navigator, QWidget* parent)
+    : QWidget(parent), m_registry(registry), m_navigator(navigator) {
+    setObjectName(QStringLiteral("mainLayout"));
+    m_auth = m_registry.find<AuthController>();
+    m_settings = m_registry.find<SettingController>();
+    m_navigation = &useController<NavigationController>(
+        [] { return std::make_unique<NavigationController>(); });
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_menuBar = new MainMenuBar(this);
+    column->addWidget(m_menuBar);
+    m_body = new QWidget(this);
+    m_body->setObjectName(QStringLiteral("mainBody"));
+    m_bodyLayout = new QVBoxLayout(m_body);
+    m_bodyLayout->setContentsMargins(0, 0, 0, 0);
+    m_bodyLayout->setSpacing(0);
+    column->addWidget(m_body, 1);
+
+    m_assistantButton = new QPushButton(QStringLiteral("Velbo AI"), m_body);
+    m_assistantButton->setObjectName(QStringLiteral("velboAiButton"));
+    m_assistantButton->setAccessibleName(QStringLiteral("Velbo AI"));
+    m_assistantButton->setCursor(Qt::PointingHandCursor);
+    m_assistantButton->setIcon(
+        Theme::tintedIcon(QStringLiteral(":/icons/auto_awesome.svg"), Qt::white, 20));
+    m_assistantButton->setIconSize(QSize(20, 20));
+    m_assistantButton->setFixedHeight(48);
+    m_assistantButton->setStyleSheet(QStringLiteral(
+        "QPushButton#velboAiButton { background: #528BB8; color: white; border: none; "
+        "border-radius: 24px; padding: 0 22px; font-weight: 600; font-size: 14px; } "
+        "QPushButton#velboAiButton:hover { background: #477CA7; }"));
+    m_assistantButton->hide();
+    connect(m_assistantButton, &QPushButton::clicked, this, &MainLayout::openAssistant);
+
+    if (PageTable::Factory indicator = PageTable::syncStatusIndicatorFactory())
+        m_menuBar->setSyncIndicator(indicator(m_registry, m_menuBar));
+
+    connect(m_menuBar, &MainMenuBar::pageChosen, m_navigation, &NavigationController::changeIndex);
+    connect(m_menuBar, &MainMenuBar::assistantRequested, this, &MainLayout::openAssistant);
+    connect(m_menuBar, &MainMenuBar::helpRequested, this, &MainLayout::openTutorial);
+    connect(m_menuBar, &MainMenuBar::logoutRequested, this, &MainLayout::confirmLogout);
+
+    buildFrame();
+    showPage(m_navigation->currentIndex());
+    connect(m_navigation, &NavigationController::currentIndexChanged, this, &MainLayout::showPage);
+    if (m_auth)
+        connect(m_auth, &AuthController::userChanged, this, &MainLayout::onUserChanged);
+    if (m_settings)
+        connect(m_settings, &SettingController::settingChanged, this, &MainLayout::showStore);
+}
+
+MainLayout::~MainLayout() {
+    // The page goes first: it may still use the controllers released below.
+    delete m_page;
+    m_page = nullptr;
+    for (auto it = m_releases.rbegin(); it != m_releases.rend(); ++it)
+        (*it)();
+}
+
+MainLayout* MainLayout::of(QWidget* widget) {
+    for (QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* layout = qobject_cast<MainLayout*>(w))
+            return layout;
+    }
+    return nullptr;
+}
+
+int MainLayout::levelUser() const {
+    return m_auth ? m_auth->levelUser() : NavigationController::kCashierLevel;
+}
+
+int MainLayout::currentIndex() const {
+    return m_navigation->currentIndex();
+}
+
+void MainLayout::buildFrame() {
+    const int level = levelUser();
+    // A cashier starts on the till.
+    if (NavigationController::isCashier(level) &&
+        m_navigation->currentIndex() == NavigationController::Dashboard)
+        m_navigation->changeIndex(NavigationController::Kasir);
+    m_menuBar->setMenu(level, m_navigation->currentIndex());
+    m_menuBar->setUserName(m_auth ? m_auth->namaUser() : QStringLiteral("User"));
+    showStore();
+}
+
+void MainLayout::onUserChanged() {
+    // A login ended by the server leaves the page and its menu as they are; only the name
+    // changes. A new user record (a refreshed level) rebuilds the menu.
+    if (m_auth->user().isEmpty()) {
+        m_menuBar->setUserName(m_auth->namaUser());
+        return;
+    }
+    buildFrame();
+}
+
+void MainLayout::showStore() {
+    if (!m_settings) {
+        m_menuBar->setStore(Setting().nama_perusahaan, QString());
+        return;
+    }
+    const Setting& setting = m_settings->setting();
+    m_menuBar->setStore(setting.nama_perusahaan, setting.path_logo.value_or(QString()));
+}
+
+void MainLayout::setPageFactory(int index, PageTable::Factory factory) {
+    m_factories.insert(index, std::move(factory));
+    if (index == m_navigation->currentIndex())
+        showPage(index);
+}
+
+void MainLayout::showPage(int index) {
+    m_menuBar->setCurrentIndex(index);
+    if (m_page) {
+        // What was typed on the page left behind goes with it. Released later, since the
+        // change may come from one of its own buttons.
+        m_bodyLayout->removeWidget(m_page);
+        m_page->hide();
+        m_page->deleteLater();
+        m_page = nullptr;
+    }
+    PageTable::Factory factory =
+        m_factories.contains(index) ? m_factories.value(index) : PageTable::pageFactory(index);
+    m_page = factory ? factory(m_registry, m_body)
+                     : PageTable::placeholderPage(NavigationController::pageTitle(index), m_body);
+    m_bodyLayout->addWidget(m_page);
+    m_page->show();
+
+    m_assistantButton->setVisible(index == NavigationController::Dashboard);
+    placeAssistantButton();
+}
+
+void MainLayout::placeAssistantButton() {
+    m_assistantButton->adjustSize();
+    m_assistantButton->move(m_body->width() - m_assistantButton->width() - 24,
+                            m_body->height() - m_assistantButton->height() - 24);
+    m_assistantButton->raise();
+}
+
+void MainLayout::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeAssistantButton();
+}
+
+void MainLayout::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Theme::background());
+    if (!m_firstFrameSeen) {
+        m_firstFrameSeen = true;
+        QTimer::singleShot(0, this, &MainLayout::checkFirstLaunch);
+    }
+}
+
+void MainLayout::checkFirstLaunch() {
+    Preferences* preferences = m_registry.find<Preferences>();
+    if (!preferences || preferences->value(firstLaunchKey(), false).toBool())
+        return;
+    if (!isVisible())
+        return;
+    // Stored before the dialog shows, so it is offered once even if dismissed at once.
+    preferences->setValue(firstLaunchKey(), true);
+    auto* dialog = new WelcomeDialog(this);
+    connect(dialog, &WelcomeDialog::chosen, this, [this](WelcomeDialog::Choice choice) {
+        if (choice == WelcomeDialog::Choice::Sinkronisasi)
+            emit initialSyncRequested();
+        else if (choice == WelcomeDialog::Choice::Restore)
+            emit initialRestoreRequested();
+    });
+    dialog->present();
+    emit welcomeDialogShown(dialog);
+}
+
+void MainLayout::openTutorial() {
+    ScreenTransition::pushSliding(m_navigator,
+                                  std::make_unique<TutorialView>(m_registry, m_navigator),
+                                  ScreenTransition::From::Right, kHelpSlideMs);
+}
+
+void MainLayout::openAssistant() {
+    std::unique_ptr<QWidget> screen;
+    if (PageTable::Factory factory = PageTable::assistantScreenFactory()) {
+        screen.reset(factory(m_registry, nullptr));
+    } else {
+        auto* page = static_cast<AppBarPage*>(
+            PageTable::placeholderPage(QStringLiteral("Velbo AI"), nullptr));
+        page->setObjectName(QStringLiteral("velboAiPage"));
+        Navigator* navigator = &m_navigator;
+        connect(page->appBar()->addBackButton(), &QToolButton::clicked, navigator,
+                [navigator] { navigator->pop(); });
+        screen.reset(page);
+    }
+    ScreenTransition::pushSliding(m_navigator, std::move(screen), ScreenTransition::From::Bottom,
+                                  kAssistantSlideMs);
+}
+
+void MainLayout::confirmLogout() {
+    auto* dialog = new LogoutDialog(this);
+    connect(dialog, &QDialog::accepted, this, &MainLayout::logout);
+    dialog->present();
+}
+
+void MainLayout::logout() {
+    logoutInBackground(m_auth);
+    QWidget* login = ScreenTransition::replaceAll(
+        m_navigator, std::make_unique<LoginScreen>(m_registry, m_navigator));
+    ScreenTransition::fadeIn(login, kLogoutFadeMs);
+}

@@ -1,0 +1,76 @@
+#include "views/main_layout/page_table.h"
+
+#include "controllers/navigation_controller.h"
+#include "theme/theme.h"
+#include "views/kategori/kategori_view.h"
+#include "views/member/member_view.h"
+#include "views/produk/produk_view.h"
+#include "views/setting/setting_view.h"
+#include "views/supplier/supplier_view.h"
+#include "widgets/app_bar.h"
+#include "widgets/app_bar_page.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+PageTable::Factory PageTable::pageFactory(int index) {
+    switch (index) {
+    case NavigationController::Pengaturan:
+        return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
+            auto* page =
+                new AppBarPage(QStringLiteral("Pengaturan"), new SettingView(registry), parent);
+            page->setObjectName(QStringLiteral("pengaturanPage"));
+            return page;
+        };
+    case NavigationController::Produk:
+        return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
+            return new ProdukView(registry, parent);
+        };
+    case NavigationController::Kategori:
+        return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
+            return new KategoriView(registry, parent);
+        };
+    case NavigationController::Member:
+        return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
+            return new MemberView(registry, parent);
+        };
+    case NavigationController::Supplier:
+        return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
+            return new SupplierView(registry, parent);
+        };
+    default:
+        return {};
+    }
+}
+
+PageTable::Factory PageTable::assistantScreenFactory() {
+    return {};
+}
+
+PageTable::Factory PageTable::syncStatusIndicatorFactory() {
+    return {};
+}
+
+QWidget* PageTable::placeholderPage(const QString& title, QWidget* parent) {
+    auto* body = new QWidget();
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addStretch(1);
+    auto* symbol = new QLabel(body);
+    symbol->setAlignment(Qt::AlignCenter);
+    symbol->setPixmap(
+        Theme::tintedIcon(QStringLiteral(":/icons/construction.svg"), Theme::outline(), 56)
+            .pixmap(56, 56));
+    layout->addWidget(symbol);
+    layout->addSpacing(12);
+    auto* text = new QLabel(emptyStateText(), body);
+    text->setObjectName(QStringLiteral("emptyStateLabel"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setStyleSheet(QStringLiteral("color: #5F636B; font-size: 15px;"));
+    layout->addWidget(text);
+    layout->addStretch(2);
+
+    auto* page = new AppBarPage(title, body, parent);
+    page->setObjectName(QStringLiteral("placeholderPage"));
+    return page;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "controllers/member_controller.h"
+#include "widgets/controller_lease.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QScrollArea;
+class QStackedWidget;
+class ServiceRegistry;
+
+// The member page: one card per registered customer, and adding, editing and deleting members
+// through a form dialog and a confirmation.
+class MemberView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit MemberView(ServiceRegistry& registry, QWidget* parent = nullptr);
+    ~MemberView() override;
+
+    MemberController& controller() const { return m_controller.get(); }
+
+    // Opens the form: adding without `existing`, editing with it.
+    void showFormDialog(const std::optional<Member>& existing = std::nullopt);
+    void confirmDelete(const Member& member);
+
+    // The detail lines of a member's card.
+    static QStringList detailLines(const Member& member);
+
+private:
+    void rebuild();
+    QWidget* buildCards(const QList<Member>& members);
+
+    ControllerLease<MemberController> m_controller;
+    QStackedWidget* m_body = nullptr;
+    QWidget* m_loadingPage = nullptr;
+    QWidget* m_empty = nullptr;
+    QScrollArea* m_scroll = nullptr;
+};

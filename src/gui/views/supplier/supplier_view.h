@@ -1,0 +1,40 @@
+#pragma once
+
+#include "controllers/supplier_controller.h"
+#include "widgets/controller_lease.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QScrollArea;
+class QStackedWidget;
+class ServiceRegistry;
+
+// The supplier page: one card per supplier, and adding, editing and deleting suppliers
+// through a form dialog and a confirmation.
+class SupplierView final : public QWidget {
+    Q_OBJECT
+public:
+    explicit SupplierView(ServiceRegistry& registry, QWidget* parent = nullptr);
+    ~SupplierView() override;
+
+    SupplierController& controller() const { return m_controller.get(); }
+
+    // Opens the form: adding without `existing`, editing with it.
+    void showFormDialog(const std::optional<Supplier>& existing = std::nullopt);
+    void confirmDelete(const Supplier& supplier);
+
+    // The detail lines of a supplier's card.
+    static QStringList detailLines(const Supplier& supplier);
+
+private:
+    void rebuild();
+    QWidget* buildCards(const QList<Supplier>& suppliers);
+
+    ControllerLease<SupplierController> m_controller;
+    QStackedWidget* m_body = nullptr;
+    QWidget* m_loadingPage = nullptr;
+    QWidget* m_empty = nullptr;
+    QScrollArea* m_scroll = nullptr;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+// A short text in a rounded pill of its own colour: stock badges ("HABIS", "TIPIS"), sales tags,
+// category and brand chips, the stock pill. It paints itself, so long lists of rows stay cheap.
+class BadgeLabel final : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QString text READ text)
+    Q_PROPERTY(QColor foreground READ foreground)
+    Q_PROPERTY(QColor background READ background)
+public:
+    BadgeLabel(const QString& text, const QColor& foreground, const QColor& background,
+               QWidget* parent = nullptr);
+
+    QString text() const { return m_text; }
+    QColor foreground() const { return m_foreground; }
+    QColor background() const { return m_background; }
+    void setColors(const QColor& foreground, const QColor& background);
+    // Bold, a little larger and with more room, for the stock pill.
+    void setStrong(bool strong);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QString m_text;
+    QColor m_foreground;
+    QColor m_background;
+    bool m_strong = false;
+};

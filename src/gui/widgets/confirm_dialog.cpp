@@ -1,0 +1,73 @@
+#include "widgets/confirm_dialog.h"
+
+#include "theme/theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+ConfirmDialog::ConfirmDialog(const QString& title, const QString& message,
+                             const QString& confirmText, QWidget* parent)
+    : QDialog(parent) {
+    setWindowTitle(title);
+    setMinimumWidth(380);
+    setMaximumWidth(480);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(24, 22, 24, 20);
+    column->setSpacing(12);
+
+    m_title = new QLabel(title, this);
+    m_title->setObjectName(QStringLiteral("confirmTitle"));
+    m_title->setFont(Theme::font(18, QFont::DemiBold));
+    column->addWidget(m_title);
+
+    m_message = new QLabel(message, this);
+    m_message->setObjectName(QStringLiteral("confirmMessage"));
+    m_message->setWordWrap(true);
+    m_message->setStyleSheet(QStringLiteral("color: #3F434A;"));
+    column->addWidget(m_message);
+    column->addSpacing(8);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(8);
+    buttons->addStretch(1);
+    m_batal = new QPushButton(QStringLiteral("Batal"), this);
+    m_batal->setObjectName(QStringLiteral("batalButton"));
+    m_batal->setAutoDefault(false);
+    m_batal->setCursor(Qt::PointingHandCursor);
+    m_confirm = new QPushButton(confirmText, this);
+    m_confirm->setObjectName(QStringLiteral("confirmButton"));
+    m_confirm->setAutoDefault(false);
+    m_confirm->setCursor(Qt::PointingHandCursor);
+    Theme::setDanger(m_confirm);
+    buttons->addWidget(m_batal);
+    buttons->addWidget(m_confirm);
+    column->addLayout(buttons);
+
+    connect(m_batal, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+ConfirmDialog* ConfirmDialog::ask(QWidget* parent, const QString& objectName, const QString& title,
+                                  const QString& message, const QString& confirmText,
+                                  std::function<void()> onYes) {
+    auto* dialog = new ConfirmDialog(title, message, confirmText, parent);
+    dialog->setObjectName(objectName);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, dialog, [onYes = std::move(onYes)] {
+        if (onYes)
+            onYes();
+    });
+    dialog->open();
+    return dialog;
+}
+
+QString ConfirmDialog::title() const {
+    return m_title->text();
+}
+
+QString ConfirmDialog::message() const {
+    return m_message->text();
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QColor>
+#include <QIcon>
+#include <QPixmap>
+#include <QString>
+
+class QToolButton;
+class QWidget;
+
+// The small set of pictograms the catalogue pages use, drawn from SVG path data kept in the
+// program (24 x 24 grid) and tinted in one colour, so no icon theme has to be installed.
+class GlyphIcon final {
+public:
+    enum class Glyph {
+        Add,
+        AddBusiness,
+        Barcode,
+        BarcodeScanner,
+        Camera,
+        Category,
+        Check,
+        CheckBox,
+        Close,
+        Delete,
+        Edit,
+        Inventory,
+        People,
+        Person,
+        PersonAdd,
+        Print,
+        Refresh,
+        Search,
+        SearchOff,
+        Tag,
+        Truck,
+    };
+
+    GlyphIcon() = delete;
+
+    static QIcon icon(Glyph glyph, const QColor& color, int size = 24);
+    static QPixmap pixmap(Glyph glyph, const QColor& color, int size, qreal devicePixelRatio = 1.0);
+
+    // An icon-only button: `accessibleName` is also its tooltip. Without `ownStyle` the button
+    // takes its look from a style sheet further up (for long lists, where one sheet per button
+    // costs too much).
+    static QToolButton* toolButton(Glyph glyph, const QColor& color, const QString& accessibleName,
+                                   const QString& objectName, QWidget* parent, int iconSize = 20,
+                                   bool ownStyle = true);
+
+private:
+    static QPixmap render(Glyph glyph, const QColor& color, int size, qreal devicePixelRatio);
+};

@@ -1,0 +1,150 @@
+#pragma once
+
+// Shared by the till's tests: products in the test database, a registered TransaksiController
+// with or without a pricing service, and a peer that holds replies back until told.
+
+#include "controllers/transaksi_controller.h"
+#include "database/sql.h"
+#include "services/api_service.h"
+#include "stub_http_server.h"
+#include "test_env.h"
+
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+#include <memory>
+
+namespace transaksi_test {
+
+inline const QByteArray kPricingPath = "/api/v1/sync/calculate-payment";
+
+inline Produk produk(qint64 id, const QString& nama, qint64 hargaJual, qint64 stok,
+                     qint64 diskon = 0) {
+    Produk p;
+    p.id_produk = id;
+    p.id_kategori = 1;
+    p.kode_produk = QStringLiteral("P%1").arg(id, 6, 10, QLatin1Char('0'));
+    p.barcode = QStringLiteral("899%1").arg(id, 10, 10, QLatin1Char('0'));
+    p.nama_produk = nama;
+    p.harga_beli = hargaJual / 2;
+    p.harga_jual = hargaJual;
+    p.diskon = diskon;
+    p.stok = stok;
+    return p;
+}
+
+// Stores the product (with its id) and gives it back as read from the database.
+inline Produk storeProduk(TestEnv& env, const Produk& p) {
+    QVariantMap row = p.toMap();
+    row.insert(QStringLiteral("created_at"), QStringLiteral("2024-01-01T08:00:00.000000"));
+    sql::insert(env.db(), QStringLiteral("produk"), row);
+    return Produk::fromMap(
+        sql::selectOne(env.db(), "SELECT * FROM produk WHERE id_produk = ?", {*p.id_produk})
+            .value());
+}
+
+inline qint64 count(TestEnv& env, const QString& table) {
+    return sql::selectOne(env.db(), QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(table))
+        ->value("n")
+        .toLongLong();
+}
+
+inline qint64 stokOf(TestEnv& env, qint64 idProduk) {
+    return sql::selectOne(env.db(), "SELECT stok FROM produk WHERE id_produk = ?", {idProduk})
+        ->value("stok")
+        .toLongLong();
+}
+
+inline QByteArray json(const QJsonObject& object) {
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+
+inline QByteArray successReply(const QJsonObject& data) {
+    return json(QJsonObject{{"status", "success"}, {"data", data}});
+}
+
+inline QJsonObject requestBody(const StubHttpServer::Request& request) {
+    return QJsonDocument::fromJson(request.body).object();
+}
+
+// A test environment with a registered till. The pricing service is the stub, a closed port,
+// or none at all.
+struct Till {
+    enum class Service { Stub, Unreachable, None };
+
+    explicit Till(Service service = Service::Stub) {
+        if (service == Service::Stub) {
+            if (!stub.start())
+                qFatal("the stub server cannot listen");
+            env.registry().put(std::make_unique<ApiService>(env.registry(), stub.origin()));
+        } else if (service == Service::Unreachable) {
+            env.registry().put(
+                std::make_unique<ApiService>(env.registry(), StubHttpServer::closedOrigin()));
+        }
+        controller = &env.registry().put(std::make_unique<TransaksiController>(env.registry()));
+    }
+
+    TestEnv env;
+    StubHttpServer stub;
+    TransaksiController* controller = nullptr;
+};
+
+// An HTTP peer that keeps every request unanswered until the test answers it, so replies can
+// be made to arrive in any order.
+class HeldReplyServer final : public QObject {
+public:
+    bool start() {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
+            }
+        });
+        return m_server.listen(QHostAddress::LocalHost, 0);
+    }
+    QUrl origin() const {
+        return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
+    }
+    qsizetype pending() const { return m_held.size(); }
+    QJsonObject body(qsizetype index) const {
+        return QJsonDocument::fromJson(m_held.at(index).body).object();
+    }
+    void answer(qsizetype index, const QByteArray& body) {
+        QTcpSocket* socket = m_held.at(index).socket;
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+        socket->disconnectFromHost();
+    }
+
+private:
+    struct Held {
+        QTcpSocket* socket = nullptr;
+        QByteArray body;
+    };
+
+    void read(QTcpSocket* socket) {
+        QByteArray& buffer = m_buffers[socket];
+        buffer += socket->readAll();
+        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        const QByteArray head = buffer.left(headerEnd).toLower();
+        const qsizetype at = head.indexOf("content-length:");
+        const qint64 length =
+            at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
+        if (buffer.size() < headerEnd + 4 + length)
+            return;
+        m_held.append({socket, buffer.mid(headerEnd + 4, length)});
+        buffer.clear();
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+    QList<Held> m_held;
+};
+
+} // namespace transaksi_test

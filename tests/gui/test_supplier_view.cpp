@@ -1,0 +1,391 @@
+#include "controllers/supplier_controller.h"
+#include "database/sql.h"
+#include "test_env.h"
+#include "theme/theme.h"
+#include "views/supplier/supplier_view.h"
+#include "widgets/list_item_card.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using Kind = Notifier::Kind;
+
+namespace {
+
+// The modal dialog with this name, once it is the active one.
+QDialog* waitForDialog(const QString& objectName) {
+    QDialog* found = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            found = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            return found && found->objectName() == objectName;
+        },
+        5000);
+    return shown ? found : nullptr;
+}
+
+QString outputDir() {
+    QString dir = qEnvironmentVariable("TARVO_TEST_OUTPUT");
+    if (dir.isEmpty())
+        dir = QDir::current().filePath(QStringLiteral("test-output"));
+    QDir().mkpath(dir);
+    return dir;
+}
+
+} // namespace
+
+class TestSupplierView final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void showsTitleAndOwnsOnlyTheControllerItRegistered_data();
+    void showsTitleAndOwnsOnlyTheControllerItRegistered();
+    void emptyListOffersTambahSekarang();
+    void addsTrimmedTextsThroughTheForm();
+    void blankNameIsRefusedUnderTheField_data();
+    void blankNameIsRefusedUnderTheField();
+    void editsThroughTheForm();
+    void namesMayRepeat();
+    void deleteAsksFirst_data();
+    void deleteAsksFirst();
+    void cardsShowOnlyTheDetailsThereAre();
+    void grabsThePage();
+
+private:
+    void open();
+    qint64 addRow(const QString& nama, const QVariant& telepon = {}, const QVariant& alamat = {});
+    QStringList shownNames() const;
+    ListItemCard* card(const QString& nama) const;
+    sql::Rows rows();
+
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<SupplierView> m_view;
+};
+
+void TestSupplierView::initTestCase() {
+    Theme::apply(*qApp);
+}
+
+void TestSupplierView::init() {
+    m_env = std::make_unique<TestEnv>();
+    m_env->clock().set(QDateTime(QDate(2024, 5, 17), QTime(9, 30)));
+}
+
+void TestSupplierView::cleanup() {
+    m_view.reset();
+    m_env.reset();
+}
+
+void TestSupplierView::open() {
+    m_view = std::make_unique<SupplierView>(m_env->registry());
+    m_view->resize(1280, 800);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+}
+
+qint64 TestSupplierView::addRow(const QString& nama, const QVariant& telepon,
+                                const QVariant& alamat) {
+    return sql::insert(
+        m_env->db(), QStringLiteral("supplier"),
+        {{QStringLiteral("nama"), nama},
+         {QStringLiteral("telepon"), telepon},
+         {QStringLiteral("alamat"), alamat},
+         {QStringLiteral("created_at"), QStringLiteral("2024-05-01T10:00:00.000000")}});
+}
+
+QStringList TestSupplierView::shownNames() const {
+    QStringList names;
+    auto* body = m_view->findChild<QStackedWidget*>(QStringLiteral("supplierBody"));
+    if (!body || body->currentWidget()->objectName() != QStringLiteral("supplierScroll"))
+        return names;
+    for (auto* card : body->currentWidget()->findChildren<ListItemCard*>())
+        names << card->title();
+    return names;
+}
+
+ListItemCard* TestSupplierView::card(const QString& nama) const {
+    for (auto* card : m_view->findChildren<ListItemCard*>()) {
+        if (card->title() == nama)
+            return card;
+    }
+    return nullptr;
+}
+
+sql::Rows TestSupplierView::rows() {
+    return sql::select(m_env->db(), QStringLiteral("SELECT * FROM supplier ORDER BY id_supplier"));
+}
+
+void TestSupplierView::showsTitleAndOwnsOnlyTheControllerItRegistered_data() {
+    QTest::addColumn<bool>("registeredBefore");
+    QTest::newRow("page registers it") << false;
+    QTest::newRow("already registered") << true;
+}
+
+void TestSupplierView::showsTitleAndOwnsOnlyTheControllerItRegistered() {
+    QFETCH(bool, registeredBefore);
+    ServiceRegistry& registry = m_env->registry();
+    SupplierController* before = nullptr;
+    if (registeredBefore)
+        before = &registry.put(std::make_unique<SupplierController>(registry));
+    open();
+    QCOMPARE(m_view->findChild<QLabel*>(QStringLiteral("pageTitle"))->text(),
+             QStringLiteral("Data Supplier"));
+    QCOMPARE(m_view->findChild<QLabel*>(QStringLiteral("pageSubtitle"))->text(),
+             QStringLiteral("Kelola data pemasok / supplier"));
+    QCOMPARE(m_view->findChild<QPushButton*>(QStringLiteral("tambahSupplierButton"))->text(),
+             QStringLiteral("Tambah Supplier"));
+    if (before)
+        QCOMPARE(&m_view->controller(), before);
+
+    m_view.reset();
+    QCOMPARE(registry.isRegistered<SupplierController>(), registeredBefore);
+}
+
+void TestSupplierView::emptyListOffersTambahSekarang() {
+    open();
+    auto* body = m_view->findChild<QStackedWidget*>(QStringLiteral("supplierBody"));
+    QCOMPARE(body->currentWidget()->objectName(), QStringLiteral("supplierEmpty"));
+    QCOMPARE(body->currentWidget()->findChild<QLabel*>(QStringLiteral("emptyStateText"))->text(),
+             QStringLiteral("Belum ada data supplier"));
+    auto* button =
+        body->currentWidget()->findChild<QPushButton*>(QStringLiteral("emptyStateButton"));
+    QCOMPARE(button->text(), QStringLiteral("Tambah Sekarang"));
+    QTest::mouseClick(button, Qt::LeftButton);
+
+    QDialog* dialog = waitForDialog(QStringLiteral("supplierFormDialog"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("formDialogTitle"))->text(),
+             QStringLiteral("Tambah Supplier"));
+    QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("confirmButton"))->text(),
+             QStringLiteral("Tambah"));
+    auto* nama = dialog->findChild<QLineEdit*>(QStringLiteral("namaField"));
+    QCOMPARE(nama->accessibleName(), QStringLiteral("Nama Supplier *"));
+    QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("teleponField"))->accessibleName(),
+             QStringLiteral("Telepon"));
+    QCOMPARE(dialog->findChild<QPlainTextEdit*>(QStringLiteral("alamatField"))->accessibleName(),
+             QStringLiteral("Alamat"));
+    QTRY_COMPARE(QApplication::focusWidget(), nama);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("batalButton")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QVERIFY(rows().isEmpty());
+}
+
+void TestSupplierView::addsTrimmedTextsThroughTheForm() {
+    open();
+    QTest::mouseClick(m_view->findChild<QPushButton*>(QStringLiteral("tambahSupplierButton")),
+                      Qt::LeftButton);
+    QDialog* dialog = waitForDialog(QStringLiteral("supplierFormDialog"));
+    QVERIFY(dialog);
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("namaField")),
+                     QStringLiteral("  Budi Santoso "));
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("teleponField")),
+                     QStringLiteral("   "));
+    QTest::keyClicks(dialog->findChild<QPlainTextEdit*>(QStringLiteral("alamatField")),
+                     QStringLiteral(" Jl. Melati 5  "));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmButton")),
+                      Qt::LeftButton);
+
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(m_env->notifier().last().kind, Kind::Sukses);
+    QCOMPARE(m_env->notifier().lastMessage(),
+             QStringLiteral("Supplier \"Budi Santoso\" berhasil ditambahkan"));
+    const sql::Rows stored = rows();
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored[0].value(QStringLiteral("nama")).toString(), QStringLiteral("Budi Santoso"));
+    QCOMPARE(stored[0].value(QStringLiteral("alamat")).toString(), QStringLiteral("Jl. Melati 5"));
+    // A blank telephone is stored as empty text, not as a missing value.
+    QVERIFY(!stored[0].value(QStringLiteral("telepon")).isNull());
+    QCOMPARE(stored[0].value(QStringLiteral("telepon")).toString(), QString());
+    QCOMPARE(shownNames(), QStringList{QStringLiteral("Budi Santoso")});
+    QCOMPARE(card(QStringLiteral("Budi Santoso"))->details(),
+             QStringList{QStringLiteral("📍 Jl. Melati 5")});
+}
+
+void TestSupplierView::blankNameIsRefusedUnderTheField_data() {
+    QTest::addColumn<QString>("nama");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("blanks") << QStringLiteral("    ");
+}
+
+void TestSupplierView::blankNameIsRefusedUnderTheField() {
+    QFETCH(QString, nama);
+    open();
+    m_view->showFormDialog();
+    QDialog* dialog = waitForDialog(QStringLiteral("supplierFormDialog"));
+    QVERIFY(dialog);
+    auto* error = dialog->findChild<QLabel*>(QStringLiteral("namaFieldError"));
+    QVERIFY(error);
+    QVERIFY(!error->isVisible());
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("namaField")), nama);
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("teleponField")),
+                     QStringLiteral("0812"));
+    // Nothing is checked before the confirm button is pressed.
+    QVERIFY(!error->isVisible());
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmButton")),
+                      Qt::LeftButton);
+
+    QVERIFY(error->isVisible());
+    QCOMPARE(error->text(), QStringLiteral("Wajib diisi"));
+    QCOMPARE(QApplication::activeModalWidget(), dialog);
+    QVERIFY(m_env->notifier().isEmpty());
+    QVERIFY(rows().isEmpty());
+    dialog->reject();
+}
+
+void TestSupplierView::editsThroughTheForm() {
+    const qint64 id =
+        addRow(QStringLiteral("Siti"), QStringLiteral("0811"), QStringLiteral("Jl. A"));
+    open();
+    ListItemCard* siti = card(QStringLiteral("Siti"));
+    QVERIFY(siti);
+    QCOMPARE(siti->editButton()->accessibleName(), QStringLiteral("Edit"));
+    QTest::mouseClick(siti->editButton(), Qt::LeftButton);
+
+    QDialog* dialog = waitForDialog(QStringLiteral("supplierFormDialog"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("formDialogTitle"))->text(),
+             QStringLiteral("Edit Supplier"));
+    auto* confirm = dialog->findChild<QPushButton*>(QStringLiteral("confirmButton"));
+    QCOMPARE(confirm->text(), QStringLiteral("Simpan"));
+    auto* nama = dialog->findChild<QLineEdit*>(QStringLiteral("namaField"));
+    auto* telepon = dialog->findChild<QLineEdit*>(QStringLiteral("teleponField"));
+    auto* alamat = dialog->findChild<QPlainTextEdit*>(QStringLiteral("alamatField"));
+    QCOMPARE(nama->text(), QStringLiteral("Siti"));
+    QCOMPARE(telepon->text(), QStringLiteral("0811"));
+    QCOMPARE(alamat->toPlainText(), QStringLiteral("Jl. A"));
+    nama->selectAll();
+    QTest::keyClicks(nama, QStringLiteral("Siti Aminah"));
+    telepon->selectAll();
+    QTest::keyClicks(telepon, QStringLiteral("0811-222"));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QVERIFY(m_env->notifier().contains(Kind::Sukses, QStringLiteral("Supplier diperbarui")));
+    const sql::Rows stored = rows();
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored[0].value(QStringLiteral("id_supplier")).toLongLong(), id);
+    QCOMPARE(stored[0].value(QStringLiteral("nama")).toString(), QStringLiteral("Siti Aminah"));
+    QCOMPARE(stored[0].value(QStringLiteral("telepon")).toString(), QStringLiteral("0811-222"));
+    QCOMPARE(stored[0].value(QStringLiteral("is_synced")).toLongLong(), 0);
+    QCOMPARE(shownNames(), QStringList{QStringLiteral("Siti Aminah")});
+}
+
+void TestSupplierView::namesMayRepeat() {
+    addRow(QStringLiteral("CV Maju"));
+    open();
+    m_view->showFormDialog();
+    QDialog* dialog = waitForDialog(QStringLiteral("supplierFormDialog"));
+    QVERIFY(dialog);
+    QTest::keyClicks(dialog->findChild<QLineEdit*>(QStringLiteral("namaField")),
+                     QStringLiteral("CV Maju"));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmButton")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QVERIFY(m_env->notifier().contains(
+        Kind::Sukses, QStringLiteral("Supplier \"CV Maju\" berhasil ditambahkan")));
+    QCOMPARE(shownNames(), (QStringList{QStringLiteral("CV Maju"), QStringLiteral("CV Maju")}));
+}
+
+void TestSupplierView::deleteAsksFirst_data() {
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("Batal keeps it") << false;
+    QTest::newRow("Hapus deletes it") << true;
+}
+
+void TestSupplierView::deleteAsksFirst() {
+    QFETCH(bool, confirm);
+    addRow(QStringLiteral("Budi"));
+    addRow(QStringLiteral("Siti"));
+    open();
+    ListItemCard* budi = card(QStringLiteral("Budi"));
+    QVERIFY(budi);
+    QCOMPARE(budi->deleteButton()->accessibleName(), QStringLiteral("Hapus"));
+    QTest::mouseClick(budi->deleteButton(), Qt::LeftButton);
+
+    QDialog* dialog = waitForDialog(QStringLiteral("hapusSupplierDialog"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("confirmTitle"))->text(),
+             QStringLiteral("Hapus Supplier?"));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("confirmMessage"))->text(),
+             QStringLiteral("Yakin hapus supplier \"Budi\"?"));
+    auto* hapus = dialog->findChild<QPushButton*>(QStringLiteral("confirmButton"));
+    QCOMPARE(hapus->property("variant").toString(), QStringLiteral("danger"));
+    QTest::mouseClick(confirm ? hapus
+                              : dialog->findChild<QPushButton*>(QStringLiteral("batalButton")),
+                      Qt::LeftButton);
+
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    if (confirm) {
+        QVERIFY(
+            m_env->notifier().contains(Kind::Sukses, QStringLiteral("Supplier berhasil dihapus")));
+        QCOMPARE(shownNames(), QStringList{QStringLiteral("Siti")});
+    } else {
+        QVERIFY(m_env->notifier().isEmpty());
+        QCOMPARE(shownNames(), (QStringList{QStringLiteral("Siti"), QStringLiteral("Budi")}));
+    }
+}
+
+void TestSupplierView::cardsShowOnlyTheDetailsThereAre() {
+    addRow(QStringLiteral("Lengkap"), QStringLiteral("0812-3456"), QStringLiteral("Jl. Mawar 1"));
+    addRow(QStringLiteral("Kosong"), QStringLiteral(""), QVariant());
+    open();
+    QCOMPARE(card(QStringLiteral("Lengkap"))->details(),
+             (QStringList{QStringLiteral("📞 0812-3456"), QStringLiteral("📍 Jl. Mawar 1")}));
+    QVERIFY(card(QStringLiteral("Kosong"))->details().isEmpty());
+    auto* avatar = card(QStringLiteral("Kosong"))->findChild<QLabel*>(QStringLiteral("cardAvatar"));
+    QVERIFY(avatar);
+    QVERIFY(!avatar->pixmap().isNull());
+}
+
+void TestSupplierView::grabsThePage() {
+    const QList<QStringList> people{
+        {"PT Sumber Makmur", "021-555-0192", "Jl. Industri Raya 8, Bekasi"},
+        {"CV Sinar Jaya Abadi", "0812-7788-9900", ""},
+        {"UD Tani Subur", "", "Pasar Induk Caringin Blok B-12, Bandung"},
+        {"Distributor Kopi Nusantara", "0857-3344-1122", "Jl. Gatot Subroto 101"},
+        {"Toko Grosir Sejahtera", "", ""},
+        {"PT Indo Minuman Segar", "021-8899-1234", "Kawasan Industri Pulogadung"},
+    };
+    for (const QStringList& p : people)
+        addRow(p[0], p[1], p[2]);
+    open();
+    QVERIFY(m_view->grab().save(outputDir() + QStringLiteral("/supplier_view.png")));
+
+    m_view->showFormDialog(m_view->controller().supplierList().first());
+    QDialog* dialog = waitForDialog(QStringLiteral("supplierFormDialog"));
+    QVERIFY(dialog);
+    QVERIFY(dialog->grab().save(outputDir() + QStringLiteral("/supplier_form_edit.png")));
+    dialog->reject();
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+
+    m_view->showFormDialog();
+    dialog = waitForDialog(QStringLiteral("supplierFormDialog"));
+    QVERIFY(dialog);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmButton")),
+                      Qt::LeftButton);
+    QVERIFY(dialog->grab().save(outputDir() + QStringLiteral("/supplier_form_refused.png")));
+    dialog->reject();
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+
+    m_view.reset();
+    sql::exec(m_env->db(), QStringLiteral("DELETE FROM supplier"));
+    open();
+    QVERIFY(m_view->grab().save(outputDir() + QStringLiteral("/supplier_view_empty.png")));
+}
+
+QTEST_MAIN(TestSupplierView)
+#include "test_supplier_view.moc"

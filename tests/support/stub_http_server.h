@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrl>
+
+#include <memory>
+
+class QTcpSocket;
+
+// A scripted HTTP/1.1 peer on 127.0.0.1 for the replies a real service cannot be made to give
+// on demand (a 500 body, no answer at all, a body that is not JSON). Every request is recorded
+// with its headers and body; each path answers as set, unknown paths with 404.
+class StubHttpServer final : public QObject {
+    Q_OBJECT
+public:
+    enum class Behaviour {
+        Reply,      // status line, headers and the body, then close
+        NeverReply, // keep the connection open and say nothing
+        Close,      // close the connection without a reply
+    };
+
+    struct Request {
+        QByteArray method;
+        QByteArray target;                     // path with query, as sent
+        QByteArray path;                       // without the query
+        QHash<QByteArray, QByteArray> headers; // names in lower case
+        QByteArray body;
+        bool hasHeader(const QByteArray& name) const { return headers.contains(name.toLower()); }
+        QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
+    };
+
+    explicit StubHttpServer(QObject* parent = nullptr);
+    ~StubHttpServer() override;
+
+    // Listens on a free loopback port; false when that fails.
+    bool start();
+    // "http://127.0.0.1:<port>".
+    QUrl origin() const;
+
+    // How `path` (for example "/api/v1/me") answers from now on, whatever the method.
+    void setReply(const QByteArray& path, int status, const QByteArray& body,
+                  Behaviour behaviour = Behaviour::Reply);
+    void setBehaviour(const QByteArray& path, Behaviour behaviour);
+
+    const QList<Request>& requests() const { return m_requests; }
+    int count(const QByteArray& path) const;
+    Request last() const { return m_requests.isEmpty() ? Request{} : m_requests.last(); }
+    void clearRequests() { m_requests.clear(); }
+    // Connections that have ended, whichever side closed them.
+    int closedConnections() const { return m_closedConnections; }
+
+    // A loopback origin where nothing listens: connections to it are refused.
+    static QUrl closedOrigin();
+
+signals:
+    void requestReceived();
+
+private:
+    struct Route {
+        int status = 200;
+        QByteArray body;
+        Behaviour behaviour = Behaviour::Reply;
+    };
+
+    void onNewConnection();
+    void onReadyRead(QTcpSocket* socket);
+    void answer(QTcpSocket* socket, const Request& request);
+
+    QTcpServer m_server;
+    QHash<QByteArray, Route> m_routes;
+    QHash<QTcpSocket*, QByteArray> m_buffers;
+    QList<Request> m_requests;
+    int m_closedConnections = 0;
+};
