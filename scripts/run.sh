@@ -18,6 +18,9 @@ for arg in "$@"; do
 done
 
 bash scripts/setup.sh
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/tarvo-ccache}"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+export CCACHE_NOHASHDIR=1
 cmake --preset default >/dev/null
 cmake --build --preset default --target tarvo-pos tarvo-cloud -j "$(nproc 2>/dev/null || echo 2)"
 
