@@ -90,6 +90,54 @@ private slots:
         QVERIFY(env.notifier().isEmpty());
     }
 
+    void loadReadsEveryColumnIntoTheRecord() {
+        TestEnv env;
+        const qint64 full = sql::insert(env.db(), "produk",
+                                        {{"id_kategori", 3},
+                                         {"kode_produk", "P000001"},
+                                         {"barcode", "8991234567890"},
+                                         {"nama_produk", "Kopi"},
+                                         {"merk", "Kapal"},
+                                         {"harga_beli", 1500},
+                                         {"diskon", 200},
+                                         {"harga_jual", 2500},
+                                         {"stok", -4},
+                                         {"is_synced", 1}});
+        const qint64 bare = storeProduk(env, "P000002", "Teh");
+        sql::exec(env.db(), "UPDATE produk SET diskon = NULL, is_synced = NULL WHERE id_produk = ?",
+                  {bare});
+        auto& controller = registerController(env);
+        QCOMPARE(controller.produkList().size(), 2);
+        // The list holds exactly what the strict map reading of the same rows gives.
+        QCOMPARE(controller.produkList().at(0).toMap(), Produk::fromMap(produkRow(env, full)).toMap());
+        QCOMPARE(controller.produkList().at(1).toMap(), Produk::fromMap(produkRow(env, bare)).toMap());
+        const Produk& kopi = controller.produkList().at(0);
+        QCOMPARE(kopi.id_produk, std::optional<qint64>(full));
+        QCOMPARE(kopi.barcode, std::optional<QString>("8991234567890"));
+        QCOMPARE(kopi.merk, std::optional<QString>("Kapal"));
+        QCOMPARE(kopi.stok, -4);
+        QCOMPARE(kopi.diskon, 200);
+        const Produk& teh = controller.produkList().at(1);
+        QVERIFY(!teh.barcode.has_value());
+        QVERIFY(!teh.merk.has_value());
+        QCOMPARE(teh.diskon, 0);
+        QCOMPARE(teh.is_synced, 0);
+    }
+
+    void rowOfTheWrongTypeFailsTheLoad() {
+        TestEnv env;
+        storeProduk(env, "P000001", "Kopi");
+        auto& controller = registerController(env);
+        const qint64 broken = storeProduk(env, "P000002", "Teh");
+        sql::exec(env.db(), "UPDATE produk SET stok = 'banyak' WHERE id_produk = ?", {broken});
+        controller.fetchProduk();
+        QCOMPARE(controller.produkList().size(), 1);
+        QVERIFY(!controller.isLoading());
+        QCOMPARE(env.notifier().last().kind, Notifier::Kind::Error);
+        QVERIFY(env.notifier().lastMessage().startsWith("Gagal memuat produk: "));
+        QVERIFY(env.notifier().lastMessage().contains("stok"));
+    }
+
     void fetchTogglesLoadingAroundOneListChange() {
         TestEnv env;
         auto& controller = registerController(env);

@@ -197,9 +197,6 @@ private slots:
             till.stub.setReply(kPricingPath, status, body);
             price(*till.controller, showError);
             QVERIFY(!till.controller->useServerCalculation());
-            if (status == 400)
-                QEXPECT_FAIL("bad request with a JSON body",
-                             "ApiService takes a 400 reply for a missing one", Abort);
             QCOMPARE(till.controller->paymentError(), message);
             // The figures stay; the amount due is the local one again.
             QCOMPARE(till.controller->totalBayar(), 9000);

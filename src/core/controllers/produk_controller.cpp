@@ -4,6 +4,7 @@
 #include "database/db_helper.h"
 #include "database/sql.h"
 #include "exceptions/app_exceptions.h"
+#include "models/map_reader.h"
 #include "platform/clock.h"
 #include "platform/notifier.h"
 #include "registry/service_registry.h"
@@ -54,12 +55,9 @@ void ProdukController::fetchProduk() {
     setLoading(true);
     try {
         const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
-        const sql::Rows rows =
-            sql::select(db, QStringLiteral("SELECT * FROM produk ORDER BY kode_produk ASC"));
         QList<Produk> list;
-        list.reserve(rows.size());
-        for (const sql::Row& row : rows)
-            list.append(Produk::fromMap(row));
+        sql::forEachRow(db, QStringLiteral("SELECT * FROM produk ORDER BY kode_produk ASC"), {},
+                        [&list](const FieldSource& row) { list.append(Produk::fromFields(row)); });
         m_produkList = std::move(list);
         emit produkListChanged();
     } catch (const std::exception& error) {

@@ -1,6 +1,7 @@
 #include "database/sql.h"
 
 #include "exceptions/app_exceptions.h"
+#include "models/map_reader.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -22,7 +23,41 @@ QSqlQuery run(const QSqlDatabase& db, const QString& statement, const QVariantLi
     return query;
 }
 
+class QueryRow final : public FieldSource {
+public:
+    explicit QueryRow(const QSqlQuery& query) : m_query(query) {
+        const QSqlRecord record = query.record();
+        m_names.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            m_names << record.fieldName(i);
+    }
+    QVariant field(QLatin1String key) const override {
+        // A handful of columns: a scan compares without allocating, unlike a keyed lookup.
+        for (qsizetype i = 0; i < m_names.size(); ++i) {
+            if (m_names.at(i) == key) {
+                const QVariant value = m_query.value(int(i));
+                return value.isNull() ? QVariant() : value;
+            }
+        }
+        return {};
+    }
+
+private:
+    const QSqlQuery& m_query;
+    QStringList m_names;
+};
+
 } // namespace
+
+void forEachRow(const QSqlDatabase& db, const QString& statement, const QVariantList& binds,
+                const std::function<void(const FieldSource& row)>& visit) {
+    QSqlQuery query = run(db, statement, binds);
+    const QueryRow row(query);
+    while (query.next())
+        visit(row);
+    if (query.lastError().isValid())
+        throw DatabaseError(query.lastError().text());
+}
 
 Rows select(const QSqlDatabase& db, const QString& statement, const QVariantList& binds) {
     QSqlQuery query = run(db, statement, binds);

@@ -7,7 +7,10 @@
 #include <QVariantList>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
+
+class FieldSource;
 
 // Small helpers over Qt SQL: every value is bound, every failure throws DatabaseError, and
 // result rows come back as maps from column name to value with SQL NULL as an invalid QVariant.
@@ -19,6 +22,10 @@ using Rows = QList<QVariantMap>;
 Rows select(const QSqlDatabase& db, const QString& statement, const QVariantList& binds = {});
 std::optional<Row> selectOne(const QSqlDatabase& db, const QString& statement,
                              const QVariantList& binds = {});
+// Runs a query and hands each result row to `visit` without building row maps: for large reads
+// (the whole catalogue) straight into records. The row is valid only during the call.
+void forEachRow(const QSqlDatabase& db, const QString& statement, const QVariantList& binds,
+                const std::function<void(const FieldSource& row)>& visit);
 // Runs a statement that returns no rows; returns the number of rows it changed.
 int exec(const QSqlDatabase& db, const QString& statement, const QVariantList& binds = {});
 // INSERT of the given columns; returns the new row id. Column and table names come from the

@@ -23,7 +23,8 @@ bool MapReader::isText(const QVariant& value) {
 }
 
 QVariant MapReader::raw(const char* key) const {
-    const QVariant value = m_map.value(QLatin1String(key));
+    const QVariant value =
+        m_source ? m_source->field(QLatin1String(key)) : m_map->value(QLatin1String(key));
     return value.isNull() ? QVariant() : value;
 }
 

@@ -1,16 +1,27 @@
 #pragma once
 
+#include <QLatin1String>
 #include <QString>
 #include <QVariantMap>
 
 #include <optional>
+
+// One row's values by column name, read straight from a query without building a map first.
+// NULL and a missing column both come back as an invalid QVariant.
+class FieldSource {
+public:
+    virtual ~FieldSource() = default;
+    virtual QVariant field(QLatin1String key) const = 0;
+};
 
 // Strict reading of a row map for the record models: a value must already have the field's
 // type (no coercion of reals or digit texts to integers); NULL and a missing key are treated the
 // same. Every violation throws RecordError naming the record and the key.
 class MapReader final {
 public:
-    MapReader(const QVariantMap& map, const char* record) : m_map(map), m_record(record) {}
+    MapReader(const QVariantMap& map, const char* record) : m_map(&map), m_record(record) {}
+    MapReader(const FieldSource& source, const char* record)
+        : m_source(&source), m_record(record) {}
 
     qint64 requiredInt(const char* key) const;
     std::optional<qint64> optionalInt(const char* key) const;
@@ -27,7 +38,8 @@ private:
     QVariant raw(const char* key) const;
     [[noreturn]] void fail(const char* key, const char* problem) const;
 
-    const QVariantMap& m_map;
+    const QVariantMap* m_map = nullptr;
+    const FieldSource* m_source = nullptr;
     const char* m_record;
 };
 

@@ -3,7 +3,14 @@
 #include "models/map_reader.h"
 
 Produk Produk::fromMap(const QVariantMap& map) {
-    const MapReader r(map, "Produk");
+    return read(MapReader(map, "Produk"));
+}
+
+Produk Produk::fromFields(const FieldSource& fields) {
+    return read(MapReader(fields, "Produk"));
+}
+
+Produk Produk::read(const MapReader& r) {
     Produk p;
     p.id_produk = r.optionalInt("id_produk");
     p.id_kategori = r.requiredInt("id_kategori");

@@ -6,6 +6,9 @@
 
 #include <optional>
 
+class FieldSource;
+class MapReader;
+
 // A product row. Prices and stock are whole Rupiah and whole units.
 struct Produk {
     std::optional<qint64> id_produk;
@@ -21,7 +24,12 @@ struct Produk {
     qint64 is_synced = 0;
 
     static Produk fromMap(const QVariantMap& map);
+    // The same strict rules, reading the columns of a query row directly.
+    static Produk fromFields(const FieldSource& fields);
     QVariantMap toMap() const;
     // The keys of toMap() in their column order.
     static const QStringList& keys();
+
+private:
+    static Produk read(const MapReader& r);
 };

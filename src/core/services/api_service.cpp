@@ -23,7 +23,10 @@ bool replyArrived(const QNetworkReply& reply) {
     if (!reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid())
         return false;
     const QNetworkReply::NetworkError error = reply.error();
+    // Qt files a 400 reply under ProtocolInvalidOperationError; its body is the service's answer
+    // like any other 4xx.
     return error == QNetworkReply::NoError ||
+           error == QNetworkReply::ProtocolInvalidOperationError ||
            (error >= QNetworkReply::ContentAccessDenied &&
             error <= QNetworkReply::UnknownContentError) ||
            (error >= QNetworkReply::InternalServerError &&
