@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds Tarvo POS and starts it, together with the reference cloud service on 127.0.0.1 and a
 # demo account.
-#   scripts/run.sh [--xvfb] [program options...]
+#   scripts/run.sh [--xvfb] [--demo-data] [program options...]
+# --demo-data first puts the demo account's 30 products into the local database (rows already
+# there are kept).
 # Environment: TARVO_DEMO_PASSWORD sets the demo accounts' password (else a random one is
 # printed), TARVO_CLOUD_URL points the program at another cloud service instead.
 set -euo pipefail
@@ -9,10 +11,12 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 
 use_xvfb=0
+demo_data=0
 args=()
 for arg in "$@"; do
   case "$arg" in
     --xvfb) use_xvfb=1 ;;
+    --demo-data) demo_data=1 ;;
     *) args+=("$arg") ;;
   esac
 done
@@ -26,6 +30,10 @@ cmake --build --preset default --target tarvo-pos tarvo-cloud -j "$(nproc 2>/dev
 
 app="$root/build/default/src/app/tarvo-pos"
 cloud="$root/build/default/server/tarvo-cloud"
+
+if [ "$demo_data" -eq 1 ]; then
+  bash scripts/load_demo_data.sh "$app" "$cloud"
+fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "$use_xvfb" -eq 0 ]; then
   echo "run.sh: no display found (DISPLAY and WAYLAND_DISPLAY are not set)." >&2

@@ -31,6 +31,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDir>
 #include <QCoroTask>
 #include <QDebug>
 #include <QMessageBox>
@@ -50,6 +51,7 @@ namespace {
 struct Options {
     QString server;
     bool smokeTest = false;
+    bool databasePath = false;
 };
 
 Options parseCommandLine(const QApplication& app) {
@@ -62,10 +64,14 @@ Options parseCommandLine(const QApplication& app) {
     const QCommandLineOption smokeTest(
         QStringLiteral("smoke-test"),
         QStringLiteral("Jalankan semua langkah awal, tampilkan jendela, lalu keluar."));
+    const QCommandLineOption databasePath(
+        QStringLiteral("database-path"),
+        QStringLiteral("Buka (buat atau perbarui) database lokal, cetak lokasinya, lalu keluar."));
     parser.addOption(server);
     parser.addOption(smokeTest);
+    parser.addOption(databasePath);
     parser.process(app);
-    return {parser.value(server), parser.isSet(smokeTest)};
+    return {parser.value(server), parser.isSet(smokeTest), parser.isSet(databasePath)};
 }
 
 void printError(const QString& text) {
@@ -198,7 +204,17 @@ int main(int argc, char* argv[]) {
     try {
         databaseHelper.database();
     } catch (const std::exception& error) {
+        if (options.databasePath) {
+            printError(errorText(error));
+            return 1;
+        }
         return reportDatabaseFailure(errorText(error), options.smokeTest);
+    }
+    if (options.databasePath) {
+        // For scripts that fill the local database (scripts/run.sh --demo-data).
+        std::fputs(qPrintable(QDir::toNativeSeparators(databaseHelper.filePath()) + QLatin1Char('\n')),
+                   stdout);
+        return 0;
     }
 
     std::unique_ptr<PosApp> posApp;
