@@ -11,7 +11,7 @@ PACKAGES=(
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0
   libzxing-dev libsodium-dev libbenchmark-dev libsqlite3-dev sqlite3
   gstreamer1.0-plugins-base
-  fonts-inter fonts-liberation
+  fonts-inter fonts-liberation fonts-noto-color-emoji
   xvfb xauth poppler-utils dbus gnome-keyring
 )
 

@@ -31,9 +31,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QDir>
 #include <QCoroTask>
 #include <QDebug>
+#include <QDir>
 #include <QMessageBox>
 #include <QProcessEnvironment>
 #include <QSqlDatabase>
@@ -212,8 +212,9 @@ int main(int argc, char* argv[]) {
     }
     if (options.databasePath) {
         // For scripts that fill the local database (scripts/run.sh --demo-data).
-        std::fputs(qPrintable(QDir::toNativeSeparators(databaseHelper.filePath()) + QLatin1Char('\n')),
-                   stdout);
+        std::fputs(
+            qPrintable(QDir::toNativeSeparators(databaseHelper.filePath()) + QLatin1Char('\n')),
+            stdout);
         return 0;
     }
 

@@ -109,8 +109,10 @@ private slots:
         auto& controller = registerController(env);
         QCOMPARE(controller.produkList().size(), 2);
         // The list holds exactly what the strict map reading of the same rows gives.
-        QCOMPARE(controller.produkList().at(0).toMap(), Produk::fromMap(produkRow(env, full)).toMap());
-        QCOMPARE(controller.produkList().at(1).toMap(), Produk::fromMap(produkRow(env, bare)).toMap());
+        QCOMPARE(controller.produkList().at(0).toMap(),
+                 Produk::fromMap(produkRow(env, full)).toMap());
+        QCOMPARE(controller.produkList().at(1).toMap(),
+                 Produk::fromMap(produkRow(env, bare)).toMap());
         const Produk& kopi = controller.produkList().at(0);
         QCOMPARE(kopi.id_produk, std::optional<qint64>(full));
         QCOMPARE(kopi.barcode, std::optional<QString>("8991234567890"));
