@@ -1,0 +1,71 @@
+#pragma once
+
+#include "kasir/nota_transaksi.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+class ServiceRegistry;
+
+// Everything the 46 mm sales receipt shows. Amounts are whole Rupiah.
+struct NotaInput {
+    QString namaToko;               // printed in capitals
+    std::optional<QString> alamat;  // a line when present and not empty
+    std::optional<QString> telepon; // "Telp: " + telepon when present and not empty
+    QString nomor;                  // sale number as text; shown "TRX-" + nomor
+    QDateTime waktu;                // "Tgl:" dd/MM/yyyy HH:mm
+    std::optional<QString> namaKasir;
+    std::optional<QString> namaMember;
+    QList<QVariantMap> items; // "nama", "qty", "harga", "subtotal", "diskon" (per unit)
+    qint64 subtotal = 0, diskon = 0, total = 0, bayar = 0, kembalian = 0;
+};
+
+// The sales receipt for a 46 mm roll printer, as a one-page PDF whose height fits its content.
+class NotaPrinter final {
+public:
+    NotaPrinter() = delete;
+
+    // The roll's paper: 46 mm wide, as tall as the receipt, and its margins.
+    static constexpr qreal kPageWidthMm = 46;
+    static constexpr qreal kMarginTopMm = 2;
+    static constexpr qreal kMarginBottomMm = 2;
+    static constexpr qreal kMarginLeftMm = 2.5;
+    static constexpr qreal kMarginRightMm = 1;
+
+    // Builds the receipt and hands it to the registry's PrintSink under jobName(nomor).
+    // Returns false when the user cancelled the dialog (not an error). Throws AppError with a
+    // readable text when a value has the wrong type or the document cannot be produced.
+    static bool cetakNota(ServiceRegistry& registry, const NotaInput& nota);
+
+    // Reprint of a stored sale: `penjualan` is a row map of penjualan (with "nama_member"),
+    // `details` its detail rows as maps.
+    static bool cetakDariRiwayat(ServiceRegistry& registry, const std::optional<QString>& alamat,
+                                 const std::optional<QString>& telepon, const QString& namaToko,
+                                 const std::optional<QString>& namaKasir,
+                                 const QVariantMap& penjualan, const QList<QVariantMap>& details);
+
+    // The receipt of a sale just completed at the till, printed at `waktu`.
+    static NotaInput fromTransaksi(const NotaTransaksi& nota, const QDateTime& waktu);
+
+    // The PDF bytes. Throws AppError when a value has the wrong type or the PDF fails.
+    static QByteArray buildDocument(const NotaInput& nota);
+
+    // "Nota-TRX-" + nomor.
+    static QString jobName(const QString& nomor);
+
+    // "#,###" with dots: 12500 -> "12.500", 0 -> "0", -1500 -> "-1.500".
+    static QString formatAngka(qint64 amount);
+
+    // Receipt amount from a map value: integers and doubles truncated toward zero; missing or
+    // null -> fallback; any other type, or a number beyond qint64, throws AppError.
+    static qint64 angka(const QVariant& value, qint64 fallback = 0);
+
+    // The page width the PDF really gets: page sizes are kept in whole points (130 pt).
+    static qreal pageWidthPoints();
+};
