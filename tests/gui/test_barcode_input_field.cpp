@@ -1,4 +1,5 @@
 #include "app/navigator.h"
+#include "test_output.h"
 #include "theme/theme.h"
 #include "utils/barcode_scanner_widget.h"
 #include "utils/camera_scanner.h"
@@ -48,14 +49,6 @@ QVideoFrame frameWithCode128(const QString& value) {
                     std::size_t(std::min(int(image.bytesPerLine()), frame.bytesPerLine(0))));
     frame.unmap();
     return frame;
-}
-
-QString outputDir() {
-    QString dir = qEnvironmentVariable("TARVO_TEST_OUTPUT");
-    if (dir.isEmpty())
-        dir = QDir::current().filePath(QStringLiteral("test-output"));
-    QDir().mkpath(dir);
-    return dir;
 }
 
 QDialog* scannerDialog() {

@@ -1,5 +1,6 @@
 #include "app/navigator.h"
 #include "task_outcome.h"
+#include "test_output.h"
 #include "theme/theme.h"
 #include "utils/camera_scanner.h"
 #include "widgets/app_bar.h"
@@ -66,14 +67,6 @@ QVideoFrame videoFrame(const QImage& image) {
                     std::size_t(rowBytes));
     frame.unmap();
     return frame;
-}
-
-QString outputDir() {
-    QString dir = qEnvironmentVariable("TARVO_TEST_OUTPUT");
-    if (dir.isEmpty())
-        dir = QDir::current().filePath(QStringLiteral("test-output"));
-    QDir().mkpath(dir);
-    return dir;
 }
 
 CameraScannerPage* topScannerPage(Navigator& navigator) {

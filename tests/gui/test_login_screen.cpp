@@ -7,6 +7,7 @@
 #include "services/api_service.h"
 #include "stub_http_server.h"
 #include "test_env.h"
+#include "test_output.h"
 #include "theme/theme.h"
 #include "utils/cloud_origin.h"
 #include "views/auth/account_dialog.h"
@@ -35,14 +36,6 @@
 namespace {
 
 const QString kPassword = QStringLiteral("rahasia-123");
-
-QString outputDir() {
-    QString dir = qEnvironmentVariable("TARVO_TEST_OUTPUT");
-    if (dir.isEmpty())
-        dir = QDir::current().filePath(QStringLiteral("test-output"));
-    QDir().mkpath(dir);
-    return dir;
-}
 
 // A browser that cannot be opened: refuses, or fails with an error.
 class FailingUrlLauncher final : public UrlLauncher {

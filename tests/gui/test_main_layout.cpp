@@ -6,6 +6,7 @@
 #include "services/api_service.h"
 #include "stub_http_server.h"
 #include "test_env.h"
+#include "test_output.h"
 #include "theme/theme.h"
 #include "views/auth/login_screen.h"
 #include "views/main_layout/account_menu.h"
@@ -36,14 +37,6 @@
 #include <memory>
 
 namespace {
-
-QString outputDir() {
-    QString dir = qEnvironmentVariable("TARVO_TEST_OUTPUT");
-    if (dir.isEmpty())
-        dir = QDir::current().filePath(QStringLiteral("test-output"));
-    QDir().mkpath(dir);
-    return dir;
-}
 
 QString storedUser(int level, const QString& name) {
     return QStringLiteral(R"({"email":"user@toko.id","name":"%1","level":%2,"member_pos_id":1})")

@@ -7,6 +7,7 @@
 #include "views/produk/produk_row.h"
 #include "views/produk/produk_row_list.h"
 #include "views/produk/produk_view.h"
+#include "widget_test_helpers.h"
 #include "widgets/badge_label.h"
 #include "widgets/elided_label.h"
 #include "widgets/money_line_edit.h"
@@ -30,44 +31,6 @@
 #include <memory>
 
 using Kind = Notifier::Kind;
-
-namespace {
-
-// The modal dialog with this name, once it is the active one.
-QDialog* waitForDialog(const QString& objectName) {
-    QDialog* found = nullptr;
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            found = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            return found && found->objectName() == objectName;
-        },
-        5000);
-    return shown ? found : nullptr;
-}
-
-QString outputDir() {
-    QString dir = qEnvironmentVariable("TARVO_TEST_OUTPUT");
-    if (dir.isEmpty())
-        dir = QDir::current().filePath(QStringLiteral("test-output"));
-    QDir().mkpath(dir);
-    return dir;
-}
-
-// Saves a picture of `widget` once pending layout changes have been applied.
-bool grabTo(QWidget* widget, const QString& fileName) {
-    QCoreApplication::processEvents();
-    QCoreApplication::processEvents();
-    return widget->grab().save(outputDir() + QLatin1Char('/') + fileName);
-}
-
-void typeInto(QWidget* field, const QString& text) {
-    field->setFocus();
-    QTest::keySequence(field, QKeySequence::SelectAll);
-    QTest::keyClick(field, Qt::Key_Delete);
-    QTest::keyClicks(field, text);
-}
-
-} // namespace
 
 class TestProdukView final : public QObject {
     Q_OBJECT

@@ -5,6 +5,7 @@
 #include "services/api_service.h"
 #include "stub_http_server.h"
 #include "test_env.h"
+#include "test_output.h"
 #include "theme/theme.h"
 #include "views/auth/login_screen.h"
 #include "views/main_layout/main_layout.h"
@@ -24,14 +25,6 @@ namespace {
 
 const QString kStoredUser =
     QStringLiteral(R"({"email":"ani@toko.id","name":"Ani","level":1,"member_pos_id":1})");
-
-QString outputDir() {
-    QString dir = qEnvironmentVariable("TARVO_TEST_OUTPUT");
-    if (dir.isEmpty())
-        dir = QDir::current().filePath(QStringLiteral("test-output"));
-    QDir().mkpath(dir);
-    return dir;
-}
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "test_env.h"
 #include "theme/theme.h"
 #include "views/supplier/supplier_view.h"
+#include "widget_test_helpers.h"
 #include "widgets/list_item_card.h"
 
 #include <QApplication>
@@ -19,30 +20,6 @@
 #include <memory>
 
 using Kind = Notifier::Kind;
-
-namespace {
-
-// The modal dialog with this name, once it is the active one.
-QDialog* waitForDialog(const QString& objectName) {
-    QDialog* found = nullptr;
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            found = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            return found && found->objectName() == objectName;
-        },
-        5000);
-    return shown ? found : nullptr;
-}
-
-QString outputDir() {
-    QString dir = qEnvironmentVariable("TARVO_TEST_OUTPUT");
-    if (dir.isEmpty())
-        dir = QDir::current().filePath(QStringLiteral("test-output"));
-    QDir().mkpath(dir);
-    return dir;
-}
-
-} // namespace
 
 class TestSupplierView final : public QObject {
     Q_OBJECT

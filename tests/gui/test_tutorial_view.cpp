@@ -3,6 +3,7 @@
 #include "services/api_service.h"
 #include "stub_http_server.h"
 #include "test_env.h"
+#include "test_output.h"
 #include "theme/theme.h"
 #include "views/tutorial/tutorial_content.h"
 #include "views/tutorial/tutorial_view.h"
@@ -18,14 +19,6 @@
 #include <memory>
 
 namespace {
-
-QString outputDir() {
-    QString dir = qEnvironmentVariable("TARVO_TEST_OUTPUT");
-    if (dir.isEmpty())
-        dir = QDir::current().filePath(QStringLiteral("test-output"));
-    QDir().mkpath(dir);
-    return dir;
-}
 
 const QStringList kAllTitles{"Dashboard",      "Kasir (Transaksi)", "Produk",       "Kategori",
                              "Penjualan",      "Laporan Laba Rugi", "Member",       "Supplier",

@@ -12,6 +12,7 @@
 #include "database/sql.h"
 #include "services/api_service.h"
 #include "test_env.h"
+#include "test_output.h"
 #include "theme/theme.h"
 #include "views/main_layout/main_layout.h"
 
@@ -31,14 +32,6 @@ namespace {
 
 const QString kEmail = QStringLiteral("pemilik@toko.id");
 const QString kPassword = QStringLiteral("rahasia-toko-123");
-
-QString outputDir() {
-    QString dir = qEnvironmentVariable("TARVO_TEST_OUTPUT");
-    if (dir.isEmpty())
-        dir = QDir::current().filePath(QStringLiteral("test-output"));
-    QDir().mkpath(dir);
-    return dir;
-}
 
 qint64 countRows(QSqlDatabase db, const QString& table) {
     return sql::selectOne(db, QStringLiteral("SELECT COUNT(*) AS n FROM ") + table)

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "test_output.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeySequence>
+#include <QTest>
+#include <QWidget>
+
+// The modal dialog with this name, once it is the active one; null after five seconds.
+inline QDialog* waitForDialog(const QString& objectName) {
+    QDialog* found = nullptr;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            found = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            return found && found->objectName() == objectName;
+        },
+        5000);
+    return shown ? found : nullptr;
+}
+
+// Saves a picture of `widget` into outputDir() once pending layout changes have been applied.
+inline bool grabTo(QWidget* widget, const QString& fileName) {
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    return widget->grab().save(outputDir() + QLatin1Char('/') + fileName);
+}
+
+// Replaces the field's text by typing, as a user would.
+inline void typeInto(QWidget* field, const QString& text) {
+    field->setFocus();
+    QTest::keySequence(field, QKeySequence::SelectAll);
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
+}
