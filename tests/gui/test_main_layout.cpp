@@ -147,12 +147,7 @@ void TestMainLayout::cashierLandsOnTheTillWithTheReducedMenu() {
     QCOMPARE(bar->entryButton(QStringLiteral("Kasir"))->property("current"), QVariant(true));
     QVERIFY(layout->assistantButton()->isHidden());
 
-    // The till page does not exist yet: its title over the empty-state line.
-    auto* page = qobject_cast<AppBarPage*>(layout->currentPage());
-    QVERIFY(page);
-    QCOMPARE(page->appBar()->title(), QStringLiteral("Kasir"));
-    QCOMPARE(page->findChild<QLabel*>(QStringLiteral("emptyStateLabel"))->text(),
-             QStringLiteral("Halaman ini belum tersedia."));
+    QCOMPARE(layout->currentPage()->objectName(), QStringLiteral("transaksiView"));
     QCOMPARE(bar->accountMenu()->userName(), QStringLiteral("Budi"));
 }
 
@@ -473,13 +468,21 @@ void TestMainLayout::pageFactoryReplacesThePlaceholder() {
     QCOMPARE(built, 1);
     QCOMPARE(layout->currentPage()->objectName(), QStringLiteral("realDashboard"));
     QTest::mouseClick(layout->menuBar()->entryButton(QStringLiteral("Kasir")), Qt::LeftButton);
-    QCOMPARE(layout->currentPage()->objectName(), QStringLiteral("placeholderPage"));
+    QCOMPARE(layout->currentPage()->objectName(), QStringLiteral("transaksiView"));
+    // A page without its factory yet: its title over the empty-state line.
+    QTest::mouseClick(layout->menuBar()->entryButton(QStringLiteral("Laporan")), Qt::LeftButton);
+    auto* placeholder = qobject_cast<AppBarPage*>(layout->currentPage());
+    QVERIFY(placeholder);
+    QCOMPARE(placeholder->objectName(), QStringLiteral("placeholderPage"));
+    QCOMPARE(placeholder->appBar()->title(), QStringLiteral("Laporan"));
+    QCOMPARE(placeholder->findChild<QLabel*>(QStringLiteral("emptyStateLabel"))->text(),
+             QStringLiteral("Halaman ini belum tersedia."));
     QTest::mouseClick(layout->menuBar()->entryButton(QStringLiteral("Dashboard")), Qt::LeftButton);
     QCOMPARE(built, 2);
     // The pages built so far have their factories; the others show the placeholder.
     const QList<int> realPages = {NavigationController::Kategori, NavigationController::Produk,
-                                  NavigationController::Member, NavigationController::Supplier,
-                                  NavigationController::Pengaturan};
+                                  NavigationController::Kasir,    NavigationController::Member,
+                                  NavigationController::Supplier, NavigationController::Pengaturan};
     for (int index = 0; index < NavigationController::kPageCount; ++index)
         QCOMPARE(bool(PageTable::pageFactory(index)), realPages.contains(index));
 }

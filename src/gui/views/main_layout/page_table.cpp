@@ -7,6 +7,7 @@
 #include "views/produk/produk_view.h"
 #include "views/setting/setting_view.h"
 #include "views/supplier/supplier_view.h"
+#include "views/transaksi/transaksi_view.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_bar_page.h"
 
@@ -15,6 +16,10 @@
 
 PageTable::Factory PageTable::pageFactory(int index) {
     switch (index) {
+    case NavigationController::Kasir:
+        return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
+            return new TransaksiView(registry, parent);
+        };
     case NavigationController::Pengaturan:
         return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
             auto* page =

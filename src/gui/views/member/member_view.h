@@ -7,8 +7,7 @@
 
 #include <optional>
 
-class QScrollArea;
-class QStackedWidget;
+class ContactListPage;
 class ServiceRegistry;
 
 // The member page: one card per registered customer, and adding, editing and deleting members
@@ -30,11 +29,7 @@ public:
 
 private:
     void rebuild();
-    QWidget* buildCards(const QList<Member>& members);
 
     ControllerLease<MemberController> m_controller;
-    QStackedWidget* m_body = nullptr;
-    QWidget* m_loadingPage = nullptr;
-    QWidget* m_empty = nullptr;
-    QScrollArea* m_scroll = nullptr;
+    ContactListPage* m_page = nullptr;
 };

@@ -7,8 +7,7 @@
 
 #include <optional>
 
-class QScrollArea;
-class QStackedWidget;
+class ContactListPage;
 class ServiceRegistry;
 
 // The supplier page: one card per supplier, and adding, editing and deleting suppliers
@@ -30,11 +29,7 @@ public:
 
 private:
     void rebuild();
-    QWidget* buildCards(const QList<Supplier>& suppliers);
 
     ControllerLease<SupplierController> m_controller;
-    QStackedWidget* m_body = nullptr;
-    QWidget* m_loadingPage = nullptr;
-    QWidget* m_empty = nullptr;
-    QScrollArea* m_scroll = nullptr;
+    ContactListPage* m_page = nullptr;
 };

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "widgets/glyph_icon.h"
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class QScrollArea;
+class QStackedWidget;
+
+// The body shared by the member and supplier pages: a header with the add button, then a
+// spinner while loading, an empty view, or one card per person with edit and delete buttons.
+// The pages own their controllers and dialogs; this widget only shows and reports clicks.
+class ContactListPage final : public QWidget {
+    Q_OBJECT
+public:
+    struct Look {
+        // Prefix of the object names: "<key>Body", "<key>Card_<id>", "tambah<Key>Button"...
+        QString key;
+        GlyphIcon::Glyph pageGlyph;
+        QString title;
+        QString subtitle;
+        GlyphIcon::Glyph addGlyph;
+        QString addText;
+        QString emptyText;
+        GlyphIcon::Glyph avatarGlyph;
+        QColor accent;
+        QColor accentLight;
+    };
+    struct Card {
+        qint64 id = 0;
+        QString nama;
+        QStringList lines;
+    };
+
+    explicit ContactListPage(Look look, QWidget* parent = nullptr);
+    ~ContactListPage() override;
+
+    void showLoading();
+    // The empty view for an empty list.
+    void showCards(const QList<Card>& cards);
+
+    // "📞 " + telephone and "📍 " + address, each only when not empty.
+    static QStringList contactLines(const std::optional<QString>& telepon,
+                                    const std::optional<QString>& alamat);
+
+signals:
+    void addRequested();
+    void editRequested(qint64 id);
+    void deleteRequested(qint64 id);
+
+private:
+    QWidget* buildCards(const QList<Card>& cards);
+
+    Look m_look;
+    QStackedWidget* m_body = nullptr;
+    QWidget* m_loadingPage = nullptr;
+    QWidget* m_empty = nullptr;
+    QScrollArea* m_scroll = nullptr;
+};

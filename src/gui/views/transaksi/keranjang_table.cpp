@@ -1,0 +1,264 @@
+#include "views/transaksi/keranjang_table.h"
+
+#include "theme/theme.h"
+#include "utils/format_helper.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kRed(0xC0, 0x39, 0x2B);
+const QColor kOrange(0xD3, 0x54, 0x00);
+const QColor kGreen(0x1E, 0x84, 0x49);
+
+QIcon svgIcon(const QString& name, const QColor& color, int size) {
+    return Theme::tintedIcon(QStringLiteral(":/icons/%1.svg").arg(name), color, size);
+}
+
+QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment) {
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(alignment | Qt::AlignVCenter);
+    item->setFlags(Qt::ItemIsEnabled);
+    return item;
+}
+
+// A small round icon button of the quantity controls.
+QToolButton* roundButton(const QString& icon, const QColor& color, const QString& name,
+                         const QString& objectName, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(objectName);
+    button->setIcon(svgIcon(icon, color, 18));
+    button->setIconSize(QSize(18, 18));
+    button->setFixedSize(30, 30);
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+} // namespace
+
+KeranjangTable::KeranjangTable(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("keranjang"));
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    m_stack = new QStackedWidget(this);
+    m_stack->setObjectName(QStringLiteral("cartStack"));
+    m_empty = buildEmptyState();
+    m_cartPage = buildCartPage();
+    m_stack->addWidget(m_empty);
+    m_stack->addWidget(m_cartPage);
+    column->addWidget(m_stack);
+    setCart({}, 0);
+}
+
+QWidget* KeranjangTable::buildEmptyState() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("emptyCart"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(24, 24, 24, 24);
+    column->setSpacing(6);
+    column->addStretch(1);
+    auto* icon = new QLabel(page);
+    icon->setObjectName(QStringLiteral("emptyCartIcon"));
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(svgIcon(QStringLiteral("shopping_cart"), QColor(0xB7, 0xBE, 0xC8), 72)
+                        .pixmap(72, 72, QIcon::Normal));
+    column->addWidget(icon);
+    column->addSpacing(8);
+    auto* title = new QLabel(QStringLiteral("Keranjang kosong"), page);
+    title->setObjectName(QStringLiteral("emptyCartTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    title->setFont(Theme::font(17, QFont::DemiBold));
+    title->setStyleSheet(QStringLiteral("color: #3F434A;"));
+    column->addWidget(title);
+    auto* hint = new QLabel(QStringLiteral("Scan barcode atau cari produk di atas"), page);
+    hint->setObjectName(QStringLiteral("emptyCartHint"));
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setFont(Theme::font(13, QFont::Normal));
+    hint->setStyleSheet(QStringLiteral("color: #8C929B;"));
+    column->addWidget(hint);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* KeranjangTable::buildCartPage() {
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("cartPage"));
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    m_table = new QTableWidget(0, ColumnCount, page);
+    m_table->setObjectName(QStringLiteral("cartTable"));
+    m_table->setAccessibleName(QStringLiteral("Keranjang"));
+    m_table->setHorizontalHeaderLabels(
+        {QStringLiteral("#"), QStringLiteral("Item"), QStringLiteral("Harga"),
+         QStringLiteral("Diskon"), QStringLiteral("Qty"), QStringLiteral("Subtotal"), QString()});
+    m_table->setFocusPolicy(Qt::NoFocus);
+    m_table->setSelectionMode(QAbstractItemView::NoSelection);
+    m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_table->setAlternatingRowColors(true);
+    m_table->setShowGrid(false);
+    m_table->setWordWrap(false);
+    m_table->setTextElideMode(Qt::ElideRight);
+    m_table->setFrameShape(QFrame::NoFrame);
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_table->verticalHeader()->hide();
+    m_table->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->verticalHeader()->setDefaultSectionSize(kRowHeight);
+    QHeaderView* header = m_table->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setSectionsClickable(false);
+    header->setFixedHeight(38);
+    header->setDefaultAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setSectionResizeMode(ItemColumn, QHeaderView::Stretch);
+    const std::pair<Column, int> widths[] = {{NomorColumn, 40},     {HargaColumn, 96},
+                                             {DiskonColumn, 88},    {QtyColumn, 140},
+                                             {SubtotalColumn, 108}, {HapusColumn, 44}};
+    for (const auto& [columnIndex, width] : widths)
+        header->resizeSection(columnIndex, width);
+    for (const Column right : {HargaColumn, DiskonColumn, SubtotalColumn}) {
+        auto* item = new QTableWidgetItem(m_table->horizontalHeaderItem(right)->text());
+        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        m_table->setHorizontalHeaderItem(right, item);
+    }
+    for (const Column centred : {NomorColumn, QtyColumn}) {
+        auto* item = new QTableWidgetItem(m_table->horizontalHeaderItem(centred)->text());
+        item->setTextAlignment(Qt::AlignCenter);
+        m_table->setHorizontalHeaderItem(centred, item);
+    }
+    m_table->setStyleSheet(QStringLiteral(
+        "QTableWidget { background: white; alternate-background-color: #F7F9FC; border: none; }"
+        "QTableWidget::item { padding: 0 8px; border: none; }"
+        "QHeaderView::section { background: #F1F4F8; color: #5F636B; border: none; "
+        "border-bottom: 1px solid #E3E7ED; padding: 0 8px; font-size: 12px; font-weight: 600; }"
+        "QToolButton { border: 1px solid #D7DCE3; border-radius: 15px; background: white; }"
+        "QToolButton:hover { background: #EEF3F8; }"
+        "QToolButton#kurangButton { border-color: #F1C4BE; }"
+        "QToolButton#kurangButton:hover { background: #FDECEA; }"
+        "QToolButton#tambahButton { border-color: #BFE3CD; }"
+        "QToolButton#tambahButton:hover { background: #E3F4EA; }"
+        "QToolButton#hapusItemButton { border: none; background: transparent; }"
+        "QToolButton#hapusItemButton:hover { background: #FDECEA; }"
+        "QPushButton#jumlahButton { border: 1px solid #C9D3DE; border-radius: 6px; "
+        "background: white; color: #1B1C1F; padding: 0; min-width: 40px; max-width: 40px; "
+        "min-height: 28px; max-height: 28px; font-weight: 700; }"
+        "QPushButton#jumlahButton:hover { border-color: #528BB8; background: #EEF3F8; }"));
+    column->addWidget(m_table, 1);
+
+    auto* footer = new QFrame(page);
+    footer->setObjectName(QStringLiteral("cartFooter"));
+    footer->setAttribute(Qt::WA_StyledBackground, true);
+    footer->setStyleSheet(
+        QStringLiteral("#cartFooter { background: #F7F9FC; border-top: 1px solid #E3E7ED; "
+                       "border-bottom-left-radius: 12px; border-bottom-right-radius: 12px; }"));
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(16, 8, 12, 8);
+    row->setSpacing(12);
+    m_summary = new QLabel(footer);
+    m_summary->setObjectName(QStringLiteral("cartSummary"));
+    m_summary->setFont(Theme::font(13, QFont::Medium));
+    m_summary->setStyleSheet(QStringLiteral("color: #3F434A;"));
+    row->addWidget(m_summary);
+    row->addStretch(1);
+    m_kosongkan = new QPushButton(svgIcon(QStringLiteral("delete"), kRed, 18),
+                                  QStringLiteral("Kosongkan"), footer);
+    m_kosongkan->setObjectName(QStringLiteral("kosongkanButton"));
+    m_kosongkan->setFocusPolicy(Qt::NoFocus);
+    m_kosongkan->setCursor(Qt::PointingHandCursor);
+    m_kosongkan->setStyleSheet(QStringLiteral(
+        "QPushButton { color: #C0392B; border: 1px solid #C0392B; background: white; "
+        "border-radius: 8px; padding: 6px 14px; font-weight: 600; }"
+        "QPushButton:hover { background: #FDECEA; }"));
+    row->addWidget(m_kosongkan);
+    column->addWidget(footer);
+
+    connect(m_kosongkan, &QPushButton::clicked, this, &KeranjangTable::kosongkanRequested);
+    return page;
+}
+
+bool KeranjangTable::showsEmptyState() const {
+    return m_stack->currentWidget() == m_empty;
+}
+
+void KeranjangTable::setCart(const QList<CartItem>& cart, qint64 totalItem) {
+    m_stack->setCurrentWidget(cart.isEmpty() ? m_empty : m_cartPage);
+    m_table->setRowCount(0);
+    m_table->setRowCount(int(cart.size()));
+    for (int i = 0; i < cart.size(); ++i) {
+        const CartItem& line = cart.at(i);
+        const Produk& produk = line.produk;
+        m_table->setItem(i, NomorColumn, cell(QString::number(i + 1), Qt::AlignCenter));
+        QTableWidgetItem* nama = cell(produk.nama_produk, Qt::AlignLeft);
+        nama->setFont(Theme::font(14, QFont::DemiBold));
+        nama->setToolTip(produk.nama_produk);
+        m_table->setItem(i, ItemColumn, nama);
+        m_table->setItem(i, HargaColumn, cell(formatRupiah(produk.harga_jual), Qt::AlignRight));
+        QTableWidgetItem* diskon = cell(
+            produk.diskon < 1 ? QStringLiteral("-") : formatRupiah(produk.diskon), Qt::AlignRight);
+        diskon->setForeground(produk.diskon < 1 ? Theme::outline() : kOrange);
+        m_table->setItem(i, DiskonColumn, diskon);
+        m_table->setCellWidget(i, QtyColumn, qtyCell(line));
+        QTableWidgetItem* subtotal =
+            cell(formatRupiah((produk.harga_jual - produk.diskon) * line.jumlah), Qt::AlignRight);
+        subtotal->setForeground(kGreen);
+        subtotal->setFont(Theme::font(14, QFont::Bold));
+        m_table->setItem(i, SubtotalColumn, subtotal);
+        m_table->setCellWidget(i, HapusColumn, hapusCell(line));
+    }
+    m_summary->setText(QStringLiteral("%1 jenis · %2 pcs").arg(cart.size()).arg(totalItem));
+}
+
+QWidget* KeranjangTable::qtyCell(const CartItem& line) {
+    auto* box = new QWidget();
+    box->setObjectName(QStringLiteral("qtyControls"));
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(2, 0, 2, 0);
+    row->setSpacing(8);
+    row->addStretch(1);
+    auto* kurang = roundButton(QStringLiteral("remove"), kRed, QStringLiteral("Kurangi"),
+                               QStringLiteral("kurangButton"), box);
+    auto* jumlah = new QPushButton(QString::number(line.jumlah), box);
+    jumlah->setObjectName(QStringLiteral("jumlahButton"));
+    jumlah->setAccessibleName(QStringLiteral("Qty: ") + line.produk.nama_produk);
+    jumlah->setToolTip(QStringLiteral("Ubah qty"));
+    jumlah->setFocusPolicy(Qt::NoFocus);
+    jumlah->setCursor(Qt::PointingHandCursor);
+    auto* tambah = roundButton(QStringLiteral("add"), kGreen, QStringLiteral("Tambah"),
+                               QStringLiteral("tambahButton"), box);
+    row->addWidget(kurang);
+    row->addWidget(jumlah);
+    row->addWidget(tambah);
+    row->addStretch(1);
+
+    const Produk produk = line.produk;
+    const qint64 current = line.jumlah;
+    connect(kurang, &QToolButton::clicked, this, [this, produk] { emit kurangRequested(produk); });
+    connect(tambah, &QToolButton::clicked, this, [this, produk] { emit tambahRequested(produk); });
+    connect(jumlah, &QPushButton::clicked, this,
+            [this, produk, current] { emit jumlahRequested(produk, current); });
+    return box;
+}
+
+QWidget* KeranjangTable::hapusCell(const CartItem& line) {
+    auto* box = new QWidget();
+    auto* row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 6, 0);
+    auto* hapus = roundButton(QStringLiteral("close"), kRed, QStringLiteral("Hapus item"),
+                              QStringLiteral("hapusItemButton"), box);
+    row->addWidget(hapus, 0, Qt::AlignCenter);
+    const Produk produk = line.produk;
+    connect(hapus, &QToolButton::clicked, this, [this, produk] { emit hapusRequested(produk); });
+    return box;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "models/cart_item.h"
+
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+class QTableWidget;
+
+// The till's cart: one table row per line (number, name, price, per-unit discount, quantity
+// controls, line amount and a remove button) with a footer counting lines and pieces and the
+// "Kosongkan" button; an empty cart shows a hint instead. It only shows the lines and asks: the
+// page changes the cart through the controller.
+class KeranjangTable final : public QWidget {
+    Q_OBJECT
+public:
+    enum Column {
+        NomorColumn,
+        ItemColumn,
+        HargaColumn,
+        DiskonColumn,
+        QtyColumn,
+        SubtotalColumn,
+        HapusColumn,
+        ColumnCount
+    };
+    static constexpr int kRowHeight = 50;
+
+    explicit KeranjangTable(QWidget* parent = nullptr);
+
+    void setCart(const QList<CartItem>& cart, qint64 totalItem);
+
+    QTableWidget* table() const { return m_table; }
+    QLabel* summaryLabel() const { return m_summary; }
+    QPushButton* kosongkanButton() const { return m_kosongkan; }
+    bool showsEmptyState() const;
+
+signals:
+    void kurangRequested(const Produk& produk);
+    void tambahRequested(const Produk& produk);
+    void jumlahRequested(const Produk& produk, qint64 jumlah);
+    void hapusRequested(const Produk& produk);
+    void kosongkanRequested();
+
+private:
+    QWidget* buildEmptyState();
+    QWidget* buildCartPage();
+    QWidget* qtyCell(const CartItem& line);
+    QWidget* hapusCell(const CartItem& line);
+
+    QStackedWidget* m_stack = nullptr;
+    QWidget* m_empty = nullptr;
+    QWidget* m_cartPage = nullptr;
+    QTableWidget* m_table = nullptr;
+    QLabel* m_summary = nullptr;
+    QPushButton* m_kosongkan = nullptr;
+};

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "models/produk.h"
+
+#include <QFrame>
+#include <QList>
+
+class QScrollArea;
+class QVBoxLayout;
+
+// The suggestions under the till's search field: one row per product with its name, code,
+// stock badge and price. It floats over the cart, at most kMaxHeight pixels high and scrolling
+// within. A product with no stock is greyed out, badged "HABIS" and cannot be chosen. The list
+// never takes the keyboard focus, so the search field keeps it while a row is tapped.
+class SaranProdukList final : public QFrame {
+    Q_OBJECT
+public:
+    static constexpr int kMaxHeight = 320;
+    static constexpr int kRowHeight = 58;
+
+    explicit SaranProdukList(QWidget* parent = nullptr);
+
+    void setProduk(const QList<Produk>& produk);
+    const QList<Produk>& produk() const { return m_produk; }
+    // The row of the product at `index`, or null.
+    QWidget* row(int index) const;
+    // True from the press on a row until its release.
+    bool isTapping() const { return m_tapping; }
+    // The height the list wants: all rows, up to kMaxHeight.
+    int preferredHeight() const;
+
+signals:
+    // The pointer went down on a row.
+    void tapStarted();
+    // A row of a product in stock was tapped.
+    void chosen(const Produk& produk);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* makeRow(const Produk& produk, int index);
+
+    QList<Produk> m_produk;
+    QList<QWidget*> m_rows;
+    QScrollArea* m_scroll = nullptr;
+    QWidget* m_content = nullptr;
+    QVBoxLayout* m_rowsLayout = nullptr;
+    QWidget* m_pressedRow = nullptr;
+    bool m_tapping = false;
+};

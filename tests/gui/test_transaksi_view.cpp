@@ -1,0 +1,1069 @@
+#include "app/navigator.h"
+#include "controllers/member_controller.h"
+#include "controllers/navigation_controller.h"
+#include "controllers/produk_controller.h"
+#include "controllers/transaksi_controller.h"
+#include "database/sql.h"
+#include "services/api_service.h"
+#include "stub_http_server.h"
+#include "test_env.h"
+#include "theme/theme.h"
+#include "utils/camera_scanner.h"
+#include "views/main_layout/main_layout.h"
+#include "views/produk/produk_view.h"
+#include "views/transaksi/keranjang_table.h"
+#include "views/transaksi/muat_draft_dialog.h"
+#include "views/transaksi/saran_produk_list.h"
+#include "views/transaksi/transaksi_view.h"
+#include "widget_test_helpers.h"
+#include "widgets/badge_label.h"
+#include "widgets/elided_label.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+using Kind = Notifier::Kind;
+
+namespace {
+
+const QString kBarcodeKopi = QStringLiteral("8991234567890");
+const QString kBarcodeTeh = QStringLiteral("8997777777777");
+
+// A pricing reply of the cloud service for the cart of the full-till picture.
+QByteArray pricingReply() {
+    return R"({"status":"success","data":{"subtotal":95500,"diskon_nominal":9550,)"
+           R"("setelah_diskon":85950,"promo_terpakai":true,"promo_kode":"HEMAT5",)"
+           R"("promo_tipe":"nominal","promo_nilai":5000,"promo_nominal":5000,"ppn_aktif":true,)"
+           R"("ppn_persen":11,"ppn_nominal":8905,"total_bayar":89855,"kembalian":10145}})";
+}
+
+} // namespace
+
+class TestTransaksiView final : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opensEmptyWithTheSearchFocused();
+    void scanningAnExactBarcodeAddsThatProduct();
+    void typingShowsAtMostEightSuggestions();
+    void choosingASuggestionAddsItAndRefocuses();
+    void clearButtonEmptiesTheSearch();
+    void losingTheFocusHidesTheSuggestions();
+    void unknownTextWarnsAndEmptiesTheField();
+    void productWithoutStockIsListedButNotPickable();
+    void cameraCodeIsSubmitted();
+    void numpadKeepsTwelveDigits();
+    void numpadAndKeyboardActOnTheChosenTarget();
+    void pasAndQuickAmountsAgainstTheTotal();
+    void tooLittleMoneyIsRefused();
+    void completeSaleShowsTheDialogAndPrintsTheReceipt();
+    void quantityDialogSetsTheQuantity_data();
+    void quantityDialogSetsTheQuantity();
+    void minusPlusAndRemoveChangeTheLines();
+    void kosongkanAsksFirst();
+    void draftsAreParkedAndRestoredThroughTheDialogs();
+    void draftIsDeletedFromTheList();
+    void draftButtonsRefuseWhenThereIsNothing();
+    void serverFiguresShowTheirLines();
+    void cartSurvivesLeavingThePage();
+    void controllerReleasedByAnotherPageIsReplaced();
+    void inTheMainLayoutTheCartLivesAsLongAsTheLayout();
+    void screenshots();
+
+private:
+    void open();
+    qint64 addProduk(const QString& kode, const QString& nama, qint64 harga, qint64 stok,
+                     const QString& barcode = {}, qint64 diskon = 0);
+    qint64 addMember(const QString& nama);
+    void seedShop();
+    template <class T> T* find(const QString& name) const { return m_view->findChild<T*>(name); }
+    QLineEdit* search() const { return find<QLineEdit>(QStringLiteral("searchField")); }
+    SaranProdukList* saran() const {
+        return find<SaranProdukList>(QStringLiteral("suggestionList"));
+    }
+    QTableWidget* cartTable() const { return find<QTableWidget>(QStringLiteral("cartTable")); }
+    QStringList cartNames() const;
+    QString text(const QString& labelName) const { return find<QLabel>(labelName)->text(); }
+    void click(const QString& buttonName);
+    void scan(const QString& code);
+    QWidget* cartCell(int row, int column) const { return cartTable()->cellWidget(row, column); }
+    TransaksiController& transaksi() const { return m_env->registry().get<TransaksiController>(); }
+    qint64 count(const QString& table);
+
+    std::unique_ptr<TestEnv> m_env;
+    std::unique_ptr<TransaksiView> m_view;
+    qint64 m_idKopi = 0;
+    qint64 m_idKopiSusu = 0;
+    qint64 m_idMinyak = 0;
+    qint64 m_idTeh = 0;
+};
+
+void TestTransaksiView::initTestCase() {
+    Theme::apply(*qApp);
+}
+
+void TestTransaksiView::init() {
+    m_env = std::make_unique<TestEnv>();
+    m_env->clock().set(QDateTime(QDate(2024, 5, 17), QTime(9, 5)));
+    seedShop();
+}
+
+void TestTransaksiView::cleanup() {
+    m_view.reset();
+    m_env.reset();
+}
+
+qint64 TestTransaksiView::addProduk(const QString& kode, const QString& nama, qint64 harga,
+                                    qint64 stok, const QString& barcode, qint64 diskon) {
+    return sql::insert(
+        m_env->db(), QStringLiteral("produk"),
+        {{QStringLiteral("id_kategori"), 1},
+         {QStringLiteral("kode_produk"), kode},
+         {QStringLiteral("barcode"), barcode.isEmpty() ? QVariant() : QVariant(barcode)},
+         {QStringLiteral("nama_produk"), nama},
+         {QStringLiteral("harga_beli"), harga / 2},
+         {QStringLiteral("diskon"), diskon},
+         {QStringLiteral("harga_jual"), harga},
+         {QStringLiteral("stok"), stok},
+         {QStringLiteral("created_at"), QStringLiteral("2024-05-01T10:00:00.000000")}});
+}
+
+qint64 TestTransaksiView::addMember(const QString& nama) {
+    return sql::insert(
+        m_env->db(), QStringLiteral("member"),
+        {{QStringLiteral("kode_member"), QStringLiteral("MBR-%1").arg(nama.size())},
+         {QStringLiteral("nama"), nama},
+         {QStringLiteral("created_at"), QStringLiteral("2024-05-01T10:00:00.000000")}});
+}
+
+void TestTransaksiView::seedShop() {
+    sql::insert(m_env->db(), QStringLiteral("kategori"),
+                {{QStringLiteral("nama_kategori"), QStringLiteral("Sembako")},
+                 {QStringLiteral("created_at"), QStringLiteral("2024-05-01T10:00:00.000000")}});
+    // Listed before the product whose barcode is the scanned code, and its name holds that code.
+    m_idKopiSusu = addProduk(QStringLiteral("P000001"), QStringLiteral("Kopi 8991234567890 susu"),
+                             12000, 10, QStringLiteral("8990000000001"));
+    m_idKopi = addProduk(QStringLiteral("P000002"), QStringLiteral("Kopi Bubuk Kapal 165g"), 15000,
+                         20, kBarcodeKopi);
+    m_idMinyak = addProduk(QStringLiteral("P000003"), QStringLiteral("Minyak Goreng 2L"), 25000, 8,
+                           QStringLiteral("8990000000003"));
+    m_idTeh = addProduk(QStringLiteral("P000004"), QStringLiteral("Teh Celup Sari Murni"), 6500, 0,
+                        kBarcodeTeh);
+    const QStringList gula = {QStringLiteral("Gula Pasir 1kg"),   QStringLiteral("Gula Aren 250g"),
+                              QStringLiteral("Gula Batu 500g"),   QStringLiteral("Gula Merah 1kg"),
+                              QStringLiteral("Gula Halus 500g"),  QStringLiteral("Gula Jawa 250g"),
+                              QStringLiteral("Gula Tebu 1kg"),    QStringLiteral("Gula Diet 100g"),
+                              QStringLiteral("Gula Kristal 2kg"), QStringLiteral("Gula Cair 1L")};
+    for (int i = 0; i < gula.size(); ++i)
+        addProduk(QStringLiteral("P00001%1").arg(i), gula.at(i), 14000 + 1000 * i, 3 + 4 * i,
+                  QStringLiteral("89911100000%1").arg(i, 2, 10, QLatin1Char('0')),
+                  i == 0 ? 500 : 0);
+    addMember(QStringLiteral("Budi Santoso"));
+    addMember(QStringLiteral("Siti Aminah"));
+}
+
+void TestTransaksiView::open() {
+    m_view = std::make_unique<TransaksiView>(m_env->registry());
+    m_view->resize(1280, 800);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    m_view->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+}
+
+QStringList TestTransaksiView::cartNames() const {
+    QStringList names;
+    for (int row = 0; row < cartTable()->rowCount(); ++row)
+        names << cartTable()->item(row, KeranjangTable::ItemColumn)->text();
+    return names;
+}
+
+void TestTransaksiView::click(const QString& buttonName) {
+    auto* button = find<QAbstractButton>(buttonName);
+    QVERIFY2(button, qPrintable(buttonName));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TestTransaksiView::scan(const QString& code) {
+    // A hardware reader: the code, then Enter.
+    QTest::keyClicks(search(), code);
+    QTest::keyClick(search(), Qt::Key_Return);
+}
+
+qint64 TestTransaksiView::count(const QString& table) {
+    return sql::selectOne(m_env->db(), QStringLiteral("SELECT COUNT(*) AS c FROM ") + table)
+        ->value(QStringLiteral("c"))
+        .toLongLong();
+}
+
+// ------------------------------------------------------------------------------------------
+
+void TestTransaksiView::opensEmptyWithTheSearchFocused() {
+    open();
+    QTRY_VERIFY(search()->hasFocus());
+    QCOMPARE(search()->placeholderText(), QStringLiteral("Scan barcode atau cari produk..."));
+    QCOMPARE(search()->accessibleName(), QStringLiteral("Scan barcode atau cari produk..."));
+    QCOMPARE(text(QStringLiteral("kasirTitle")), QStringLiteral("Kasir POS"));
+    QCOMPARE(find<QPushButton>(QStringLiteral("simpanDraftButton"))->text(),
+             QStringLiteral("Simpan Draft"));
+    QCOMPARE(find<QPushButton>(QStringLiteral("muatDraftButton"))->text(),
+             QStringLiteral("Muat Draft"));
+    QCOMPARE(find<QToolButton>(QStringLiteral("cameraButton"))->accessibleName(),
+             QStringLiteral("Scan Kamera"));
+    QCOMPARE(find<QToolButton>(QStringLiteral("cameraButton"))->toolTip(),
+             QStringLiteral("Scan Kamera"));
+
+    // The empty cart: the hint instead of the table, no footer, BAYAR greyed.
+    QVERIFY(find<QWidget>(QStringLiteral("emptyCart"))->isVisible());
+    QCOMPARE(text(QStringLiteral("emptyCartTitle")), QStringLiteral("Keranjang kosong"));
+    QCOMPARE(text(QStringLiteral("emptyCartHint")),
+             QStringLiteral("Scan barcode atau cari produk di atas"));
+    QVERIFY(!cartTable()->isVisible());
+    QVERIFY(!find<QPushButton>(QStringLiteral("kosongkanButton"))->isVisible());
+    QVERIFY(!find<QPushButton>(QStringLiteral("bayarButton"))->isEnabled());
+    QCOMPARE(find<QPushButton>(QStringLiteral("bayarButton"))->text(), QStringLiteral("BAYAR"));
+
+    // The payment panel at rest.
+    QCOMPARE(text(QStringLiteral("totalCaption")), QStringLiteral("TOTAL"));
+    QCOMPARE(text(QStringLiteral("totalAmount")), QStringLiteral("Rp 0"));
+    QVERIFY(!find<QWidget>(QStringLiteral("totalLines"))->isVisible());
+    QCOMPARE(text(QStringLiteral("amountText")), QStringLiteral("0"));
+    QVERIFY(!find<QWidget>(QStringLiteral("changeBox"))->isVisible());
+    QVERIFY(find<QPushButton>(QStringLiteral("targetBayar"))->isChecked());
+    QVERIFY(!find<QPushButton>(QStringLiteral("targetDiskon"))->isChecked());
+    QCOMPARE(find<QLineEdit>(QStringLiteral("promoField"))->placeholderText(),
+             QStringLiteral("Contoh: HEMAT10"));
+    QCOMPARE(find<QLineEdit>(QStringLiteral("promoField"))->accessibleName(),
+             QStringLiteral("Kode Promo"));
+    QVERIFY(!find<QLabel>(QStringLiteral("paymentErrorLabel"))->isVisible());
+    auto* member = find<QComboBox>(QStringLiteral("memberChoice"));
+    QCOMPARE(member->currentText(), QStringLiteral("-- Tanpa Member --"));
+    // Newest member first, as the member list holds them.
+    QCOMPARE(member->count(), 3);
+    QCOMPARE(member->itemText(1), QStringLiteral("Siti Aminah"));
+    QCOMPARE(member->itemText(2), QStringLiteral("Budi Santoso"));
+
+    // Pages that were not open registered nothing; the till registered its three controllers.
+    QVERIFY(m_env->registry().isRegistered<TransaksiController>());
+    QVERIFY(m_env->registry().isRegistered<ProdukController>());
+    QVERIFY(m_env->registry().isRegistered<MemberController>());
+    QCOMPARE(m_env->registry().get<ProdukController>().produkList().size(), 14);
+}
+
+void TestTransaksiView::scanningAnExactBarcodeAddsThatProduct() {
+    open();
+    QTRY_VERIFY(search()->hasFocus());
+    scan(kBarcodeKopi);
+    QCOMPARE(cartNames(), QStringList{QStringLiteral("Kopi Bubuk Kapal 165g")});
+    QVERIFY(transaksi().cart().first().produk.id_produk == std::optional<qint64>(m_idKopi));
+    QCOMPARE(search()->text(), QString());
+    QVERIFY(search()->hasFocus());
+    QVERIFY(!saran()->isVisible());
+    QCOMPARE(m_view->query(), QString());
+
+    // The reader's next code goes straight in.
+    scan(kBarcodeKopi);
+    QCOMPARE(transaksi().cart().first().jumlah, qint64(2));
+    QCOMPARE(cartTable()->rowCount(), 1);
+    auto* row = cartTable();
+    QCOMPARE(row->item(0, KeranjangTable::NomorColumn)->text(), QStringLiteral("1"));
+    QCOMPARE(row->item(0, KeranjangTable::HargaColumn)->text(), QStringLiteral("Rp 15.000"));
+    QCOMPARE(row->item(0, KeranjangTable::DiskonColumn)->text(), QStringLiteral("-"));
+    QCOMPARE(row->item(0, KeranjangTable::SubtotalColumn)->text(), QStringLiteral("Rp 30.000"));
+    QCOMPARE(cartCell(0, KeranjangTable::QtyColumn)
+                 ->findChild<QPushButton*>(QStringLiteral("jumlahButton"))
+                 ->text(),
+             QStringLiteral("2"));
+    QCOMPARE(text(QStringLiteral("cartSummary")), QStringLiteral("1 jenis · 2 pcs"));
+    QCOMPARE(text(QStringLiteral("totalAmount")), QStringLiteral("Rp 30.000"));
+    QVERIFY(find<QPushButton>(QStringLiteral("bayarButton"))->isEnabled());
+    QVERIFY(!find<QWidget>(QStringLiteral("emptyCart"))->isVisible());
+}
+
+void TestTransaksiView::typingShowsAtMostEightSuggestions() {
+    open();
+    QTest::keyClicks(search(), QStringLiteral("gula"));
+    QTRY_VERIFY(saran()->isVisible());
+    QCOMPARE(m_view->query(), QStringLiteral("gula"));
+    QCOMPARE(saran()->produk().size(), 8);
+    // In the product list's order: by kode_produk.
+    QCOMPARE(saran()->produk().first().nama_produk, QStringLiteral("Gula Pasir 1kg"));
+    QCOMPARE(saran()->produk().last().nama_produk, QStringLiteral("Gula Diet 100g"));
+    QVERIFY(saran()->height() <= SaranProdukList::kMaxHeight);
+    // It floats over the cart, under the search field.
+    QVERIFY(saran()->geometry().top() > search()->mapTo(saran()->parentWidget(), QPoint(0, 0)).y());
+
+    QWidget* first = saran()->row(0);
+    QCOMPARE(first->findChild<ElidedLabel*>(QStringLiteral("saranNama"))->text(),
+             QStringLiteral("Gula Pasir 1kg"));
+    QCOMPARE(first->findChild<QLabel*>(QStringLiteral("saranKode"))->text(),
+             QStringLiteral("P000010 · "));
+    QCOMPARE(first->findChild<QLabel*>(QStringLiteral("saranHarga"))->text(),
+             QStringLiteral("Rp 14.000"));
+    // Stock 3: orange; stock 7: green.
+    auto* stokFirst = first->findChild<BadgeLabel*>(QStringLiteral("saranStok"));
+    QCOMPARE(stokFirst->text(), QStringLiteral("Stok: 3"));
+    QCOMPARE(stokFirst->foreground(), QColor(0xD3, 0x54, 0x00));
+    auto* stokSecond = saran()->row(1)->findChild<BadgeLabel*>(QStringLiteral("saranStok"));
+    QCOMPARE(stokSecond->text(), QStringLiteral("Stok: 7"));
+    QCOMPARE(stokSecond->foreground(), QColor(0x1E, 0x84, 0x49));
+    QVERIFY(!first->findChild<BadgeLabel*>(QStringLiteral("saranHabis")));
+
+    // A barcode fragment finds by barcode too.
+    typeInto(search(), QStringLiteral("89911100000"));
+    QTRY_COMPARE(saran()->produk().size(), 8);
+
+    // Nothing matches: no list at all.
+    typeInto(search(), QStringLiteral("xyz"));
+    QTRY_VERIFY(!saran()->isVisible());
+    QVERIFY(m_view->suggestionsShown());
+    QVERIFY(saran()->produk().isEmpty());
+}
+
+void TestTransaksiView::choosingASuggestionAddsItAndRefocuses() {
+    open();
+    QTest::keyClicks(search(), QStringLiteral("gula b"));
+    QTRY_VERIFY(saran()->isVisible());
+    QCOMPARE(saran()->produk().size(), 1);
+    QTest::mouseClick(saran()->row(0), Qt::LeftButton);
+    QCOMPARE(cartNames(), QStringList{QStringLiteral("Gula Batu 500g")});
+    QCOMPARE(search()->text(), QString());
+    QCOMPARE(m_view->query(), QString());
+    QVERIFY(!saran()->isVisible());
+    QVERIFY(search()->hasFocus());
+}
+
+void TestTransaksiView::clearButtonEmptiesTheSearch() {
+    open();
+    auto* clear = find<QToolButton>(QStringLiteral("clearSearchButton"));
+    QVERIFY(clear);
+    QVERIFY(!clear->isVisible());
+    QTest::keyClicks(search(), QStringLiteral("kopi"));
+    QTRY_VERIFY(saran()->isVisible());
+    QVERIFY(clear->isVisible());
+    QCOMPARE(clear->accessibleName(), QStringLiteral("Hapus pencarian"));
+    QTest::mouseClick(clear, Qt::LeftButton);
+    QCOMPARE(search()->text(), QString());
+    QCOMPARE(m_view->query(), QString());
+    QVERIFY(!m_view->suggestionsShown());
+    QVERIFY(!saran()->isVisible());
+    QVERIFY(!clear->isVisible());
+    QVERIFY(transaksi().cart().isEmpty());
+}
+
+void TestTransaksiView::losingTheFocusHidesTheSuggestions() {
+    open();
+    QTest::keyClicks(search(), QStringLiteral("kopi"));
+    QTRY_VERIFY(saran()->isVisible());
+    find<QLineEdit>(QStringLiteral("promoField"))->setFocus();
+    QTRY_VERIFY(!saran()->isVisible());
+    QVERIFY(!m_view->suggestionsShown());
+    // The typed text stays; typing again brings the list back.
+    QCOMPARE(search()->text(), QStringLiteral("kopi"));
+    QTest::keyClicks(search(), QStringLiteral(" b"));
+    QTRY_VERIFY(saran()->isVisible());
+    QCOMPARE(saran()->produk().size(), 1);
+}
+
+void TestTransaksiView::unknownTextWarnsAndEmptiesTheField() {
+    open();
+    QTest::keyClicks(search(), QStringLiteral("xyz"));
+    QTest::keyClick(search(), Qt::Key_Return);
+    QVERIFY(m_env->notifier().contains(Kind::Peringatan,
+                                       QStringLiteral("Produk \"xyz\" tidak ditemukan")));
+    QCOMPARE(search()->text(), QString());
+    QVERIFY(search()->hasFocus());
+    QVERIFY(transaksi().cart().isEmpty());
+    // The query and the (empty) list are left as they were.
+    QCOMPARE(m_view->query(), QStringLiteral("xyz"));
+    QVERIFY(m_view->suggestionsShown());
+
+    // Enter on an empty field does nothing at all.
+    m_env->notifier().clear();
+    QTest::keyClick(search(), Qt::Key_Return);
+    QVERIFY(m_env->notifier().isEmpty());
+}
+
+void TestTransaksiView::productWithoutStockIsListedButNotPickable() {
+    open();
+    QTest::keyClicks(search(), QStringLiteral("teh"));
+    QTRY_VERIFY(saran()->isVisible());
+    QCOMPARE(saran()->produk().size(), 1);
+    QWidget* row = saran()->row(0);
+    auto* habis = row->findChild<BadgeLabel*>(QStringLiteral("saranHabis"));
+    QVERIFY(habis);
+    QCOMPARE(habis->text(), QStringLiteral("HABIS"));
+    auto* stok = row->findChild<BadgeLabel*>(QStringLiteral("saranStok"));
+    QCOMPARE(stok->text(), QStringLiteral("Stok: 0"));
+    QCOMPARE(stok->foreground(), QColor(0xC0, 0x39, 0x2B));
+    QVERIFY(row->property("habis").toBool());
+
+    QTest::mouseClick(row, Qt::LeftButton);
+    QVERIFY(transaksi().cart().isEmpty());
+    QVERIFY(saran()->isVisible());
+    QCOMPARE(search()->text(), QStringLiteral("teh"));
+
+    typeInto(search(), kBarcodeTeh);
+    QTest::keyClick(search(), Qt::Key_Return);
+    QVERIFY(transaksi().cart().isEmpty());
+    QCOMPARE(m_env->notifier().last().kind, Kind::Peringatan);
+    QCOMPARE(m_env->notifier().lastMessage(), QStringLiteral("Stok Teh Celup Sari Murni habis"));
+    QCOMPARE(search()->text(), QString());
+}
+
+void TestTransaksiView::cameraCodeIsSubmitted() {
+    open();
+    click(QStringLiteral("cameraButton"));
+    CameraScannerPage* page = nullptr;
+    QTRY_VERIFY((page = [] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->objectName() == QLatin1String("cameraScannerDialog") && top->isVisible())
+                return top->findChild<CameraScannerPage*>();
+        }
+        return static_cast<CameraScannerPage*>(nullptr);
+    }()));
+    page->finish(kBarcodeKopi);
+    QTRY_COMPARE(cartNames(), QStringList{QStringLiteral("Kopi Bubuk Kapal 165g")});
+    QCOMPARE(search()->text(), QString());
+    QCOMPARE(m_view->focusWidget(), search());
+}
+
+void TestTransaksiView::numpadKeepsTwelveDigits() {
+    open();
+    for (int i = 0; i < 12; ++i)
+        click(QStringLiteral("numpad_1"));
+    QCOMPARE(m_view->uangText(), QStringLiteral("111111111111"));
+    QCOMPARE(find<QLineEdit>(QStringLiteral("amountField"))->text(),
+             QStringLiteral("111111111111"));
+    QCOMPARE(text(QStringLiteral("amountText")), QStringLiteral("Rp 111.111.111.111"));
+    // The controller keeps its own limit; the screen's text is left alone.
+    QCOMPARE(transaksi().uangBayar(), TransaksiController::kMaxUangBayar);
+
+    click(QStringLiteral("numpad_1"));
+    QCOMPARE(m_view->uangText(), QStringLiteral("111111111111"));
+
+    auto* back = find<QPushButton>(QStringLiteral("numpad_back"));
+    QCOMPARE(back->text(), QStringLiteral("⌫"));
+    QVERIFY(!back->accessibleName().isEmpty());
+    click(QStringLiteral("numpad_back"));
+    QCOMPARE(m_view->uangText(), QStringLiteral("11111111111"));
+    QCOMPARE(transaksi().uangBayar(), TransaksiController::kMaxUangBayar);
+    click(QStringLiteral("numpad_0"));
+    QCOMPARE(m_view->uangText(), QStringLiteral("111111111110"));
+
+    click(QStringLiteral("numpad_C"));
+    QCOMPARE(m_view->uangText(), QString());
+    QCOMPARE(transaksi().uangBayar(), qint64(0));
+    QCOMPARE(text(QStringLiteral("amountText")), QStringLiteral("0"));
+    QCOMPARE(find<QLineEdit>(QStringLiteral("amountField"))->text(), QString());
+    // The numpad never takes the focus from the search field.
+    QVERIFY(search()->hasFocus());
+}
+
+void TestTransaksiView::numpadAndKeyboardActOnTheChosenTarget() {
+    open();
+    click(QStringLiteral("numpad_5"));
+    click(QStringLiteral("targetDiskon"));
+    QVERIFY(find<QPushButton>(QStringLiteral("targetDiskon"))->isChecked());
+    QVERIFY(!find<QPushButton>(QStringLiteral("targetBayar"))->isChecked());
+    QVERIFY(!find<QWidget>(QStringLiteral("quickRow"))->isVisible());
+    QCOMPARE(text(QStringLiteral("amountText")), QStringLiteral("0"));
+    click(QStringLiteral("numpad_1"));
+    click(QStringLiteral("numpad_5"));
+    QCOMPARE(m_view->diskonText(), QStringLiteral("15"));
+    QCOMPARE(transaksi().diskonPersen(), qint64(15));
+    // The discount is shown as an amount, as the money is.
+    QCOMPARE(text(QStringLiteral("amountText")), QStringLiteral("Rp 15"));
+    QCOMPARE(m_view->uangText(), QStringLiteral("5"));
+
+    // Tapping the display hands the physical keyboard to the amount field.
+    auto* field = find<QLineEdit>(QStringLiteral("amountField"));
+    QCOMPARE(field->text(), QStringLiteral("15"));
+    QCOMPARE(field->accessibleName(), QStringLiteral("Diskon %"));
+    QTest::mouseClick(find<QWidget>(QStringLiteral("amountDisplay")), Qt::LeftButton);
+    QTRY_VERIFY(field->hasFocus());
+    QVERIFY(find<QLabel>(QStringLiteral("amountKeyboardIcon"))->isVisible());
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QCOMPARE(m_view->diskonText(), QString());
+    QCOMPARE(text(QStringLiteral("amountText")), QStringLiteral("Ketik nominal..."));
+    QTest::keyClicks(field, QStringLiteral("1a0%"));
+    QCOMPARE(m_view->diskonText(), QStringLiteral("10"));
+    QCOMPARE(field->text(), QStringLiteral("10"));
+    QCOMPARE(field->cursorPosition(), 2);
+    QCOMPARE(transaksi().diskonPersen(), qint64(10));
+
+    click(QStringLiteral("targetBayar"));
+    QVERIFY(find<QWidget>(QStringLiteral("quickRow"))->isVisible());
+    QCOMPARE(field->text(), QStringLiteral("5"));
+    QCOMPARE(field->accessibleName(), QStringLiteral("Uang Bayar"));
+    QTest::keyClicks(field, QStringLiteral(".000"));
+    QCOMPARE(m_view->uangText(), QStringLiteral("5000"));
+    QCOMPARE(transaksi().uangBayar(), qint64(5000));
+    QCOMPARE(text(QStringLiteral("amountText")), QStringLiteral("Rp 5.000"));
+
+    // Focus elsewhere: the display loses its keyboard mark.
+    search()->setFocus();
+    QTRY_VERIFY(!find<QLabel>(QStringLiteral("amountKeyboardIcon"))->isVisible());
+}
+
+void TestTransaksiView::pasAndQuickAmountsAgainstTheTotal() {
+    open();
+    // 2 x 25.000 less 5 % = 47.500, priced locally (no cloud service in this test).
+    scan(QStringLiteral("8990000000003"));
+    scan(QStringLiteral("8990000000003"));
+    click(QStringLiteral("targetDiskon"));
+    click(QStringLiteral("numpad_5"));
+    click(QStringLiteral("targetBayar"));
+    QCOMPARE(transaksi().totalAkhir(), qint64(47500));
+    QCOMPARE(text(QStringLiteral("totalAmount")), QStringLiteral("Rp 47.500"));
+    QVERIFY(!find<QWidget>(QStringLiteral("changeBox"))->isVisible());
+
+    click(QStringLiteral("pasButton"));
+    QCOMPARE(m_view->uangText(), QStringLiteral("47500"));
+    QCOMPARE(transaksi().uangBayar(), qint64(47500));
+    QVERIFY(find<QWidget>(QStringLiteral("changeBox"))->isVisible());
+    QCOMPARE(text(QStringLiteral("changeLabel")), QStringLiteral("Kembalian"));
+    QCOMPARE(text(QStringLiteral("changeAmount")), QStringLiteral("Rp 0"));
+
+    click(QStringLiteral("numpad_C"));
+    QVERIFY(!find<QWidget>(QStringLiteral("changeBox"))->isVisible());
+    click(QStringLiteral("quick_50rb"));
+    QCOMPARE(m_view->uangText(), QStringLiteral("50000"));
+    QCOMPARE(text(QStringLiteral("changeLabel")), QStringLiteral("Kembalian"));
+    QCOMPARE(text(QStringLiteral("changeAmount")), QStringLiteral("Rp 2.500"));
+    QVERIFY(!find<QWidget>(QStringLiteral("changeBox"))->property("kurang").toBool());
+
+    // The shortcuts add up.
+    click(QStringLiteral("quick_5rb"));
+    click(QStringLiteral("quick_10rb"));
+    click(QStringLiteral("quick_20rb"));
+    click(QStringLiteral("quick_100rb"));
+    QCOMPARE(m_view->uangText(), QStringLiteral("185000"));
+    QCOMPARE(text(QStringLiteral("changeAmount")), QStringLiteral("Rp 137.500"));
+}
+
+void TestTransaksiView::tooLittleMoneyIsRefused() {
+    open();
+    scan(QStringLiteral("8990000000003"));
+    scan(QStringLiteral("8990000000003"));
+    click(QStringLiteral("targetDiskon"));
+    click(QStringLiteral("numpad_5"));
+    click(QStringLiteral("targetBayar"));
+    for (const QString& key : {QStringLiteral("4"), QStringLiteral("0"), QStringLiteral("0"),
+                               QStringLiteral("0"), QStringLiteral("0")})
+        click(QStringLiteral("numpad_") + key);
+    QVERIFY(find<QWidget>(QStringLiteral("changeBox"))->isVisible());
+    QCOMPARE(text(QStringLiteral("changeLabel")), QStringLiteral("Kurang Bayar"));
+    QCOMPARE(text(QStringLiteral("changeAmount")), QStringLiteral("Rp 7.500"));
+    QVERIFY(find<QWidget>(QStringLiteral("changeBox"))->property("kurang").toBool());
+
+    m_env->notifier().clear();
+    click(QStringLiteral("bayarButton"));
+    QCOMPARE(m_env->notifier().entries().size(), 1);
+    QCOMPARE(m_env->notifier().last().kind, Kind::Peringatan);
+    QCOMPARE(m_env->notifier().lastMessage(), QStringLiteral("Uang bayar kurang!"));
+    QCOMPARE(count(QStringLiteral("penjualan")), 0);
+    QCOMPARE(transaksi().cart().size(), 1);
+    QCOMPARE(m_view->uangText(), QStringLiteral("40000"));
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestTransaksiView::completeSaleShowsTheDialogAndPrintsTheReceipt() {
+    open();
+    scan(kBarcodeKopi);
+    scan(kBarcodeKopi);
+    auto* member = find<QComboBox>(QStringLiteral("memberChoice"));
+    member->setCurrentIndex(member->findText(QStringLiteral("Budi Santoso")));
+    QVERIFY(transaksi().selectedMemberId().has_value());
+    click(QStringLiteral("targetDiskon"));
+    click(QStringLiteral("numpad_1"));
+    click(QStringLiteral("numpad_0"));
+    click(QStringLiteral("targetBayar"));
+    typeInto(find<QLineEdit>(QStringLiteral("promoField")), QStringLiteral("HEMAT10"));
+    click(QStringLiteral("quick_50rb"));
+    // 30.000 less 10 % locally.
+    QCOMPARE(transaksi().totalAkhir(), qint64(27000));
+    QCOMPARE(text(QStringLiteral("changeAmount")), QStringLiteral("Rp 23.000"));
+
+    click(QStringLiteral("bayarButton"));
+    QDialog* dialog = waitForDialog(QStringLiteral("successDialog"));
+    QVERIFY(dialog);
+    const sql::Rows sales = sql::select(m_env->db(), QStringLiteral("SELECT * FROM penjualan"));
+    QCOMPARE(sales.size(), 1);
+    const qint64 id = sales.first().value(QStringLiteral("id_penjualan")).toLongLong();
+    QCOMPARE(sales.first().value(QStringLiteral("bayar")).toLongLong(), 50000);
+    QCOMPARE(sales.first().value(QStringLiteral("diterima")).toLongLong(), 27000);
+    QCOMPARE(sales.first().value(QStringLiteral("kembalian")).toLongLong(), 23000);
+    QCOMPARE(sales.first().value(QStringLiteral("total_item")).toLongLong(), 2);
+    QVERIFY(!sales.first().value(QStringLiteral("id_member")).isNull());
+    QCOMPARE(count(QStringLiteral("penjualan_detail")), 1);
+    QCOMPARE(sql::selectOne(m_env->db(),
+                            QStringLiteral("SELECT stok FROM produk WHERE "
+                                           "id_produk = ?"),
+                            {m_idKopi})
+                 ->value(QStringLiteral("stok"))
+                 .toLongLong(),
+             18);
+
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("successTitle"))->text(),
+             QStringLiteral("Transaksi Berhasil!"));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("nomorLabel"))->text(),
+             QStringLiteral("No: TRX-%1").arg(id));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("kembalianCaption"))->text(),
+             QStringLiteral("Kembalian"));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("kembalianAmount"))->text(),
+             QStringLiteral("Rp 23.000"));
+    QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("tutupButton"))->text(),
+             QStringLiteral("Tutup"));
+
+    // Behind the dialog the till is ready for the next customer.
+    QTRY_COMPARE(m_view->uangText(), QString());
+    QCOMPARE(m_view->diskonText(), QString());
+    QCOMPARE(find<QLineEdit>(QStringLiteral("promoField"))->text(), QString());
+    QCOMPARE(find<QLineEdit>(QStringLiteral("amountField"))->text(), QString());
+    QVERIFY(find<QWidget>(QStringLiteral("emptyCart"))->isVisible());
+    QCOMPARE(member->currentText(), QStringLiteral("-- Tanpa Member --"));
+    QCOMPARE(text(QStringLiteral("totalAmount")), QStringLiteral("Rp 0"));
+    QVERIFY(!find<QWidget>(QStringLiteral("changeBox"))->isVisible());
+    QVERIFY(!find<QPushButton>(QStringLiteral("bayarButton"))->isEnabled());
+
+    QVERIFY(m_env->printSink().jobs().isEmpty());
+    auto* cetak = dialog->findChild<QPushButton*>(QStringLiteral("cetakNotaButton"));
+    QCOMPARE(cetak->text(), QStringLiteral("Cetak Nota"));
+    QPointer<QDialog> guard(dialog);
+    QTest::mouseClick(cetak, Qt::LeftButton);
+    QTRY_VERIFY(guard.isNull());
+    QCOMPARE(m_env->printSink().jobs().size(), 1);
+    QCOMPARE(m_env->printSink().jobs().first().name, QStringLiteral("Nota-TRX-%1").arg(id));
+    QVERIFY(m_env->printSink().jobs().first().pdf.startsWith("%PDF"));
+    // The promotion field had the focus before BAYAR; the reader's field has it again.
+    QCOMPARE(m_view->focusWidget(), search());
+}
+
+void TestTransaksiView::quantityDialogSetsTheQuantity_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("expected"); // 0: the line is gone
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("three") << QStringLiteral("3") << qint64(3) << QString();
+    QTest::newRow("zero removes") << QStringLiteral("0") << qint64(0) << QString();
+    QTest::newRow("empty removes") << QString() << qint64(0) << QString();
+    QTest::newRow("above stock") << QStringLiteral("21") << qint64(1)
+                                 << QStringLiteral("Stok tidak mencukupi");
+}
+
+void TestTransaksiView::quantityDialogSetsTheQuantity() {
+    QFETCH(QString, typed);
+    QFETCH(qint64, expected);
+    QFETCH(QString, warning);
+    open();
+    scan(kBarcodeKopi);
+    auto* jumlah = cartCell(0, KeranjangTable::QtyColumn)
+                       ->findChild<QPushButton*>(QStringLiteral("jumlahButton"));
+    QTest::mouseClick(jumlah, Qt::LeftButton);
+    QDialog* dialog = waitForDialog(QStringLiteral("qtyDialog"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("qtyDialogTitle"))->text(),
+             QStringLiteral("Qty: Kopi Bubuk Kapal 165g"));
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("qtyField"));
+    QCOMPARE(field->text(), QStringLiteral("1"));
+    QCOMPARE(field->selectedText(), QStringLiteral("1"));
+    QCOMPARE(field->placeholderText(), QStringLiteral("Masukkan qty"));
+    QTRY_VERIFY(field->hasFocus());
+    m_env->notifier().clear();
+    // Typing replaces the selected quantity; Enter confirms.
+    if (typed.isEmpty())
+        QTest::keyClick(field, Qt::Key_Delete);
+    else
+        QTest::keyClicks(field, typed);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+
+    if (expected == 0) {
+        QVERIFY(transaksi().cart().isEmpty());
+        QVERIFY(find<QWidget>(QStringLiteral("emptyCart"))->isVisible());
+    } else {
+        QCOMPARE(transaksi().cart().first().jumlah, expected);
+        QCOMPARE(text(QStringLiteral("cartSummary")),
+                 QStringLiteral("1 jenis · %1 pcs").arg(expected));
+    }
+    if (warning.isEmpty())
+        QVERIFY(m_env->notifier().isEmpty());
+    else
+        QCOMPARE(m_env->notifier().lastMessage(), warning);
+}
+
+void TestTransaksiView::minusPlusAndRemoveChangeTheLines() {
+    open();
+    scan(kBarcodeKopi);
+    scan(QStringLiteral("8990000000003"));
+    QCOMPARE(text(QStringLiteral("cartSummary")), QStringLiteral("2 jenis · 2 pcs"));
+    auto button = [this](int row, int column, const QString& name) {
+        return cartCell(row, column)->findChild<QToolButton*>(name);
+    };
+    QTest::mouseClick(button(0, KeranjangTable::QtyColumn, QStringLiteral("tambahButton")),
+                      Qt::LeftButton);
+    QTest::mouseClick(button(0, KeranjangTable::QtyColumn, QStringLiteral("tambahButton")),
+                      Qt::LeftButton);
+    QCOMPARE(transaksi().cart().first().jumlah, qint64(3));
+    QCOMPARE(text(QStringLiteral("cartSummary")), QStringLiteral("2 jenis · 4 pcs"));
+    QTest::mouseClick(button(0, KeranjangTable::QtyColumn, QStringLiteral("kurangButton")),
+                      Qt::LeftButton);
+    QCOMPARE(transaksi().cart().first().jumlah, qint64(2));
+    QCOMPARE(cartTable()->item(0, KeranjangTable::SubtotalColumn)->text(),
+             QStringLiteral("Rp 30.000"));
+
+    // Minus on a single piece removes the line; the cross removes a line at once.
+    QTest::mouseClick(button(1, KeranjangTable::QtyColumn, QStringLiteral("kurangButton")),
+                      Qt::LeftButton);
+    QCOMPARE(cartNames(), QStringList{QStringLiteral("Kopi Bubuk Kapal 165g")});
+    auto* hapus = button(0, KeranjangTable::HapusColumn, QStringLiteral("hapusItemButton"));
+    QCOMPARE(hapus->accessibleName(), hapus->toolTip());
+    QTest::mouseClick(hapus, Qt::LeftButton);
+    QVERIFY(transaksi().cart().isEmpty());
+    QVERIFY(find<QWidget>(QStringLiteral("emptyCart"))->isVisible());
+}
+
+void TestTransaksiView::kosongkanAsksFirst() {
+    open();
+    scan(kBarcodeKopi);
+    scan(QStringLiteral("8990000000003"));
+    click(QStringLiteral("numpad_9"));
+    auto* member = find<QComboBox>(QStringLiteral("memberChoice"));
+    member->setCurrentIndex(1);
+
+    click(QStringLiteral("kosongkanButton"));
+    QDialog* dialog = waitForDialog(QStringLiteral("kosongkanDialog"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("confirmTitle"))->text(),
+             QStringLiteral("Batal Transaksi?"));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("confirmMessage"))->text(),
+             QStringLiteral("Keranjang akan dikosongkan."));
+    auto* tidak = dialog->findChild<QPushButton*>(QStringLiteral("batalButton"));
+    QCOMPARE(tidak->text(), QStringLiteral("Tidak"));
+    QCOMPARE(dialog->findChild<QPushButton*>(QStringLiteral("confirmButton"))->text(),
+             QStringLiteral("Ya, Batal"));
+    QTest::mouseClick(tidak, Qt::LeftButton);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(transaksi().cart().size(), 2);
+
+    click(QStringLiteral("kosongkanButton"));
+    dialog = waitForDialog(QStringLiteral("kosongkanDialog"));
+    QVERIFY(dialog);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("confirmButton")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(transaksi().cart().isEmpty());
+    QVERIFY(find<QWidget>(QStringLiteral("emptyCart"))->isVisible());
+    // Only the cart goes: the money typed and the member stay.
+    QCOMPARE(m_view->uangText(), QStringLiteral("9"));
+    QCOMPARE(member->currentIndex(), 1);
+    QVERIFY(transaksi().selectedMemberId().has_value());
+}
+
+void TestTransaksiView::draftsAreParkedAndRestoredThroughTheDialogs() {
+    open();
+    scan(kBarcodeKopi);
+    scan(QStringLiteral("8990000000003"));
+    scan(QStringLiteral("8990000000003"));
+    auto* member = find<QComboBox>(QStringLiteral("memberChoice"));
+    member->setCurrentIndex(member->findText(QStringLiteral("Siti Aminah")));
+    click(QStringLiteral("targetDiskon"));
+    click(QStringLiteral("numpad_1"));
+    click(QStringLiteral("numpad_0"));
+    click(QStringLiteral("targetBayar"));
+    click(QStringLiteral("quick_100rb"));
+
+    click(QStringLiteral("simpanDraftButton"));
+    QDialog* dialog = waitForDialog(QStringLiteral("simpanDraftDialog"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QStringLiteral("Simpan Draft"));
+    auto* nama = dialog->findChild<QLineEdit*>(QStringLiteral("namaDraftField"));
+    QCOMPARE(nama->accessibleName(), QStringLiteral("Nama Draft"));
+    QCOMPARE(nama->text(), QStringLiteral("Draft 9:05"));
+    // An empty name parks under "Draft".
+    typeInto(nama, QStringLiteral("   "));
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("simpanButton")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QVERIFY(m_env->notifier().contains(Kind::Sukses,
+                                       QStringLiteral("Draft \"Draft\" berhasil disimpan")));
+    QCOMPARE(count(QStringLiteral("penjualan_draft")), 1);
+    QCOMPARE(count(QStringLiteral("penjualan_draft_detail")), 2);
+    QVERIFY(transaksi().cart().isEmpty());
+    // The parked cart leaves no amounts on screen.
+    QCOMPARE(m_view->diskonText(), QString());
+    QCOMPARE(m_view->uangText(), QString());
+    QCOMPARE(text(QStringLiteral("amountText")), QStringLiteral("0"));
+    QCOMPARE(member->currentText(), QStringLiteral("-- Tanpa Member --"));
+
+    click(QStringLiteral("muatDraftButton"));
+    auto* muat = qobject_cast<MuatDraftDialog*>(waitForDialog(QStringLiteral("muatDraftDialog")));
+    QVERIFY(muat);
+    QCOMPARE(muat->windowTitle(), QStringLiteral("Muat Draft"));
+    QCOMPARE(muat->rowCount(), 1);
+    QCOMPARE(muat->row(0)->findChild<ElidedLabel*>(QStringLiteral("draftNama"))->text(),
+             QStringLiteral("Draft"));
+    QCOMPARE(muat->row(0)->findChild<QLabel*>(QStringLiteral("draftWaktu"))->text(),
+             QStringLiteral("2024-05-17T09:05"));
+    QCOMPARE(muat->tutupButton()->text(), QStringLiteral("Tutup"));
+    QTest::mouseClick(muat->row(0)->findChild<QToolButton*>(QStringLiteral("muatButton")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+
+    QCOMPARE(cartNames(), (QStringList{QStringLiteral("Kopi Bubuk Kapal 165g"),
+                                       QStringLiteral("Minyak Goreng 2L")}));
+    QCOMPARE(transaksi().cart().at(1).jumlah, qint64(2));
+    QCOMPARE(transaksi().diskonPersen(), qint64(10));
+    QCOMPARE(m_view->diskonText(), QStringLiteral("10"));
+    QCOMPARE(member->currentText(), QStringLiteral("Siti Aminah"));
+    QCOMPARE(text(QStringLiteral("totalAmount")), QStringLiteral("Rp 58.500"));
+    QVERIFY(m_env->notifier().contains(Kind::Sukses,
+                                       QStringLiteral("Keranjang berhasil dipulihkan dari draft")));
+    QCOMPARE(count(QStringLiteral("penjualan_draft")), 0);
+    click(QStringLiteral("targetDiskon"));
+    QCOMPARE(find<QLineEdit>(QStringLiteral("amountField"))->text(), QStringLiteral("10"));
+}
+
+void TestTransaksiView::draftIsDeletedFromTheList() {
+    open();
+    scan(kBarcodeKopi);
+    QVERIFY(transaksi().simpanDraft(QStringLiteral("Pak Joko")));
+    scan(QStringLiteral("8990000000003"));
+    QVERIFY(transaksi().simpanDraft(QStringLiteral("Bu Rina")));
+
+    click(QStringLiteral("muatDraftButton"));
+    auto* dialog = qobject_cast<MuatDraftDialog*>(waitForDialog(QStringLiteral("muatDraftDialog")));
+    QVERIFY(dialog);
+    // Newest first.
+    QCOMPARE(dialog->rowCount(), 2);
+    QCOMPARE(dialog->row(0)->findChild<ElidedLabel*>(QStringLiteral("draftNama"))->text(),
+             QStringLiteral("Bu Rina"));
+    QCOMPARE(dialog->row(1)->findChild<ElidedLabel*>(QStringLiteral("draftNama"))->text(),
+             QStringLiteral("Pak Joko"));
+    auto* hapus = dialog->row(0)->findChild<QToolButton*>(QStringLiteral("hapusDraftButton"));
+    QCOMPARE(hapus->accessibleName(), hapus->toolTip());
+    QTest::mouseClick(hapus, Qt::LeftButton);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(count(QStringLiteral("penjualan_draft")), 1);
+    QCOMPARE(sql::selectOne(m_env->db(), QStringLiteral("SELECT nama_draft FROM penjualan_draft"))
+                 ->value(QStringLiteral("nama_draft"))
+                 .toString(),
+             QStringLiteral("Pak Joko"));
+    QVERIFY(transaksi().cart().isEmpty());
+
+    // "Tutup" only closes.
+    click(QStringLiteral("muatDraftButton"));
+    dialog = qobject_cast<MuatDraftDialog*>(waitForDialog(QStringLiteral("muatDraftDialog")));
+    QVERIFY(dialog);
+    QTest::mouseClick(dialog->tutupButton(), Qt::LeftButton);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(count(QStringLiteral("penjualan_draft")), 1);
+    QVERIFY(transaksi().cart().isEmpty());
+}
+
+void TestTransaksiView::draftButtonsRefuseWhenThereIsNothing() {
+    open();
+    click(QStringLiteral("muatDraftButton"));
+    QCOMPARE(m_env->notifier().last().kind, Kind::Info);
+    QCOMPARE(m_env->notifier().lastMessage(), QStringLiteral("Tidak ada draft tersimpan"));
+    click(QStringLiteral("simpanDraftButton"));
+    QCOMPARE(m_env->notifier().last().kind, Kind::Peringatan);
+    QCOMPARE(m_env->notifier().lastMessage(), QStringLiteral("Keranjang kosong"));
+    QCoreApplication::processEvents();
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(count(QStringLiteral("penjualan_draft")), 0);
+}
+
+void TestTransaksiView::serverFiguresShowTheirLines() {
+    StubHttpServer server;
+    QVERIFY(server.start());
+    server.setReply("/api/v1/sync/calculate-payment", 200, pricingReply());
+    m_env->registry().put(std::make_unique<ApiService>(m_env->registry(), server.origin()));
+    open();
+    scan(kBarcodeKopi);
+    QTRY_VERIFY(transaksi().useServerCalculation());
+    QCOMPARE(text(QStringLiteral("totalAmount")), QStringLiteral("Rp 89.855"));
+    QVERIFY(find<QWidget>(QStringLiteral("totalLines"))->isVisible());
+    QCOMPARE(text(QStringLiteral("diskonLine")), QStringLiteral("Diskon: -Rp 9.550"));
+    QCOMPARE(text(QStringLiteral("promoLine")), QStringLiteral("Promo: -Rp 5.000"));
+    QCOMPARE(text(QStringLiteral("ppnLine")), QStringLiteral("PPN: +Rp 8.905"));
+
+    // A refusal keeps the local figures and shows its message under the promotion field.
+    server.setReply("/api/v1/sync/calculate-payment", 200,
+                    R"({"status":"error","message":"Kode promo tidak valid"})");
+    typeInto(find<QLineEdit>(QStringLiteral("promoField")), QStringLiteral("SALAH"));
+    QTest::keyClick(find<QLineEdit>(QStringLiteral("promoField")), Qt::Key_Return);
+    QTRY_VERIFY(!transaksi().useServerCalculation());
+    QTRY_VERIFY(find<QLabel>(QStringLiteral("paymentErrorLabel"))->isVisible());
+    QCOMPARE(text(QStringLiteral("paymentErrorLabel")), QStringLiteral("Kode promo tidak valid"));
+    QCOMPARE(transaksi().kodePromo(), QStringLiteral("SALAH"));
+    QCOMPARE(text(QStringLiteral("totalAmount")), QStringLiteral("Rp 15.000"));
+    QVERIFY(m_env->notifier().contains(Kind::Peringatan, QStringLiteral("Kode promo tidak valid")));
+}
+
+void TestTransaksiView::cartSurvivesLeavingThePage() {
+    open();
+    scan(kBarcodeKopi);
+    click(QStringLiteral("targetDiskon"));
+    click(QStringLiteral("numpad_2"));
+    click(QStringLiteral("numpad_0"));
+    TransaksiController* before = &transaksi();
+    m_view.reset();
+    QVERIFY(m_env->registry().isRegistered<TransaksiController>());
+
+    open();
+    QCOMPARE(&transaksi(), before);
+    QCOMPARE(cartNames(), QStringList{QStringLiteral("Kopi Bubuk Kapal 165g")});
+    // The new screen's texts start empty and show what the controller holds.
+    QCOMPARE(m_view->diskonText(), QStringLiteral("20"));
+    QCOMPARE(m_view->uangText(), QString());
+    QCOMPARE(m_view->target(), TransaksiView::Target::Bayar);
+    QCOMPARE(text(QStringLiteral("totalAmount")), QStringLiteral("Rp 12.000"));
+}
+
+void TestTransaksiView::controllerReleasedByAnotherPageIsReplaced() {
+    // Another page registered the product list for its own visit.
+    m_env->registry().put(std::make_unique<ProdukController>(m_env->registry()));
+    open();
+    QTest::keyClicks(search(), QStringLiteral("gula"));
+    QTRY_VERIFY(saran()->isVisible());
+    typeInto(search(), QString());
+
+    // That page goes and takes its controller with it; the till carries on with a new one.
+    m_env->registry().remove<ProdukController>();
+    QTRY_VERIFY(m_env->registry().isRegistered<ProdukController>());
+    QTest::keyClicks(search(), QStringLiteral("gula"));
+    QTRY_VERIFY(saran()->isVisible());
+    QCOMPARE(saran()->produk().size(), 8);
+    typeInto(search(), QString());
+    scan(kBarcodeKopi);
+    QCOMPARE(cartNames(), QStringList{QStringLiteral("Kopi Bubuk Kapal 165g")});
+}
+
+void TestTransaksiView::inTheMainLayoutTheCartLivesAsLongAsTheLayout() {
+    m_env->preferences().setValue(MainLayout::firstLaunchKey(), true);
+    auto window = std::make_unique<QMainWindow>();
+    auto* navigator = new Navigator(window.get());
+    window->setCentralWidget(navigator);
+    window->resize(1280, 800);
+    QPointer<MainLayout> layout =
+        navigator->push(std::make_unique<MainLayout>(m_env->registry(), *navigator));
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    // Without a user level the layout starts as a cashier does: on the till.
+    auto* till = qobject_cast<TransaksiView*>(layout->currentPage());
+    QVERIFY(till);
+    auto* field = till->findChild<QLineEdit*>(QStringLiteral("searchField"));
+    QTest::keyClicks(field, kBarcodeKopi);
+    QTest::keyClick(field, Qt::Key_Return);
+    QCOMPARE(transaksi().cart().size(), 1);
+    // Under the menu bar the payment panel still fits without scrolling.
+    QVERIFY(grabTo(window.get(), QStringLiteral("transaksi_in_main_layout.png")));
+    auto* payment = till->findChild<QAbstractScrollArea*>(QStringLiteral("paymentScroll"));
+    QVERIFY(!payment->verticalScrollBar()->isVisible());
+
+    auto& navigation = m_env->registry().get<NavigationController>();
+    navigation.changeIndex(NavigationController::Produk);
+    QVERIFY(qobject_cast<ProdukView*>(layout->currentPage()));
+    navigation.changeIndex(NavigationController::Kasir);
+    till = qobject_cast<TransaksiView*>(layout->currentPage());
+    QVERIFY(till);
+    QCOMPARE(till->findChild<QTableWidget*>(QStringLiteral("cartTable"))->rowCount(), 1);
+    QTRY_VERIFY(m_env->registry().isRegistered<ProdukController>());
+
+    // Closing the layout (logging out) releases the till's controllers.
+    navigator->replace(std::make_unique<QWidget>());
+    QTRY_VERIFY(layout.isNull());
+    QVERIFY(!m_env->registry().isRegistered<TransaksiController>());
+    QVERIFY(!m_env->registry().isRegistered<ProdukController>());
+    QVERIFY(!m_env->registry().isRegistered<MemberController>());
+}
+
+void TestTransaksiView::screenshots() {
+    StubHttpServer server;
+    QVERIFY(server.start());
+    server.setReply("/api/v1/sync/calculate-payment", 200, pricingReply());
+    open();
+    QVERIFY(grabTo(m_view.get(), QStringLiteral("transaksi_view_empty.png")));
+
+    QTest::keyClicks(search(), QStringLiteral("gula"));
+    QTRY_VERIFY(saran()->isVisible());
+    QVERIFY(grabTo(m_view.get(), QStringLiteral("transaksi_view_suggestions.png")));
+    typeInto(search(), QString());
+
+    // The full till, priced by the cloud service.
+    m_env->registry().put(std::make_unique<ApiService>(m_env->registry(), server.origin()));
+    scan(kBarcodeKopi);
+    scan(kBarcodeKopi);
+    scan(QStringLiteral("8991110000000"));
+    scan(QStringLiteral("8991110000000"));
+    scan(QStringLiteral("8991110000000"));
+    scan(QStringLiteral("8990000000003"));
+    auto* member = find<QComboBox>(QStringLiteral("memberChoice"));
+    member->setCurrentIndex(member->findText(QStringLiteral("Budi Santoso")));
+    typeInto(find<QLineEdit>(QStringLiteral("promoField")), QStringLiteral("HEMAT5"));
+    click(QStringLiteral("targetDiskon"));
+    click(QStringLiteral("numpad_1"));
+    click(QStringLiteral("numpad_0"));
+    click(QStringLiteral("targetBayar"));
+    click(QStringLiteral("quick_100rb"));
+    QCOMPARE(transaksi().totalHarga(), qint64(95500));
+    QTRY_VERIFY(transaksi().useServerCalculation() && !transaksi().isCalculating());
+    QCOMPARE(text(QStringLiteral("changeAmount")), QStringLiteral("Rp 10.145"));
+    search()->setFocus();
+    QVERIFY(grabTo(m_view.get(), QStringLiteral("transaksi_view_full.png")));
+    // Under the main layout's menu bar the full panel still needs no scrolling.
+    m_view->resize(1280, 740);
+    QCoreApplication::processEvents();
+    QVERIFY(!find<QAbstractScrollArea>(QStringLiteral("paymentScroll"))
+                 ->verticalScrollBar()
+                 ->isVisible());
+    m_view->resize(1280, 800);
+
+    click(QStringLiteral("bayarButton"));
+    QDialog* success = waitForDialog(QStringLiteral("successDialog"));
+    QVERIFY(success);
+    QVERIFY(grabTo(success, QStringLiteral("transaksi_success_dialog.png")));
+    QTest::mouseClick(success->findChild<QPushButton*>(QStringLiteral("tutupButton")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+
+    scan(kBarcodeKopi);
+    QVERIFY(transaksi().simpanDraft(QStringLiteral("Pak Joko - kopi")));
+    scan(QStringLiteral("8990000000003"));
+    QVERIFY(transaksi().simpanDraft(QStringLiteral("Bu Rina")));
+    m_env->clock().set(QDateTime(QDate(2024, 5, 17), QTime(14, 42)));
+    scan(QStringLiteral("8991110000001"));
+    click(QStringLiteral("simpanDraftButton"));
+    QDialog* simpan = waitForDialog(QStringLiteral("simpanDraftDialog"));
+    QVERIFY(simpan);
+    QVERIFY(grabTo(simpan, QStringLiteral("transaksi_simpan_draft_dialog.png")));
+    QTest::mouseClick(simpan->findChild<QPushButton*>(QStringLiteral("simpanButton")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    click(QStringLiteral("muatDraftButton"));
+    QDialog* muat = waitForDialog(QStringLiteral("muatDraftDialog"));
+    QVERIFY(muat);
+    QVERIFY(grabTo(muat, QStringLiteral("transaksi_muat_draft_dialog.png")));
+    QTest::mouseClick(muat->findChild<QPushButton*>(QStringLiteral("tutupButton")), Qt::LeftButton);
+}
+
+QTEST_MAIN(TestTransaksiView)
+#include "test_transaksi_view.moc"
