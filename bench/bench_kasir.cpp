@@ -1,6 +1,6 @@
-// The till on the large shop (100,000 products): a barcode scan turned into a cart line, and
-// completing a sale of 5 and of 50 lines including its commit, next to the same writes made
-// with the bare sqlite3 API in one transaction.
+// The till on the large shop (100,000 products): a barcode scan turned into a cart line, the
+// suggestion list per keystroke, and completing a sale of 5 and of 50 lines including its
+// commit, next to the same writes made with the bare sqlite3 API in one transaction.
 
 #include "bench_data.h"
 #include "controllers/produk_controller.h"
@@ -105,6 +105,44 @@ BENCHMARK(BM_ScanToCartLine)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(2000)
     ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// One keystroke in the search field: the suggestion list (at most 8 products whose name,
+// barcode or code contains the text) for the text typed so far. A common text stops after 8
+// matches; a text that matches nothing walks all 100,000 products, the worst case.
+void BM_SaranPerKeystroke(benchmark::State& state, const char* typed) {
+    try {
+        ShopCopy shop;
+        Till till(shop.path(), true);
+        const QString query = QString::fromUtf8(typed);
+        // The first call prepares the lower-case texts of the loaded list, as the first
+        // keystroke after a reload does; it is measured by BM_NameSearchAfterReload.
+        till.till->saranProduk(query);
+        qsizetype shown = 0;
+        for (auto _ : state) {
+            shown = till.till->saranProduk(query).size();
+            benchmark::DoNotOptimize(shown);
+        }
+        state.counters["shown"] = double(shown);
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+BENCHMARK_CAPTURE(BM_SaranPerKeystroke, s, "s")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_SaranPerKeystroke, sabun, "sabun")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_SaranPerKeystroke, barcode_prefix, "89912")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_SaranPerKeystroke, no_match, "tidak ada produk seperti ini")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
 // Rebuilding the lookup when the product list is reloaded (after every sale and sync).

@@ -685,9 +685,15 @@ ProdukLookup* TransaksiController::lookup() {
         disconnect(m_lookupConnection);
         m_lookupSource = produk;
         // Rebuilt as soon as the list is reloaded (after a sale, a sync), so the next scan
-        // does not pay for it.
-        m_lookupConnection = connect(produk, &ProdukController::produkListChanged, this,
-                                     [this] { m_lookup.rebuild(m_lookupSource->produkList()); });
+        // does not pay for it; the texts for searching by name follow once the reload has
+        // been handled, before the cashier types the next letter.
+        m_lookupConnection = connect(produk, &ProdukController::produkListChanged, this, [this] {
+            m_lookup.rebuild(m_lookupSource->produkList());
+            QTimer::singleShot(0, this, [this] {
+                if (m_lookup.isBuilt())
+                    m_lookup.prepareSearch();
+            });
+        });
         m_lookup.clear();
     }
     if (!m_lookup.isBuilt())

@@ -27,6 +27,8 @@ public:
     // At most `limit` products, in list order, whose name, barcode or kode_produk in lower case
     // contains `query` (already trimmed and in lower case).
     QList<qsizetype> suggestions(const QString& query, qsizetype limit) const;
+    // Makes the lower-case texts now, so that the next search by name does not wait for them.
+    void prepareSearch() const { lowered(); }
 
 private:
     struct Keys {

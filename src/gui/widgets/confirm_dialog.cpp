@@ -1,6 +1,7 @@
 #include "widgets/confirm_dialog.h"
 
 #include "theme/theme.h"
+#include "widgets/dialog_buttons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,21 +31,11 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message,
     column->addWidget(m_message);
     column->addSpacing(8);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    m_batal = new QPushButton(QStringLiteral("Batal"), this);
-    m_batal->setObjectName(QStringLiteral("batalButton"));
-    m_batal->setAutoDefault(false);
-    m_batal->setCursor(Qt::PointingHandCursor);
-    m_confirm = new QPushButton(confirmText, this);
-    m_confirm->setObjectName(QStringLiteral("confirmButton"));
-    m_confirm->setAutoDefault(false);
-    m_confirm->setCursor(Qt::PointingHandCursor);
+    const DialogButtons buttons =
+        DialogButtons::addTo(column, this, confirmText, QStringLiteral("confirmButton"));
+    m_batal = buttons.batal;
+    m_confirm = buttons.confirm;
     Theme::setDanger(m_confirm);
-    buttons->addWidget(m_batal);
-    buttons->addWidget(m_confirm);
-    column->addLayout(buttons);
 
     connect(m_batal, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);

@@ -5,6 +5,7 @@
 #include "theme/theme.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialog_buttons.h"
 #include "widgets/empty_state.h"
 #include "widgets/form_dialog.h"
 #include "widgets/form_field.h"
@@ -52,13 +53,8 @@ KategoriView::KategoriView(ServiceRegistry& registry, QWidget* parent)
     m_clearSearch = m_search->addAction(GlyphIcon::icon(Glyph::Close, Theme::onSurfaceVariant()),
                                         QLineEdit::TrailingPosition);
     m_clearSearch->setObjectName(QStringLiteral("clearSearchAction"));
-    m_clearSearch->setToolTip(QStringLiteral("Hapus pencarian"));
-    for (auto* button : m_search->findChildren<QToolButton*>()) {
-        if (button->defaultAction() == m_clearSearch) {
-            button->setObjectName(QStringLiteral("clearSearchButton"));
-            button->setAccessibleName(QStringLiteral("Hapus pencarian"));
-        }
-    }
+    nameActionButton(m_search, m_clearSearch, QStringLiteral("clearSearchButton"),
+                     QStringLiteral("Hapus pencarian"));
     m_clearSearch->setVisible(false);
     column->addWidget(m_search);
 

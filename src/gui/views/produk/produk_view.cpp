@@ -10,6 +10,7 @@
 #include "widgets/busy_spinner.h"
 #include "widgets/card.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialog_buttons.h"
 #include "widgets/empty_state.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/page_header.h"
@@ -39,18 +40,6 @@ const QString kNoKategori = QStringLiteral("Tambah kategori dulu sebelum menamba
 
 QString chipObjectName(const QString& key) {
     return QStringLiteral("filterChip_") + (key.isEmpty() ? QStringLiteral("semua") : key);
-}
-
-// Names the button Qt makes for a line-edit action, so tests and screen readers find it.
-void nameActionButton(QLineEdit* edit, QAction* action, const QString& objectName,
-                      const QString& accessibleName) {
-    action->setToolTip(accessibleName);
-    for (auto* button : edit->findChildren<QToolButton*>()) {
-        if (button->defaultAction() == action) {
-            button->setObjectName(objectName);
-            button->setAccessibleName(accessibleName);
-        }
-    }
 }
 
 QPushButton* linkButton(const QString& text, const QString& objectName, QWidget* parent) {

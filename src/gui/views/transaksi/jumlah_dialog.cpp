@@ -1,6 +1,7 @@
 #include "views/transaksi/jumlah_dialog.h"
 
 #include "theme/theme.h"
+#include "widgets/dialog_buttons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,21 +41,11 @@ JumlahDialog::JumlahDialog(const QString& namaProduk, qint64 jumlah, QWidget* pa
     column->addWidget(m_field);
     column->addSpacing(4);
 
-    auto* buttons = new QHBoxLayout();
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    m_batal = new QPushButton(QStringLiteral("Batal"), this);
-    m_batal->setObjectName(QStringLiteral("batalButton"));
-    m_batal->setAutoDefault(false);
-    m_batal->setCursor(Qt::PointingHandCursor);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
-    m_ok->setObjectName(QStringLiteral("okButton"));
-    m_ok->setAutoDefault(false);
-    m_ok->setCursor(Qt::PointingHandCursor);
+    const DialogButtons buttons =
+        DialogButtons::addTo(column, this, QStringLiteral("OK"), QStringLiteral("okButton"));
+    m_batal = buttons.batal;
+    m_ok = buttons.confirm;
     Theme::setPrimary(m_ok);
-    buttons->addWidget(m_batal);
-    buttons->addWidget(m_ok);
-    column->addLayout(buttons);
 
     connect(m_batal, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);

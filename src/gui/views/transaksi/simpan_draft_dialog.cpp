@@ -1,6 +1,7 @@
 #include "views/transaksi/simpan_draft_dialog.h"
 
 #include "theme/theme.h"
+#include "widgets/dialog_buttons.h"
 #include "widgets/form_field.h"
 
 #include <QHBoxLayout>
@@ -39,21 +40,11 @@ SimpanDraftDialog::SimpanDraftDialog(const QString& namaAwal, QWidget* parent) :
     column->addWidget(new FormField(QStringLiteral("Nama Draft"), m_field, this));
     m_field->selectAll();
 
-    auto* buttons = new QHBoxLayout();
-    buttons->setSpacing(8);
-    buttons->addStretch(1);
-    m_batal = new QPushButton(QStringLiteral("Batal"), this);
-    m_batal->setObjectName(QStringLiteral("batalButton"));
-    m_batal->setAutoDefault(false);
-    m_batal->setCursor(Qt::PointingHandCursor);
-    m_simpan = new QPushButton(QStringLiteral("Simpan"), this);
-    m_simpan->setObjectName(QStringLiteral("simpanButton"));
-    m_simpan->setAutoDefault(false);
-    m_simpan->setCursor(Qt::PointingHandCursor);
+    const DialogButtons buttons = DialogButtons::addTo(column, this, QStringLiteral("Simpan"),
+                                                       QStringLiteral("simpanButton"));
+    m_batal = buttons.batal;
+    m_simpan = buttons.confirm;
     Theme::setPrimary(m_simpan);
-    buttons->addWidget(m_batal);
-    buttons->addWidget(m_simpan);
-    column->addLayout(buttons);
 
     connect(m_batal, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_simpan, &QPushButton::clicked, this, &QDialog::accept);

@@ -20,6 +20,7 @@
 #include "views/transaksi/transaksi_berhasil_dialog.h"
 #include "widgets/card.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialog_buttons.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -56,18 +57,6 @@ qint64 parseAmount(const QString& text) {
     bool ok = false;
     const qint64 value = text.toLongLong(&ok);
     return ok ? value : 0;
-}
-
-// Names the button Qt makes for a line-edit action, so tests and screen readers find it.
-void nameActionButton(QLineEdit* edit, QAction* action, const QString& objectName,
-                      const QString& accessibleName) {
-    action->setToolTip(accessibleName);
-    for (auto* button : edit->findChildren<QToolButton*>()) {
-        if (button->defaultAction() == action) {
-            button->setObjectName(objectName);
-            button->setAccessibleName(accessibleName);
-        }
-    }
 }
 
 QPushButton* panelButton(const QString& text, const QString& objectName, QWidget* parent) {
