@@ -598,7 +598,8 @@ void TestCloudAccountApi::garbageOnTheWireIsRefused_data() {
     QTest::newRow("huge header line")
         << "GET /api/v1/me HTTP/1.1\r\nX-Pad: " + QByteArray(200000, 'a') + "\r\n\r\n";
     QTest::newRow("unknown method") << QByteArrayLiteral("BREW /api/v1/login HTTP/1.1\r\n\r\n");
-    QTest::newRow("NUL in the path") << QByteArray("GET /api/v1/me\0 HTTP/1.1\r\n\r\n", 30);
+    static constexpr char kNulInPath[] = "GET /api/v1/me\0 HTTP/1.1\r\n\r\n";
+    QTest::newRow("NUL in the path") << QByteArray(kNulInPath, sizeof kNulInPath - 1);
 }
 
 void TestCloudAccountApi::garbageOnTheWireIsRefused() {
