@@ -4,7 +4,7 @@
 #include "database/sql.h"
 #include "exceptions/app_exceptions.h"
 #include "platform/clock.h"
-#include "platform/notifier.h"
+#include "platform/notify.h"
 #include "registry/service_registry.h"
 
 #include <QDebug>
@@ -30,22 +30,6 @@ void KategoriController::setLoading(bool loading) {
     emit isLoadingChanged();
 }
 
-void KategoriController::notifySukses(const QString& message) const {
-    if (auto* notifier = m_registry.find<Notifier>())
-        notifier->sukses(message);
-}
-
-void KategoriController::notifyPeringatan(const QString& message) const {
-    if (auto* notifier = m_registry.find<Notifier>())
-        notifier->peringatan(message);
-}
-
-void KategoriController::notifyError(const QString& message) const {
-    qDebug().noquote() << "[Kategori]" << message;
-    if (auto* notifier = m_registry.find<Notifier>())
-        notifier->error(message);
-}
-
 void KategoriController::fetchKategori() {
     setLoading(true);
     try {
@@ -59,7 +43,8 @@ void KategoriController::fetchKategori() {
         m_kategoriList = std::move(list);
         emit kategoriListChanged();
     } catch (const std::exception& error) {
-        notifyError(QStringLiteral("Gagal memuat kategori: ") + errorText(error));
+        notify::error(m_registry, "[Kategori]",
+                      QStringLiteral("Gagal memuat kategori: ") + errorText(error));
     }
     setLoading(false);
 }
@@ -67,7 +52,7 @@ void KategoriController::fetchKategori() {
 void KategoriController::addKategori(const QString& nama) {
     const QString trimmed = nama.trimmed();
     if (trimmed.isEmpty()) {
-        notifyPeringatan(kNamaWajib);
+        notify::peringatan(m_registry, kNamaWajib);
         return;
     }
     try {
@@ -78,17 +63,18 @@ void KategoriController::addKategori(const QString& nama) {
                      {QStringLiteral("is_synced"), 0},
                      {QStringLiteral("created_at"), clock.nowIso()}});
     } catch (const std::exception& error) {
-        notifyError(QStringLiteral("Gagal menambahkan: ") + errorText(error));
+        notify::error(m_registry, "[Kategori]",
+                      QStringLiteral("Gagal menambahkan: ") + errorText(error));
         return;
     }
     fetchKategori();
-    notifySukses(QStringLiteral("Kategori \"%1\" berhasil ditambahkan").arg(trimmed));
+    notify::sukses(m_registry, QStringLiteral("Kategori \"%1\" berhasil ditambahkan").arg(trimmed));
 }
 
 void KategoriController::updateKategori(qint64 idKategori, const QString& nama) {
     const QString trimmed = nama.trimmed();
     if (trimmed.isEmpty()) {
-        notifyPeringatan(kNamaWajib);
+        notify::peringatan(m_registry, kNamaWajib);
         return;
     }
     try {
@@ -102,11 +88,12 @@ void KategoriController::updateKategori(qint64 idKategori, const QString& nama) 
         if (changed == 0)
             throw AppError(QStringLiteral("Kategori tidak ditemukan"));
     } catch (const std::exception& error) {
-        notifyError(QStringLiteral("Gagal memperbarui: ") + errorText(error));
+        notify::error(m_registry, "[Kategori]",
+                      QStringLiteral("Gagal memperbarui: ") + errorText(error));
         return;
     }
     fetchKategori();
-    notifySukses(QStringLiteral("Kategori diperbarui"));
+    notify::sukses(m_registry, QStringLiteral("Kategori diperbarui"));
 }
 
 void KategoriController::deleteKategori(qint64 idKategori) {
@@ -114,9 +101,10 @@ void KategoriController::deleteKategori(qint64 idKategori) {
         const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
         sql::exec(db, QStringLiteral("DELETE FROM kategori WHERE id_kategori = ?"), {idKategori});
     } catch (const std::exception& error) {
-        notifyError(QStringLiteral("Gagal menghapus kategori: ") + errorText(error));
+        notify::error(m_registry, "[Kategori]",
+                      QStringLiteral("Gagal menghapus kategori: ") + errorText(error));
         return;
     }
     fetchKategori();
-    notifySukses(QStringLiteral("Kategori berhasil dihapus"));
+    notify::sukses(m_registry, QStringLiteral("Kategori berhasil dihapus"));
 }

@@ -41,9 +41,6 @@ signals:
 
 private:
     void setLoading(bool loading);
-    void notifySukses(const QString& message) const;
-    void notifyPeringatan(const QString& message) const;
-    void notifyError(const QString& message) const;
 
     ServiceRegistry& m_registry;
     QList<Kategori> m_kategoriList;

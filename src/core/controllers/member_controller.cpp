@@ -5,7 +5,7 @@
 #include "database/sql.h"
 #include "exceptions/app_exceptions.h"
 #include "platform/clock.h"
-#include "platform/notifier.h"
+#include "platform/notify.h"
 #include "registry/service_registry.h"
 
 #include <QDebug>
@@ -13,15 +13,6 @@
 namespace {
 
 const QString kTable = QStringLiteral("member");
-
-// An optional text trimmed; a present one stays a text even when empty, since Qt binds a null
-// QString as SQL NULL.
-QVariant trimmedText(const std::optional<QString>& text) {
-    if (!text)
-        return {};
-    const QString trimmed = text->trimmed();
-    return trimmed.isNull() ? QVariant(QStringLiteral("")) : QVariant(trimmed);
-}
 
 } // namespace
 
@@ -39,17 +30,6 @@ void MemberController::setLoading(bool loading) {
     emit isLoadingChanged();
 }
 
-void MemberController::notifySukses(const QString& message) const {
-    if (auto* notifier = m_registry.find<Notifier>())
-        notifier->sukses(message);
-}
-
-void MemberController::notifyError(const QString& message) const {
-    qDebug().noquote() << "[Member]" << message;
-    if (auto* notifier = m_registry.find<Notifier>())
-        notifier->error(message);
-}
-
 void MemberController::fetchMember() {
     setLoading(true);
     try {
@@ -63,7 +43,8 @@ void MemberController::fetchMember() {
         m_memberList = std::move(list);
         emit memberListChanged();
     } catch (const std::exception& error) {
-        notifyError(QStringLiteral("Gagal memuat member: ") + errorText(error));
+        notify::error(m_registry, "[Member]",
+                      QStringLiteral("Gagal memuat member: ") + errorText(error));
     }
     setLoading(false);
 }
@@ -106,17 +87,18 @@ void MemberController::addMember(const Member& member) {
         row.remove(QStringLiteral("id_member"));
         row.insert(QStringLiteral("kode_member"), kode);
         row.insert(QStringLiteral("nama"), nama);
-        row.insert(QStringLiteral("alamat"), trimmedText(member.alamat));
-        row.insert(QStringLiteral("telepon"), trimmedText(member.telepon));
+        row.insert(QStringLiteral("alamat"), sql::trimmedText(member.alamat));
+        row.insert(QStringLiteral("telepon"), sql::trimmedText(member.telepon));
         row.insert(QStringLiteral("created_at"), clock.nowIso());
         sql::insert(db, kTable, row);
         transaction.commit();
     } catch (const std::exception& error) {
-        notifyError(QStringLiteral("Gagal menambahkan member: ") + errorText(error));
+        notify::error(m_registry, "[Member]",
+                      QStringLiteral("Gagal menambahkan member: ") + errorText(error));
         return;
     }
     fetchMember();
-    notifySukses(QStringLiteral("Member \"%1\" berhasil ditambahkan").arg(nama));
+    notify::sukses(m_registry, QStringLiteral("Member \"%1\" berhasil ditambahkan").arg(nama));
 }
 
 void MemberController::updateMember(const Member& member) {
@@ -132,19 +114,20 @@ void MemberController::updateMember(const Member& member) {
         // The code is fixed at creation: whatever the record carries, the stored one stays.
         const QVariantMap row{
             {QStringLiteral("nama"), nama},
-            {QStringLiteral("alamat"), trimmedText(member.alamat)},
-            {QStringLiteral("telepon"), trimmedText(member.telepon)},
+            {QStringLiteral("alamat"), sql::trimmedText(member.alamat)},
+            {QStringLiteral("telepon"), sql::trimmedText(member.telepon)},
             {QStringLiteral("updated_at"), clock.nowIso()},
             {QStringLiteral("is_synced"), 0},
         };
         if (sql::update(db, kTable, row, QStringLiteral("id_member = ?"), {*member.id_member}) == 0)
             throw AppError(QStringLiteral("Member tidak ditemukan"));
     } catch (const std::exception& error) {
-        notifyError(QStringLiteral("Gagal memperbarui member: ") + errorText(error));
+        notify::error(m_registry, "[Member]",
+                      QStringLiteral("Gagal memperbarui member: ") + errorText(error));
         return;
     }
     fetchMember();
-    notifySukses(QStringLiteral("Member diperbarui"));
+    notify::sukses(m_registry, QStringLiteral("Member diperbarui"));
 }
 
 void MemberController::deleteMember(qint64 idMember) {
@@ -152,9 +135,10 @@ void MemberController::deleteMember(qint64 idMember) {
         const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
         sql::exec(db, QStringLiteral("DELETE FROM member WHERE id_member = ?"), {idMember});
     } catch (const std::exception& error) {
-        notifyError(QStringLiteral("Gagal menghapus member: ") + errorText(error));
+        notify::error(m_registry, "[Member]",
+                      QStringLiteral("Gagal menghapus member: ") + errorText(error));
         return;
     }
     fetchMember();
-    notifySukses(QStringLiteral("Member berhasil dihapus"));
+    notify::sukses(m_registry, QStringLiteral("Member berhasil dihapus"));
 }

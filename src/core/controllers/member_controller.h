@@ -46,8 +46,6 @@ signals:
 private:
     void setLoading(bool loading);
     QString _generateKodeMember(const QSqlDatabase& db, const QDate& today) const;
-    void notifySukses(const QString& message) const;
-    void notifyError(const QString& message) const;
 
     ServiceRegistry& m_registry;
     QList<Member> m_memberList;

@@ -6,7 +6,7 @@
 #include "exceptions/app_exceptions.h"
 #include "models/map_reader.h"
 #include "platform/clock.h"
-#include "platform/notifier.h"
+#include "platform/notify.h"
 #include "registry/service_registry.h"
 
 #include <QDebug>
@@ -14,15 +14,6 @@
 namespace {
 
 const QString kTable = QStringLiteral("produk");
-
-// A present text stays a text even when empty, since Qt binds a null QString as SQL NULL.
-QString presentText(const QString& text) {
-    return text.isNull() ? QStringLiteral("") : text;
-}
-
-QVariant optionalText(const std::optional<QString>& text) {
-    return text ? QVariant(presentText(*text)) : QVariant();
-}
 
 } // namespace
 
@@ -40,17 +31,6 @@ void ProdukController::setLoading(bool loading) {
     emit isLoadingChanged();
 }
 
-void ProdukController::notifySukses(const QString& message) const {
-    if (auto* notifier = m_registry.find<Notifier>())
-        notifier->sukses(message);
-}
-
-void ProdukController::notifyError(const QString& message) const {
-    qDebug().noquote() << "[Produk]" << message;
-    if (auto* notifier = m_registry.find<Notifier>())
-        notifier->error(message);
-}
-
 void ProdukController::fetchProduk() {
     setLoading(true);
     try {
@@ -61,7 +41,8 @@ void ProdukController::fetchProduk() {
         m_produkList = std::move(list);
         emit produkListChanged();
     } catch (const std::exception& error) {
-        notifyError(QStringLiteral("Gagal memuat produk: ") + errorText(error));
+        notify::error(m_registry, "[Produk]",
+                      QStringLiteral("Gagal memuat produk: ") + errorText(error));
     }
     setLoading(false);
 }
@@ -93,9 +74,9 @@ void ProdukController::addProduk(const Produk& produk) {
         sql::Transaction transaction(db);
 
         const QString kode =
-            produk.kode_produk ? presentText(*produk.kode_produk) : _generateKodeProduk(db);
+            produk.kode_produk ? sql::presentText(*produk.kode_produk) : _generateKodeProduk(db);
         const QString barcode =
-            produk.barcode ? presentText(*produk.barcode)
+            produk.barcode ? sql::presentText(*produk.barcode)
                            : CodeGenerator::generatedBarcode(clock.now().toMSecsSinceEpoch());
 
         QVariantMap row = produk.toMap();
@@ -103,16 +84,17 @@ void ProdukController::addProduk(const Produk& produk) {
         row.insert(QStringLiteral("nama_produk"), nama);
         row.insert(QStringLiteral("kode_produk"), kode);
         row.insert(QStringLiteral("barcode"), barcode);
-        row.insert(QStringLiteral("merk"), optionalText(produk.merk));
+        row.insert(QStringLiteral("merk"), sql::optionalText(produk.merk));
         row.insert(QStringLiteral("created_at"), clock.nowIso());
         sql::insert(db, kTable, row);
         transaction.commit();
     } catch (const std::exception& error) {
-        notifyError(QStringLiteral("Gagal menambahkan produk: ") + errorText(error));
+        notify::error(m_registry, "[Produk]",
+                      QStringLiteral("Gagal menambahkan produk: ") + errorText(error));
         return;
     }
     fetchProduk();
-    notifySukses(QStringLiteral("Produk \"%1\" berhasil ditambahkan").arg(nama));
+    notify::sukses(m_registry, QStringLiteral("Produk \"%1\" berhasil ditambahkan").arg(nama));
 }
 
 void ProdukController::updateProduk(const Produk& produk) {
@@ -130,18 +112,19 @@ void ProdukController::updateProduk(const Produk& produk) {
         row.remove(QStringLiteral("id_produk"));
         row.remove(QStringLiteral("kode_produk"));
         row.insert(QStringLiteral("nama_produk"), nama);
-        row.insert(QStringLiteral("barcode"), optionalText(produk.barcode));
-        row.insert(QStringLiteral("merk"), optionalText(produk.merk));
+        row.insert(QStringLiteral("barcode"), sql::optionalText(produk.barcode));
+        row.insert(QStringLiteral("merk"), sql::optionalText(produk.merk));
         row.insert(QStringLiteral("updated_at"), clock.nowIso());
         row.insert(QStringLiteral("is_synced"), 0);
         if (sql::update(db, kTable, row, QStringLiteral("id_produk = ?"), {*produk.id_produk}) == 0)
             throw AppError(QStringLiteral("Produk tidak ditemukan"));
     } catch (const std::exception& error) {
-        notifyError(QStringLiteral("Gagal memperbarui: ") + errorText(error));
+        notify::error(m_registry, "[Produk]",
+                      QStringLiteral("Gagal memperbarui: ") + errorText(error));
         return;
     }
     fetchProduk();
-    notifySukses(QStringLiteral("Produk diperbarui"));
+    notify::sukses(m_registry, QStringLiteral("Produk diperbarui"));
 }
 
 void ProdukController::deleteProduk(qint64 idProduk) {
@@ -149,11 +132,12 @@ void ProdukController::deleteProduk(qint64 idProduk) {
         const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
         sql::exec(db, QStringLiteral("DELETE FROM produk WHERE id_produk = ?"), {idProduk});
     } catch (const std::exception& error) {
-        notifyError(QStringLiteral("Gagal menghapus produk: ") + errorText(error));
+        notify::error(m_registry, "[Produk]",
+                      QStringLiteral("Gagal menghapus produk: ") + errorText(error));
         return;
     }
     fetchProduk();
-    notifySukses(QStringLiteral("Produk berhasil dihapus"));
+    notify::sukses(m_registry, QStringLiteral("Produk berhasil dihapus"));
 }
 
 std::optional<QHash<qint64, qint64>> ProdukController::fetchSalesData() {
@@ -174,7 +158,8 @@ std::optional<QHash<qint64, qint64>> ProdukController::fetchSalesData() {
         }
         return salesData;
     } catch (const std::exception& error) {
-        notifyError(QStringLiteral("Gagal memuat data penjualan: ") + errorText(error));
+        notify::error(m_registry, "[Produk]",
+                      QStringLiteral("Gagal memuat data penjualan: ") + errorText(error));
         return std::nullopt;
     }
 }

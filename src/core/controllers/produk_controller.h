@@ -53,8 +53,6 @@ signals:
 private:
     void setLoading(bool loading);
     QString _generateKodeProduk(const QSqlDatabase& db) const;
-    void notifySukses(const QString& message) const;
-    void notifyError(const QString& message) const;
 
     ServiceRegistry& m_registry;
     QList<Produk> m_produkList;

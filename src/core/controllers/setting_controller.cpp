@@ -3,7 +3,7 @@
 #include "database/db_helper.h"
 #include "database/sql.h"
 #include "exceptions/app_exceptions.h"
-#include "platform/notifier.h"
+#include "platform/notify.h"
 #include "registry/service_registry.h"
 
 #include <QDebug>
@@ -57,13 +57,12 @@ bool SettingController::save(const Setting& setting) {
                         QStringLiteral("id_setting = ?"), {rowId});
         }
     } catch (const std::exception& error) {
-        if (auto* notifier = m_registry.find<Notifier>())
-            notifier->error(QStringLiteral("Gagal menyimpan pengaturan: ") + errorText(error));
+        notify::error(m_registry, "[Setting]",
+                      QStringLiteral("Gagal menyimpan pengaturan: ") + errorText(error));
         return false;
     }
     m_setting = stored;
     emit settingChanged();
-    if (auto* notifier = m_registry.find<Notifier>())
-        notifier->sukses(QStringLiteral("Pengaturan berhasil disimpan"));
+    notify::sukses(m_registry, QStringLiteral("Pengaturan berhasil disimpan"));
     return true;
 }

@@ -4,7 +4,7 @@
 #include "database/sql.h"
 #include "exceptions/app_exceptions.h"
 #include "platform/clock.h"
-#include "platform/notifier.h"
+#include "platform/notify.h"
 #include "registry/service_registry.h"
 
 #include <QDebug>
@@ -12,15 +12,6 @@
 namespace {
 
 const QString kTable = QStringLiteral("supplier");
-
-// An optional text trimmed; a present one stays a text even when empty, since Qt binds a null
-// QString as SQL NULL.
-QVariant trimmedText(const std::optional<QString>& text) {
-    if (!text)
-        return {};
-    const QString trimmed = text->trimmed();
-    return trimmed.isNull() ? QVariant(QStringLiteral("")) : QVariant(trimmed);
-}
 
 } // namespace
 
@@ -38,17 +29,6 @@ void SupplierController::setLoading(bool loading) {
     emit isLoadingChanged();
 }
 
-void SupplierController::notifySukses(const QString& message) const {
-    if (auto* notifier = m_registry.find<Notifier>())
-        notifier->sukses(message);
-}
-
-void SupplierController::notifyError(const QString& message) const {
-    qDebug().noquote() << "[Supplier]" << message;
-    if (auto* notifier = m_registry.find<Notifier>())
-        notifier->error(message);
-}
-
 void SupplierController::fetchSupplier() {
     setLoading(true);
     try {
@@ -62,7 +42,8 @@ void SupplierController::fetchSupplier() {
         m_supplierList = std::move(list);
         emit supplierListChanged();
     } catch (const std::exception& error) {
-        notifyError(QStringLiteral("Gagal memuat supplier: ") + errorText(error));
+        notify::error(m_registry, "[Supplier]",
+                      QStringLiteral("Gagal memuat supplier: ") + errorText(error));
     }
     setLoading(false);
 }
@@ -78,16 +59,17 @@ void SupplierController::addSupplier(const Supplier& supplier) {
         QVariantMap row = supplier.toMap();
         row.remove(QStringLiteral("id_supplier"));
         row.insert(QStringLiteral("nama"), nama);
-        row.insert(QStringLiteral("alamat"), trimmedText(supplier.alamat));
-        row.insert(QStringLiteral("telepon"), trimmedText(supplier.telepon));
+        row.insert(QStringLiteral("alamat"), sql::trimmedText(supplier.alamat));
+        row.insert(QStringLiteral("telepon"), sql::trimmedText(supplier.telepon));
         row.insert(QStringLiteral("created_at"), clock.nowIso());
         sql::insert(db, kTable, row);
     } catch (const std::exception& error) {
-        notifyError(QStringLiteral("Gagal menambahkan supplier: ") + errorText(error));
+        notify::error(m_registry, "[Supplier]",
+                      QStringLiteral("Gagal menambahkan supplier: ") + errorText(error));
         return;
     }
     fetchSupplier();
-    notifySukses(QStringLiteral("Supplier \"%1\" berhasil ditambahkan").arg(nama));
+    notify::sukses(m_registry, QStringLiteral("Supplier \"%1\" berhasil ditambahkan").arg(nama));
 }
 
 void SupplierController::updateSupplier(const Supplier& supplier) {
@@ -102,8 +84,8 @@ void SupplierController::updateSupplier(const Supplier& supplier) {
 
         const QVariantMap row{
             {QStringLiteral("nama"), nama},
-            {QStringLiteral("alamat"), trimmedText(supplier.alamat)},
-            {QStringLiteral("telepon"), trimmedText(supplier.telepon)},
+            {QStringLiteral("alamat"), sql::trimmedText(supplier.alamat)},
+            {QStringLiteral("telepon"), sql::trimmedText(supplier.telepon)},
             {QStringLiteral("updated_at"), clock.nowIso()},
             {QStringLiteral("is_synced"), 0},
         };
@@ -111,11 +93,12 @@ void SupplierController::updateSupplier(const Supplier& supplier) {
                         {*supplier.id_supplier}) == 0)
             throw AppError(QStringLiteral("Supplier tidak ditemukan"));
     } catch (const std::exception& error) {
-        notifyError(QStringLiteral("Gagal memperbarui supplier: ") + errorText(error));
+        notify::error(m_registry, "[Supplier]",
+                      QStringLiteral("Gagal memperbarui supplier: ") + errorText(error));
         return;
     }
     fetchSupplier();
-    notifySukses(QStringLiteral("Supplier diperbarui"));
+    notify::sukses(m_registry, QStringLiteral("Supplier diperbarui"));
 }
 
 void SupplierController::deleteSupplier(qint64 idSupplier) {
@@ -123,9 +106,10 @@ void SupplierController::deleteSupplier(qint64 idSupplier) {
         const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
         sql::exec(db, QStringLiteral("DELETE FROM supplier WHERE id_supplier = ?"), {idSupplier});
     } catch (const std::exception& error) {
-        notifyError(QStringLiteral("Gagal menghapus supplier: ") + errorText(error));
+        notify::error(m_registry, "[Supplier]",
+                      QStringLiteral("Gagal menghapus supplier: ") + errorText(error));
         return;
     }
     fetchSupplier();
-    notifySukses(QStringLiteral("Supplier berhasil dihapus"));
+    notify::sukses(m_registry, QStringLiteral("Supplier berhasil dihapus"));
 }

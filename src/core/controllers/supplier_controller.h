@@ -42,8 +42,6 @@ signals:
 
 private:
     void setLoading(bool loading);
-    void notifySukses(const QString& message) const;
-    void notifyError(const QString& message) const;
 
     ServiceRegistry& m_registry;
     QList<Supplier> m_supplierList;

@@ -10,7 +10,7 @@
 #include "kasir/kasir_math.h"
 #include "kasir/transaction_listener.h"
 #include "platform/clock.h"
-#include "platform/notifier.h"
+#include "platform/notify.h"
 #include "registry/service_registry.h"
 #include "services/api_service.h"
 
@@ -90,22 +90,6 @@ void TransaksiController::onClose() {
 
 // --- Toasts ---------------------------------------------------------------------------------
 
-void TransaksiController::peringatan(const QString& message) const {
-    if (auto* notifier = m_registry.find<Notifier>())
-        notifier->peringatan(message);
-}
-
-void TransaksiController::sukses(const QString& message) const {
-    if (auto* notifier = m_registry.find<Notifier>())
-        notifier->sukses(message);
-}
-
-void TransaksiController::error(const QString& message) const {
-    qDebug().noquote() << "[Transaksi]" << message;
-    if (auto* notifier = m_registry.find<Notifier>())
-        notifier->error(message);
-}
-
 // --- Cart -----------------------------------------------------------------------------------
 
 qsizetype TransaksiController::indexOf(const Produk& produk) const {
@@ -125,7 +109,7 @@ void TransaksiController::addToCart(const Produk& produk) {
     const qsizetype index = indexOf(produk);
     if (index < 0) {
         if (produk.stok < 1) {
-            peringatan(QStringLiteral("Stok %1 habis").arg(produk.nama_produk));
+            notify::peringatan(m_registry, QStringLiteral("Stok %1 habis").arg(produk.nama_produk));
         } else {
             m_cart.append(CartItem{produk, 1});
             notifyCartChanged();
@@ -136,7 +120,8 @@ void TransaksiController::addToCart(const Produk& produk) {
             ++line.jumlah;
             notifyCartChanged();
         } else {
-            peringatan(QStringLiteral("Stok %1 tidak mencukupi").arg(produk.nama_produk));
+            notify::peringatan(m_registry,
+                               QStringLiteral("Stok %1 tidak mencukupi").arg(produk.nama_produk));
         }
     }
     _scheduleRecalculate();
@@ -152,7 +137,7 @@ void TransaksiController::ubahJumlah(const Produk& produk, qint64 jumlah) {
     }
     CartItem& line = m_cart[index];
     if (jumlah > line.produk.stok) {
-        peringatan(QStringLiteral("Stok tidak mencukupi"));
+        notify::peringatan(m_registry, QStringLiteral("Stok tidak mencukupi"));
         return;
     }
     line.jumlah = jumlah;
@@ -354,7 +339,7 @@ QCoro::Task<void> TransaksiController::recalculatePayment(bool showError) {
                                  ? message.toString()
                                  : QStringLiteral("Kalkulasi pembayaran gagal");
         if (showError)
-            peringatan(text);
+            notify::peringatan(m_registry, text);
         setPaymentError(text);
         setUseServerCalculation(false);
         co_return;
@@ -381,14 +366,15 @@ QCoro::Task<void> TransaksiController::recalculatePayment(bool showError) {
     setUseServerCalculation(false);
     setPaymentError(failure);
     if (showError)
-        error(QStringLiteral("Gagal hitung pembayaran server: ") + failure);
+        notify::error(m_registry, "[Transaksi]",
+                      QStringLiteral("Gagal hitung pembayaran server: ") + failure);
 }
 
 // --- Completing a sale ----------------------------------------------------------------------
 
 QCoro::Task<void> TransaksiController::prosesTransaksi() {
     if (m_cart.isEmpty()) {
-        peringatan(QStringLiteral("Keranjang kosong"));
+        notify::peringatan(m_registry, QStringLiteral("Keranjang kosong"));
         co_return;
     }
     // A second BAYAR while the first is still pricing would store the cart twice.
@@ -405,7 +391,7 @@ QCoro::Task<void> TransaksiController::prosesTransaksi() {
             co_return;
     }
     if (m_cart.isEmpty()) {
-        peringatan(QStringLiteral("Keranjang kosong"));
+        notify::peringatan(m_registry, QStringLiteral("Keranjang kosong"));
         setProcessing(false);
         co_return;
     }
@@ -414,7 +400,7 @@ QCoro::Task<void> TransaksiController::prosesTransaksi() {
     const qint64 totalAkhir = useServer ? m_figures.totalBayar : _fallbackTotalAkhir();
     const qint64 kembalian = useServer ? m_figures.serverKembalian : m_uangBayar - totalAkhir;
     if (m_uangBayar < totalAkhir) {
-        peringatan(QStringLiteral("Uang pembayaran kurang"));
+        notify::peringatan(m_registry, QStringLiteral("Uang pembayaran kurang"));
         setProcessing(false);
         co_return;
     }
@@ -428,7 +414,8 @@ QCoro::Task<void> TransaksiController::prosesTransaksi() {
         setProcessing(false);
         emit transaksiBerhasil(nota);
     } catch (const std::exception& e) {
-        error(QStringLiteral("Gagal memproses transaksi: ") + errorText(e));
+        notify::error(m_registry, "[Transaksi]",
+                      QStringLiteral("Gagal memproses transaksi: ") + errorText(e));
         setProcessing(false);
     }
 }
@@ -556,7 +543,7 @@ void TransaksiController::_refreshAfterSale() {
 
 bool TransaksiController::simpanDraft(const QString& nama) {
     if (m_cart.isEmpty()) {
-        peringatan(QStringLiteral("Keranjang kosong"));
+        notify::peringatan(m_registry, QStringLiteral("Keranjang kosong"));
         return false;
     }
     try {
@@ -591,7 +578,7 @@ bool TransaksiController::simpanDraft(const QString& nama) {
     setUangBayar(0);
     setDiskonPersen(0);
     setSelectedMemberId(std::nullopt);
-    sukses(QStringLiteral("Draft \"%1\" berhasil disimpan").arg(nama));
+    notify::sukses(m_registry, QStringLiteral("Draft \"%1\" berhasil disimpan").arg(nama));
     return true;
 }
 
@@ -653,7 +640,7 @@ bool TransaksiController::loadDraft(qint64 idDraft) {
     // Deleted only now that the cart holds it: a failure here keeps the draft, never loses it.
     if (!hapusDraft(idDraft))
         qDebug().noquote() << "[Transaksi] draft" << idDraft << "dipulihkan tetapi tidak terhapus";
-    sukses(QStringLiteral("Keranjang berhasil dipulihkan dari draft"));
+    notify::sukses(m_registry, QStringLiteral("Keranjang berhasil dipulihkan dari draft"));
     return true;
 }
 
@@ -718,7 +705,8 @@ bool TransaksiController::submitPencarian(const QString& text) {
         return false;
     const std::optional<Produk> produk = cariProduk(trimmed);
     if (!produk) {
-        peringatan(QStringLiteral("Produk \"%1\" tidak ditemukan").arg(trimmed));
+        notify::peringatan(m_registry,
+                           QStringLiteral("Produk \"%1\" tidak ditemukan").arg(trimmed));
         return false;
     }
     addToCart(*produk);

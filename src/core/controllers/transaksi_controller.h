@@ -220,10 +220,6 @@ private:
 
     ProdukLookup* lookup();
 
-    void peringatan(const QString& message) const;
-    void sukses(const QString& message) const;
-    void error(const QString& message) const;
-
     ServiceRegistry& m_registry;
 
     QList<CartItem> m_cart;

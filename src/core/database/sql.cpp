@@ -59,6 +59,18 @@ void forEachRow(const QSqlDatabase& db, const QString& statement, const QVariant
         throw DatabaseError(query.lastError().text());
 }
 
+QString presentText(const QString& text) {
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
+QVariant optionalText(const std::optional<QString>& text) {
+    return text ? QVariant(presentText(*text)) : QVariant();
+}
+
+QVariant trimmedText(const std::optional<QString>& text) {
+    return text ? QVariant(presentText(text->trimmed())) : QVariant();
+}
+
 Rows select(const QSqlDatabase& db, const QString& statement, const QVariantList& binds) {
     QSqlQuery query = run(db, statement, binds);
     Rows rows;

@@ -35,6 +35,13 @@ qint64 insert(const QSqlDatabase& db, const QString& table, const QVariantMap& v
 int update(const QSqlDatabase& db, const QString& table, const QVariantMap& values,
            const QString& where, const QVariantList& whereBinds);
 
+// Text values for binding. Qt binds a null QString as SQL NULL, so a present text is kept a text
+// even when empty; an absent optional text is NULL.
+QString presentText(const QString& text);
+QVariant optionalText(const std::optional<QString>& text);
+// The same for an optional text stored trimmed.
+QVariant trimmedText(const std::optional<QString>& text);
+
 // A transaction that rolls back unless commit() was called.
 class Transaction final {
 public:

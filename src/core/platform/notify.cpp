@@ -1,0 +1,26 @@
+#include "platform/notify.h"
+
+#include "platform/notifier.h"
+#include "registry/service_registry.h"
+
+#include <QDebug>
+
+namespace notify {
+
+void sukses(const ServiceRegistry& registry, const QString& message) {
+    if (auto* notifier = registry.find<Notifier>())
+        notifier->sukses(message);
+}
+
+void peringatan(const ServiceRegistry& registry, const QString& message) {
+    if (auto* notifier = registry.find<Notifier>())
+        notifier->peringatan(message);
+}
+
+void error(const ServiceRegistry& registry, const char* tag, const QString& message) {
+    qDebug().noquote() << tag << message;
+    if (auto* notifier = registry.find<Notifier>())
+        notifier->error(message);
+}
+
+} // namespace notify
