@@ -17,6 +17,11 @@ void peringatan(const ServiceRegistry& registry, const QString& message) {
         notifier->peringatan(message);
 }
 
+void info(const ServiceRegistry& registry, const QString& message) {
+    if (auto* notifier = registry.find<Notifier>())
+        notifier->info(message);
+}
+
 void error(const ServiceRegistry& registry, const char* tag, const QString& message) {
     qDebug().noquote() << tag << message;
     if (auto* notifier = registry.find<Notifier>())

@@ -92,6 +92,10 @@ void Theme::repolish(QWidget* widget) {
     widget->update();
 }
 
+QIcon Theme::namedIcon(const QString& name, const QColor& color, int size) {
+    return tintedIcon(QStringLiteral(":/icons/%1.svg").arg(name), color, size);
+}
+
 QIcon Theme::tintedIcon(const QString& svgPath, const QColor& color, int size) {
     QSvgRenderer renderer(svgPath);
     QIcon icon;

@@ -52,6 +52,8 @@ public:
 
     // An SVG (resource path) drawn in one colour, for app-bar and toolbar icons.
     static QIcon tintedIcon(const QString& svgPath, const QColor& color, int size = 24);
+    // The same for one of the program's icons by name ("print" is :/icons/print.svg).
+    static QIcon namedIcon(const QString& name, const QColor& color, int size = 24);
 
     static QString styleSheet();
 

@@ -38,7 +38,7 @@ constexpr int kFormWidth = 420;
 constexpr int kBrandMaxWidth = 700;
 
 QIcon icon(const QString& name, const QColor& color, int size = 20) {
-    return Theme::tintedIcon(QStringLiteral(":/icons/%1.svg").arg(name), color, size);
+    return Theme::namedIcon(name, color, size);
 }
 
 // Dark blue, with a darker translucent layer over it.

@@ -1,6 +1,6 @@
 #include "views/kategori/kategori_view.h"
 
-#include "platform/notifier.h"
+#include "platform/notify.h"
 #include "registry/service_registry.h"
 #include "theme/theme.h"
 #include "widgets/busy_spinner.h"
@@ -187,8 +187,7 @@ void KategoriView::showFormDialog(const std::optional<Kategori>& existing) {
     connect(dialog, &FormDialog::confirmRequested, dialog, [this, dialog, nama, editing, id] {
         const QString trimmed = nama->text().trimmed();
         if (trimmed.isEmpty()) {
-            if (auto* notifier = m_registry.find<Notifier>())
-                notifier->peringatan(QStringLiteral("Nama kategori wajib diisi"));
+            notify::peringatan(m_registry, QStringLiteral("Nama kategori wajib diisi"));
             return;
         }
         dialog->accept();

@@ -89,9 +89,7 @@ QLabel* BarrierDialog::addTitle(const QString& text, const QString& iconName,
     if (!iconName.isEmpty()) {
         auto* icon = new QLabel(m_card);
         icon->setObjectName(QStringLiteral("dialogIcon"));
-        icon->setPixmap(
-            Theme::tintedIcon(QStringLiteral(":/icons/%1.svg").arg(iconName), iconColor, 28)
-                .pixmap(28, 28));
+        icon->setPixmap(Theme::namedIcon(iconName, iconColor, 28).pixmap(28, 28));
         icon->setFixedSize(28, 28);
         row->addWidget(icon);
     }

@@ -30,9 +30,7 @@ LainnyaMenu::LainnyaMenu(int currentIndex, QWidget* parent) : QMenu(parent) {
         row->setContentsMargins(12, 9, 12, 9);
         row->setSpacing(12);
         auto* symbol = new QLabel(button);
-        symbol->setPixmap(
-            Theme::tintedIcon(QStringLiteral(":/icons/%1.svg").arg(entry.icon), color, 22)
-                .pixmap(22, 22));
+        symbol->setPixmap(Theme::namedIcon(entry.icon, color, 22).pixmap(22, 22));
         symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(symbol);
         auto* label = new QLabel(entry.label, button);

@@ -20,7 +20,7 @@ namespace {
 const QColor kAmber(0xFF, 0xC1, 0x07);
 
 QIcon whiteIcon(const QString& name, int size = 22) {
-    return Theme::tintedIcon(QStringLiteral(":/icons/%1.svg").arg(name), Qt::white, size);
+    return Theme::namedIcon(name, Qt::white, size);
 }
 
 QToolButton* iconButton(const QString& icon, const QString& tooltip, const QString& objectName,

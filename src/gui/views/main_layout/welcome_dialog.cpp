@@ -69,8 +69,7 @@ QPushButton* WelcomeDialog::addTile(Choice choice, const QString& icon, const QC
                               .arg(tint.green())
                               .arg(tint.blue())
                               .arg(tint.alpha()));
-    symbol->setPixmap(
-        Theme::tintedIcon(QStringLiteral(":/icons/%1.svg").arg(icon), color, 24).pixmap(24, 24));
+    symbol->setPixmap(Theme::namedIcon(icon, color, 24).pixmap(24, 24));
     row->addWidget(symbol);
 
     auto* texts = new QVBoxLayout();

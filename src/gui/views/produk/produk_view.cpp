@@ -1,7 +1,7 @@
 #include "views/produk/produk_view.h"
 
 #include "barcode_printer.h"
-#include "platform/notifier.h"
+#include "platform/notify.h"
 #include "registry/service_registry.h"
 #include "theme/theme.h"
 #include "views/produk/produk_form_dialog.h"
@@ -616,8 +616,7 @@ void ProdukView::rebuildRows() {
 void ProdukView::showFormDialog(const std::optional<Produk>& existing) {
     const QList<Kategori>& kategoriList = kategoriController().kategoriList();
     if (kategoriList.isEmpty()) {
-        if (auto* notifier = m_registry.find<Notifier>())
-            notifier->peringatan(kNoKategori);
+        notify::peringatan(m_registry, kNoKategori);
         return;
     }
     auto* dialog = new ProdukFormDialog(kategoriList, existing, m_scanLauncher, this);

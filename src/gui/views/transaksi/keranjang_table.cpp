@@ -18,10 +18,6 @@ const QColor kRed(0xC0, 0x39, 0x2B);
 const QColor kOrange(0xD3, 0x54, 0x00);
 const QColor kGreen(0x1E, 0x84, 0x49);
 
-QIcon svgIcon(const QString& name, const QColor& color, int size) {
-    return Theme::tintedIcon(QStringLiteral(":/icons/%1.svg").arg(name), color, size);
-}
-
 QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment) {
     auto* item = new QTableWidgetItem(text);
     item->setTextAlignment(alignment | Qt::AlignVCenter);
@@ -34,7 +30,7 @@ QToolButton* roundButton(const QString& icon, const QColor& color, const QString
                          const QString& objectName, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
-    button->setIcon(svgIcon(icon, color, 18));
+    button->setIcon(Theme::namedIcon(icon, color, 18));
     button->setIconSize(QSize(18, 18));
     button->setFixedSize(30, 30);
     button->setToolTip(name);
@@ -70,7 +66,7 @@ QWidget* KeranjangTable::buildEmptyState() {
     auto* icon = new QLabel(page);
     icon->setObjectName(QStringLiteral("emptyCartIcon"));
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(svgIcon(QStringLiteral("shopping_cart"), QColor(0xB7, 0xBE, 0xC8), 72)
+    icon->setPixmap(Theme::namedIcon(QStringLiteral("shopping_cart"), QColor(0xB7, 0xBE, 0xC8), 72)
                         .pixmap(72, 72, QIcon::Normal));
     column->addWidget(icon);
     column->addSpacing(8);
@@ -172,7 +168,7 @@ QWidget* KeranjangTable::buildCartPage() {
     m_summary->setStyleSheet(QStringLiteral("color: #3F434A;"));
     row->addWidget(m_summary);
     row->addStretch(1);
-    m_kosongkan = new QPushButton(svgIcon(QStringLiteral("delete"), kRed, 18),
+    m_kosongkan = new QPushButton(Theme::namedIcon(QStringLiteral("delete"), kRed, 18),
                                   QStringLiteral("Kosongkan"), footer);
     m_kosongkan->setObjectName(QStringLiteral("kosongkanButton"));
     m_kosongkan->setFocusPolicy(Qt::NoFocus);

@@ -15,15 +15,11 @@ namespace {
 const QColor kRed(0xC0, 0x39, 0x2B);
 const QColor kGreen(0x1E, 0x84, 0x49);
 
-QIcon svgIcon(const QString& name, const QColor& color, int size) {
-    return Theme::tintedIcon(QStringLiteral(":/icons/%1.svg").arg(name), color, size);
-}
-
 QToolButton* actionButton(const QString& icon, const QColor& color, const QString& name,
                           const QString& objectName, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
-    button->setIcon(svgIcon(icon, color, 22));
+    button->setIcon(Theme::namedIcon(icon, color, 22));
     button->setIconSize(QSize(22, 22));
     button->setFixedSize(36, 36);
     button->setToolTip(name);
@@ -49,7 +45,7 @@ MuatDraftDialog::MuatDraftDialog(const QList<QVariantMap>& drafts, QWidget* pare
     auto* heading = new QHBoxLayout();
     heading->setSpacing(10);
     auto* icon = new QLabel(this);
-    icon->setPixmap(svgIcon(QStringLiteral("bookmark"), Theme::seed(), 24).pixmap(24, 24));
+    icon->setPixmap(Theme::namedIcon(QStringLiteral("bookmark"), Theme::seed(), 24).pixmap(24, 24));
     heading->addWidget(icon);
     auto* titleLabel = new QLabel(title, this);
     titleLabel->setObjectName(QStringLiteral("muatDraftTitle"));
@@ -118,7 +114,7 @@ QWidget* MuatDraftDialog::makeRow(const QVariantMap& draft, int index, QWidget* 
     line->setSpacing(12);
 
     auto* icon = new QLabel(row);
-    icon->setPixmap(svgIcon(QStringLiteral("restore"), Theme::seed(), 24).pixmap(24, 24));
+    icon->setPixmap(Theme::namedIcon(QStringLiteral("restore"), Theme::seed(), 24).pixmap(24, 24));
     icon->setStyleSheet(QStringLiteral("border: none;"));
     line->addWidget(icon);
 

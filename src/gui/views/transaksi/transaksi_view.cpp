@@ -6,7 +6,7 @@
 #include "exceptions/app_exceptions.h"
 #include "nota_printer.h"
 #include "platform/clock.h"
-#include "platform/notifier.h"
+#include "platform/notify.h"
 #include "registry/service_registry.h"
 #include "theme/theme.h"
 #include "utils/camera_scanner.h"
@@ -39,10 +39,6 @@
 #include <algorithm>
 
 namespace {
-
-QIcon svgIcon(const QString& name, const QColor& color, int size = 24) {
-    return Theme::tintedIcon(QStringLiteral(":/icons/%1.svg").arg(name), color, size);
-}
 
 QString onlyDigits(const QString& text) {
     QString digits;
@@ -198,11 +194,6 @@ void TransaksiView::acquireControllers() {
     }
 }
 
-void TransaksiView::peringatan(const QString& message) const {
-    if (auto* notifier = m_registry.find<Notifier>())
-        notifier->peringatan(message);
-}
-
 // --- Layout ---------------------------------------------------------------------------------
 
 QWidget* TransaksiView::buildHeader() {
@@ -225,7 +216,8 @@ QWidget* TransaksiView::buildHeader() {
     tile->setObjectName(QStringLiteral("kasirIcon"));
     tile->setFixedSize(40, 40);
     tile->setAlignment(Qt::AlignCenter);
-    tile->setPixmap(svgIcon(QStringLiteral("point_of_sale"), Theme::seed(), 24).pixmap(24, 24));
+    tile->setPixmap(
+        Theme::namedIcon(QStringLiteral("point_of_sale"), Theme::seed(), 24).pixmap(24, 24));
     tile->setStyleSheet(QStringLiteral("background: #E3EDF6; border-radius: 10px;"));
     row->addWidget(tile);
     auto* title = new QLabel(QStringLiteral("Kasir POS"), header);
@@ -235,12 +227,13 @@ QWidget* TransaksiView::buildHeader() {
     row->addWidget(title);
     row->addStretch(1);
 
-    auto* simpan = new QPushButton(svgIcon(QStringLiteral("bookmark_add"), Theme::seed(), 20),
-                                   QStringLiteral("Simpan Draft"), header);
+    auto* simpan =
+        new QPushButton(Theme::namedIcon(QStringLiteral("bookmark_add"), Theme::seed(), 20),
+                        QStringLiteral("Simpan Draft"), header);
     simpan->setObjectName(QStringLiteral("simpanDraftButton"));
     simpan->setFocusPolicy(Qt::NoFocus);
     simpan->setCursor(Qt::PointingHandCursor);
-    auto* muat = new QPushButton(svgIcon(QStringLiteral("bookmark"), Theme::seed(), 20),
+    auto* muat = new QPushButton(Theme::namedIcon(QStringLiteral("bookmark"), Theme::seed(), 20),
                                  QStringLiteral("Muat Draft"), header);
     muat->setObjectName(QStringLiteral("muatDraftButton"));
     muat->setFocusPolicy(Qt::NoFocus);
@@ -314,10 +307,11 @@ QWidget* TransaksiView::buildSearchRow(QWidget* parent) {
     m_search->setAccessibleName(hint);
     m_search->setFont(Theme::font(15, QFont::Normal));
     m_search->setMinimumHeight(46);
-    m_search->addAction(svgIcon(QStringLiteral("search"), Theme::onSurfaceVariant()),
+    m_search->addAction(Theme::namedIcon(QStringLiteral("search"), Theme::onSurfaceVariant()),
                         QLineEdit::LeadingPosition);
-    m_clearSearch = m_search->addAction(svgIcon(QStringLiteral("close"), Theme::onSurfaceVariant()),
-                                        QLineEdit::TrailingPosition);
+    m_clearSearch =
+        m_search->addAction(Theme::namedIcon(QStringLiteral("close"), Theme::onSurfaceVariant()),
+                            QLineEdit::TrailingPosition);
     m_clearSearch->setObjectName(QStringLiteral("clearSearchAction"));
     m_clearSearch->setVisible(false);
     nameActionButton(m_search, m_clearSearch, QStringLiteral("clearSearchButton"),
@@ -330,7 +324,7 @@ QWidget* TransaksiView::buildSearchRow(QWidget* parent) {
     const QString scanKameraText = QStringLiteral("Scan Kamera");
     m_camera->setToolTip(scanKameraText);
     m_camera->setAccessibleName(scanKameraText);
-    m_camera->setIcon(svgIcon(QStringLiteral("photo_camera"), Qt::white, 22));
+    m_camera->setIcon(Theme::namedIcon(QStringLiteral("photo_camera"), Qt::white, 22));
     m_camera->setIconSize(QSize(22, 22));
     m_camera->setFixedSize(46, 46);
     m_camera->setFocusPolicy(Qt::NoFocus);
@@ -453,7 +447,7 @@ QWidget* TransaksiView::buildRightPanel() {
     column->addStretch(1);
 
     m_bayar = panelButton(QStringLiteral("BAYAR"), QStringLiteral("bayarButton"), panel);
-    m_bayar->setIcon(svgIcon(QStringLiteral("check"), Qt::white, 24));
+    m_bayar->setIcon(Theme::namedIcon(QStringLiteral("check"), Qt::white, 24));
     m_bayar->setIconSize(QSize(24, 24));
     m_bayar->setFixedHeight(52);
     column->addWidget(m_bayar);
@@ -545,7 +539,7 @@ QWidget* TransaksiView::buildAmountDisplay(QWidget* parent) {
     m_amountKeyboard = new QLabel(m_amountDisplay);
     m_amountKeyboard->setObjectName(QStringLiteral("amountKeyboardIcon"));
     m_amountKeyboard->setPixmap(
-        svgIcon(QStringLiteral("keyboard"), Theme::seed(), 24).pixmap(24, 24));
+        Theme::namedIcon(QStringLiteral("keyboard"), Theme::seed(), 24).pixmap(24, 24));
     m_amountKeyboard->hide();
     row->addWidget(m_amountKeyboard);
     row->addStretch(1);
@@ -986,13 +980,13 @@ QCoro::Task<void> TransaksiView::prosesBayar() {
     if (!transaksi)
         co_return;
     if (transaksi->cart().isEmpty()) {
-        peringatan(QStringLiteral("Keranjang kosong"));
+        notify::peringatan(m_registry, QStringLiteral("Keranjang kosong"));
         co_return;
     }
     if (transaksi->isProcessing())
         co_return;
     if (uangValue() < transaksi->totalAkhir()) {
-        peringatan(QStringLiteral("Uang bayar kurang!"));
+        notify::peringatan(m_registry, QStringLiteral("Uang bayar kurang!"));
         co_return;
     }
     transaksi->setUangBayar(uangValue());
@@ -1034,8 +1028,8 @@ void TransaksiView::cetakNota(const NotaTransaksi& nota) {
     try {
         NotaPrinter::cetakNota(m_registry, NotaPrinter::fromTransaksi(nota, waktu));
     } catch (const std::exception& e) {
-        if (auto* notifier = m_registry.find<Notifier>())
-            notifier->error(QStringLiteral("Gagal memproses transaksi: ") + errorText(e));
+        notify::error(m_registry, "[Transaksi]",
+                      QStringLiteral("Gagal memproses transaksi: ") + errorText(e));
     }
 }
 
@@ -1065,7 +1059,7 @@ void TransaksiView::simpanDraft() {
     if (!m_transaksi)
         return;
     if (m_transaksi->cart().isEmpty()) {
-        peringatan(QStringLiteral("Keranjang kosong"));
+        notify::peringatan(m_registry, QStringLiteral("Keranjang kosong"));
         return;
     }
     const Clock* clock = m_registry.find<Clock>();
@@ -1085,8 +1079,7 @@ void TransaksiView::muatDraft() {
         return;
     const QList<QVariantMap> drafts = m_transaksi->getDraftList();
     if (drafts.isEmpty()) {
-        if (auto* notifier = m_registry.find<Notifier>())
-            notifier->info(QStringLiteral("Tidak ada draft tersimpan"));
+        notify::info(m_registry, QStringLiteral("Tidak ada draft tersimpan"));
         return;
     }
     auto* dialog = new MuatDraftDialog(drafts, this);

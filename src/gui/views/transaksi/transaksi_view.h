@@ -115,7 +115,6 @@ private:
     void askKosongkan();
     void simpanDraft();
     void muatDraft();
-    void peringatan(const QString& message) const;
 
     ServiceRegistry& m_registry;
     QPointer<TransaksiController> m_transaksi;

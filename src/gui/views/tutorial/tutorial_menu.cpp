@@ -19,12 +19,10 @@ class TopicEntry final : public QAbstractButton {
 public:
     TopicEntry(const TutorialSection& section, QWidget* parent)
         : QAbstractButton(parent), m_color(section.color),
-          m_icon(Theme::tintedIcon(QStringLiteral(":/icons/%1.svg").arg(section.icon),
-                                   section.color, 20)),
+          m_icon(Theme::namedIcon(section.icon, section.color, 20)),
           m_chevron(
               Theme::tintedIcon(QStringLiteral(":/icons/chevron_right.svg"), section.color, 18)),
-          m_plainIcon(Theme::tintedIcon(QStringLiteral(":/icons/%1.svg").arg(section.icon),
-                                        Theme::onSurfaceVariant(), 20)) {
+          m_plainIcon(Theme::namedIcon(section.icon, Theme::onSurfaceVariant(), 20)) {
         setText(section.title);
         setAccessibleName(section.title);
         setCheckable(true);

@@ -19,9 +19,7 @@
 namespace {
 
 QPixmap sectionIcon(const TutorialSection& section, int size) {
-    return Theme::tintedIcon(QStringLiteral(":/icons/%1.svg").arg(section.icon), section.color,
-                             size)
-        .pixmap(size, size);
+    return Theme::namedIcon(section.icon, section.color, size).pixmap(size, size);
 }
 
 QString tinted(const QColor& color, int alpha) {
