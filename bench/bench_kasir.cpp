@@ -61,6 +61,18 @@ struct Till {
     TransaksiController* till = nullptr;
 };
 
+// Runs `body` on a till over a fresh copy of the shop; a failure skips the benchmark with its
+// reason.
+template <class Body> void onTill(benchmark::State& state, bool withProducts, Body body) {
+    try {
+        ShopCopy shop;
+        Till till(shop.path(), withProducts);
+        body(till);
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
 std::vector<Produk> sellableProducts(const QSqlDatabase& db, int count) {
     std::vector<Produk> list;
     for (const sql::Row& row :
@@ -75,9 +87,7 @@ std::vector<Produk> sellableProducts(const QSqlDatabase& db, int count) {
 // Enter in the search field with an exact barcode: the lookup over the 100,000 products and
 // the new cart line. Every 50 lines the cart is emptied (not timed).
 void BM_ScanToCartLine(benchmark::State& state) {
-    try {
-        ShopCopy shop;
-        Till till(shop.path(), true);
+    onTill(state, true, [&](Till& till) {
         std::vector<QString> barcodes;
         for (const Produk& p :
              sellableProducts(till.registry.get<DatabaseHelper>().database(), 1000))
@@ -97,9 +107,7 @@ void BM_ScanToCartLine(benchmark::State& state) {
             }
         }
         state.counters["products"] = double(till.produk->produkList().size());
-    } catch (const std::exception& error) {
-        state.SkipWithError(error.what());
-    }
+    });
 }
 BENCHMARK(BM_ScanToCartLine)
     ->Unit(benchmark::kMicrosecond)
@@ -111,9 +119,7 @@ BENCHMARK(BM_ScanToCartLine)
 // barcode or code contains the text) for the text typed so far. A common text stops after 8
 // matches; a text that matches nothing walks all 100,000 products, the worst case.
 void BM_SaranPerKeystroke(benchmark::State& state, const char* typed) {
-    try {
-        ShopCopy shop;
-        Till till(shop.path(), true);
+    onTill(state, true, [&](Till& till) {
         const QString query = QString::fromUtf8(typed);
         // The first call prepares the lower-case texts of the loaded list, as the first
         // keystroke after a reload does; it is measured by BM_NameSearchAfterReload.
@@ -124,9 +130,7 @@ void BM_SaranPerKeystroke(benchmark::State& state, const char* typed) {
             benchmark::DoNotOptimize(shown);
         }
         state.counters["shown"] = double(shown);
-    } catch (const std::exception& error) {
-        state.SkipWithError(error.what());
-    }
+    });
 }
 BENCHMARK_CAPTURE(BM_SaranPerKeystroke, s, "s")
     ->Unit(benchmark::kMillisecond)
@@ -147,15 +151,11 @@ BENCHMARK_CAPTURE(BM_SaranPerKeystroke, no_match, "tidak ada produk seperti ini"
 
 // Rebuilding the lookup when the product list is reloaded (after every sale and sync).
 void BM_LookupRebuild(benchmark::State& state) {
-    try {
-        ShopCopy shop;
-        Till till(shop.path(), true);
+    onTill(state, true, [&](Till& till) {
         ProdukLookup lookup;
         for (auto _ : state)
             lookup.rebuild(till.produk->produkList());
-    } catch (const std::exception& error) {
-        state.SkipWithError(error.what());
-    }
+    });
 }
 BENCHMARK(BM_LookupRebuild)
     ->Unit(benchmark::kMillisecond)
@@ -166,9 +166,7 @@ BENCHMARK(BM_LookupRebuild)
 // The first search by name after a reload, which prepares the lower-case texts, and then a
 // search that matches nothing (the whole list is walked).
 void BM_NameSearchAfterReload(benchmark::State& state) {
-    try {
-        ShopCopy shop;
-        Till till(shop.path(), true);
+    onTill(state, true, [&](Till& till) {
         ProdukLookup lookup;
         const QString absent = QStringLiteral("tidak ada produk seperti ini");
         for (auto _ : state) {
@@ -183,9 +181,7 @@ void BM_NameSearchAfterReload(benchmark::State& state) {
         state.counters["later_search_ms"] =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
-    } catch (const std::exception& error) {
-        state.SkipWithError(error.what());
-    }
+    });
 }
 BENCHMARK(BM_NameSearchAfterReload)
     ->Unit(benchmark::kMillisecond)
@@ -196,17 +192,13 @@ BENCHMARK(BM_NameSearchAfterReload)
 // Reloading the product list after a sale (ProdukController.fetchProduk), including the
 // till's new index of the codes.
 void BM_FetchProdukAfterSale(benchmark::State& state) {
-    try {
-        ShopCopy shop;
-        Till till(shop.path(), true);
+    onTill(state, true, [&](Till& till) {
         // Once the till has looked a code up it re-indexes every reloaded list.
         if (!till.till->cariProduk(QStringLiteral("P000001")))
             throw std::runtime_error("P000001 not found");
         for (auto _ : state)
             till.produk->fetchProduk();
-    } catch (const std::exception& error) {
-        state.SkipWithError(error.what());
-    }
+    });
 }
 BENCHMARK(BM_FetchProdukAfterSale)
     ->Unit(benchmark::kMillisecond)
@@ -217,9 +209,7 @@ BENCHMARK(BM_FetchProdukAfterSale)
 // prosesTransaksi of a cart with range(0) lines, up to the durable commit and the reset.
 void BM_ProsesTransaksi(benchmark::State& state) {
     const int lines = int(state.range(0));
-    try {
-        ShopCopy shop;
-        Till till(shop.path(), false);
+    onTill(state, false, [&](Till& till) {
         const QSqlDatabase db = till.registry.get<DatabaseHelper>().database();
         const std::vector<Produk> products = sellableProducts(db, lines);
         const qint64 before =
@@ -250,9 +240,7 @@ void BM_ProsesTransaksi(benchmark::State& state) {
                 .toLongLong();
         if (after - before != sales)
             throw std::runtime_error("not every sale was stored");
-    } catch (const std::exception& error) {
-        state.SkipWithError(error.what());
-    }
+    });
 }
 BENCHMARK(BM_ProsesTransaksi)
     ->Arg(5)
@@ -292,9 +280,7 @@ void exec(sqlite3* db, const char* text) {
 // the program's own connection (WAL, synchronous=FULL): the floor for that work.
 void BM_BareSqliteSale(benchmark::State& state) {
     const int lines = int(state.range(0));
-    try {
-        ShopCopy shop;
-        Till till(shop.path(), false);
+    onTill(state, false, [&](Till& till) {
         const QSqlDatabase db = till.registry.get<DatabaseHelper>().database();
         const std::vector<Produk> products = sellableProducts(db, lines);
         auto* handle = *static_cast<sqlite3* const*>(db.driver()->handle().constData());
@@ -336,9 +322,7 @@ void BM_BareSqliteSale(benchmark::State& state) {
             }
             exec(handle, "COMMIT");
         }
-    } catch (const std::exception& error) {
-        state.SkipWithError(error.what());
-    }
+    });
 }
 BENCHMARK(BM_BareSqliteSale)
     ->Arg(5)
