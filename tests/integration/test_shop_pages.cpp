@@ -4,13 +4,12 @@
 // small one (for looking at the full-size shop by hand).
 #include "app/navigator.h"
 #include "app/pos_app.h"
+#include "app_session.h"
 #include "cloud_server.h"
 #include "controllers/auth_controller.h"
 #include "controllers/navigation_controller.h"
-#include "controllers/setting_controller.h"
 #include "database/db_helper.h"
 #include "database/sql.h"
-#include "services/api_service.h"
 #include "test_env.h"
 #include "test_output.h"
 #include "theme/theme.h"
@@ -86,32 +85,10 @@ void TestShopPages::initTestCase() {
     registry.remove<DatabaseHelper>();
     auto& helper = registry.put(std::make_unique<DatabaseHelper>(m_shopFile, &m_env->clock()));
     helper.database();
-    // The shop was last used by this account, so logging in keeps its data.
-    m_env->preferences().setValue(AuthController::lastLoggedEmailKey(), kEmail);
-    m_env->preferences().setValue(MainLayout::firstLaunchKey(), true);
-    registry.put(std::make_unique<ApiService>(registry, m_cloud->origin()));
-    registry.put(std::make_unique<AuthController>(registry));
-    registry.put(std::make_unique<SettingController>(registry));
-
-    m_app = std::make_unique<PosApp>(registry);
-    SplashTiming timing;
-    timing.minimumShow = std::chrono::milliseconds(50);
-    m_app->setSplashTiming(timing);
-    m_app->start();
+    m_app = startPosApp(*m_env, m_cloud->origin(), kEmail);
     QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
-    m_app->window()->resize(1280, 800);
-
     // Through the login screen as the owner would.
-    QLineEdit* email = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        (email = m_app->window()->findChild<QLineEdit*>(QStringLiteral("emailField"))), 10000);
-    auto* password = m_app->window()->findChild<QLineEdit*>(QStringLiteral("passwordField"));
-    QVERIFY(password);
-    QTest::keyClicks(email, kEmail);
-    QTest::keyClicks(password, kPassword);
-    QTest::mouseClick(m_app->window()->findChild<QPushButton*>(QStringLiteral("masukButton")),
-                      Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(layout() != nullptr, 15000);
+    QVERIFY(loginThroughTheScreen(*m_app, kEmail, kPassword));
     QVERIFY(registry.get<AuthController>().isLoggedIn());
     // Logging in kept the shop.
     QVERIFY(countRows(helper.database(), QStringLiteral("produk")) > 0);

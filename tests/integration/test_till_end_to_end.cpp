@@ -3,13 +3,12 @@
 // service, money on the numpad, BAYAR, and the receipt. Pictures of the till and the receipt go
 // to $TARVO_TEST_OUTPUT.
 #include "app/pos_app.h"
+#include "app_session.h"
 #include "cloud_server.h"
 #include "controllers/auth_controller.h"
-#include "controllers/setting_controller.h"
 #include "controllers/transaksi_controller.h"
 #include "database/db_helper.h"
 #include "database/sql.h"
-#include "services/api_service.h"
 #include "test_env.h"
 #include "theme/theme.h"
 #include "utils/format_helper.h"
@@ -124,19 +123,8 @@ void TestTillEndToEnd::initTestCase() {
                  .toLongLong(),
              30);
 
-    ServiceRegistry& registry = m_env->registry();
-    m_env->preferences().setValue(AuthController::lastLoggedEmailKey(), kKasirEmail);
-    m_env->preferences().setValue(MainLayout::firstLaunchKey(), true);
-    registry.put(std::make_unique<ApiService>(registry, m_cloud->origin()));
-    registry.put(std::make_unique<AuthController>(registry));
-    registry.put(std::make_unique<SettingController>(registry));
-    m_app = std::make_unique<PosApp>(registry);
-    SplashTiming timing;
-    timing.minimumShow = std::chrono::milliseconds(50);
-    m_app->setSplashTiming(timing);
-    m_app->start();
+    m_app = startPosApp(*m_env, m_cloud->origin(), kKasirEmail);
     QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));
-    m_app->window()->resize(1280, 800);
 }
 
 void TestTillEndToEnd::cleanupTestCase() {
@@ -148,12 +136,7 @@ void TestTillEndToEnd::cleanupTestCase() {
 
 void TestTillEndToEnd::cashierRingsUpASale() {
     // The cashier logs in and lands on the till with the search field ready for the reader.
-    QLineEdit* email = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((email = find<QLineEdit>(QStringLiteral("emailField"))), 10000);
-    QTest::keyClicks(email, kKasirEmail);
-    QTest::keyClicks(find<QLineEdit>(QStringLiteral("passwordField")),
-                     QString::fromLatin1(kDemoPassword));
-    click(QStringLiteral("masukButton"));
+    QVERIFY(loginThroughTheScreen(*m_app, kKasirEmail, QString::fromLatin1(kDemoPassword)));
     QTRY_VERIFY_WITH_TIMEOUT(find<QWidget>(QStringLiteral("transaksiView")) != nullptr, 15000);
     QTRY_VERIFY(find<QLineEdit>(QStringLiteral("searchField"))->hasFocus());
     auto& till = m_env->registry().get<TransaksiController>();
