@@ -92,6 +92,12 @@ void Theme::repolish(QWidget* widget) {
     widget->update();
 }
 
+void Theme::setTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
 QIcon Theme::namedIcon(const QString& name, const QColor& color, int size) {
     return tintedIcon(QStringLiteral(":/icons/%1.svg").arg(name), color, size);
 }

@@ -26,6 +26,13 @@ public:
     static QColor outline() { return QColor(0x8C, 0x92, 0x9B); }
     static QColor outlineVariant() { return QColor(0xD7, 0xDC, 0xE3); }
     static QColor error() { return QColor(0xBA, 0x1A, 0x1A); }
+    // Status colours of badges, amounts and action icons, each with its light background.
+    static QColor statusRed() { return QColor(0xC0, 0x39, 0x2B); }
+    static QColor statusRedLight() { return QColor(0xFD, 0xEC, 0xEA); }
+    static QColor statusOrange() { return QColor(0xD3, 0x54, 0x00); }
+    static QColor statusOrangeLight() { return QColor(0xFE, 0xF0, 0xE1); }
+    static QColor statusGreen() { return QColor(0x1E, 0x84, 0x49); }
+    static QColor statusGreenLight() { return QColor(0xE3, 0xF4, 0xEA); }
 
     static QString fontFamily() { return QStringLiteral("Inter"); }
     // Sizes are logical pixels, as the design gives them, so text keeps its size on screens
@@ -46,6 +53,9 @@ public:
     static void setPrimary(QPushButton* button);
     // Marks a button as a destructive confirm (filled red).
     static void setDanger(QPushButton* button);
+
+    // Text colour by palette: a style sheet per label would cost too much on long lists.
+    static void setTextColor(QWidget* widget, const QColor& color);
 
     // Re-evaluates the style sheet of a widget after one of its dynamic properties changed.
     static void repolish(QWidget* widget);

@@ -17,22 +17,9 @@ using Glyph = GlyphIcon::Glyph;
 
 namespace {
 
-const QColor kRed(0xC0, 0x39, 0x2B);
-const QColor kRedLight(0xFD, 0xEC, 0xEA);
-const QColor kOrange(0xD3, 0x54, 0x00);
-const QColor kOrangeLight(0xFE, 0xF0, 0xE1);
-const QColor kGreen(0x1E, 0x84, 0x49);
-const QColor kGreenLight(0xE3, 0xF4, 0xEA);
 const QColor kGrey(0x5F, 0x63, 0x6B);
 const QColor kGreyLight(0xEE, 0xF1, 0xF5);
 const QColor kBlueLight(0xE3, 0xED, 0xF6);
-
-// Text colour by palette: a style sheet per label would cost too much on long lists.
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
 
 QLabel* iconLine(Glyph glyph, const QString& text, const QString& objectName, QWidget* parent,
                  QHBoxLayout*& rowOut) {
@@ -46,7 +33,7 @@ QLabel* iconLine(Glyph glyph, const QString& text, const QString& objectName, QW
     auto* label = new QLabel(text, parent);
     label->setObjectName(objectName);
     label->setFont(Theme::font(12, QFont::Normal));
-    setTextColor(label, kGrey);
+    Theme::setTextColor(label, kGrey);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     rowOut->addWidget(label);
     rowOut->addStretch(1);
@@ -56,7 +43,7 @@ QLabel* iconLine(Glyph glyph, const QString& text, const QString& objectName, QW
 QLabel* headerLabel(const QString& text, QWidget* parent, Qt::Alignment alignment) {
     auto* label = new QLabel(text, parent);
     label->setFont(Theme::font(12, QFont::DemiBold));
-    setTextColor(label, kGrey);
+    Theme::setTextColor(label, kGrey);
     label->setAlignment(alignment | Qt::AlignVCenter);
     return label;
 }
@@ -104,7 +91,7 @@ ProdukRow::ProdukRow(const Produk& produk, int number, const std::optional<QStri
     numberLabel->setFixedWidth(kNumberWidth);
     numberLabel->setAlignment(Qt::AlignCenter);
     numberLabel->setFont(Theme::font(13, QFont::Normal));
-    setTextColor(numberLabel, Theme::outline());
+    Theme::setTextColor(numberLabel, Theme::outline());
     row->addWidget(numberLabel, 0, Qt::AlignVCenter);
 
     row->addWidget(buildNameCell(produk, kategoriName, soldTag), 1);
@@ -113,7 +100,7 @@ ProdukRow::ProdukRow(const Produk& produk, int number, const std::optional<QStri
     hargaBeli->setObjectName(QStringLiteral("hargaBeliLabel"));
     hargaBeli->setFixedWidth(kPriceWidth);
     hargaBeli->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setTextColor(hargaBeli, QColor(0x3F, 0x43, 0x4A));
+    Theme::setTextColor(hargaBeli, QColor(0x3F, 0x43, 0x4A));
     row->addWidget(hargaBeli);
 
     auto* hargaJual = new QLabel(formatRupiah(produk.harga_jual), this);
@@ -121,7 +108,7 @@ ProdukRow::ProdukRow(const Produk& produk, int number, const std::optional<QStri
     hargaJual->setFixedWidth(kPriceWidth);
     hargaJual->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     hargaJual->setFont(Theme::font(14, QFont::DemiBold));
-    setTextColor(hargaJual, Theme::seed());
+    Theme::setTextColor(hargaJual, Theme::seed());
     row->addWidget(hargaJual);
 
     auto* stokCell = new QWidget(this);
@@ -131,11 +118,11 @@ ProdukRow::ProdukRow(const Produk& produk, int number, const std::optional<QStri
     QColor fg = Theme::seed();
     QColor bg = kBlueLight;
     if (produk.stok == 0) {
-        fg = kRed;
-        bg = kRedLight;
+        fg = Theme::statusRed();
+        bg = Theme::statusRedLight();
     } else if (produk.stok <= 5) {
-        fg = kOrange;
-        bg = kOrangeLight;
+        fg = Theme::statusOrange();
+        bg = Theme::statusOrangeLight();
     }
     auto* pill = new BadgeLabel(QString::number(produk.stok), fg, bg, stokCell);
     pill->setObjectName(QStringLiteral("stokPill"));
@@ -154,7 +141,7 @@ ProdukRow::ProdukRow(const Produk& produk, int number, const std::optional<QStri
         auto* edit = GlyphIcon::toolButton(Glyph::Edit, Theme::seed(), QStringLiteral("Edit"),
                                            QStringLiteral("editProdukButton"), actions, 19, false);
         auto* hapus =
-            GlyphIcon::toolButton(Glyph::Delete, kRed, QStringLiteral("Hapus"),
+            GlyphIcon::toolButton(Glyph::Delete, Theme::statusRed(), QStringLiteral("Hapus"),
                                   QStringLiteral("hapusProdukButton"), actions, 19, false);
         auto* cetak =
             GlyphIcon::toolButton(Glyph::Barcode, kGrey, QStringLiteral("Cetak Barcode"),
@@ -188,14 +175,17 @@ QWidget* ProdukRow::buildNameCell(const Produk& produk, const std::optional<QStr
     first->addWidget(name);
     const QString badgeText = stokBadgeText(produk.stok);
     if (!badgeText.isEmpty()) {
-        auto* badge = new BadgeLabel(badgeText, Qt::white, produk.stok == 0 ? kRed : kOrange, cell);
+        auto* badge =
+            new BadgeLabel(badgeText, Qt::white,
+                           produk.stok == 0 ? Theme::statusRed() : Theme::statusOrange(), cell);
         badge->setObjectName(QStringLiteral("stokBadge"));
         first->addWidget(badge);
     }
     if (soldTag) {
-        auto* tag = new BadgeLabel(QStringLiteral("%1x terjual").arg(soldTag->units),
-                                   soldTag->terlaris ? kGreen : kGrey,
-                                   soldTag->terlaris ? kGreenLight : kGreyLight, cell);
+        auto* tag =
+            new BadgeLabel(QStringLiteral("%1x terjual").arg(soldTag->units),
+                           soldTag->terlaris ? Theme::statusGreen() : kGrey,
+                           soldTag->terlaris ? Theme::statusGreenLight() : kGreyLight, cell);
         tag->setObjectName(QStringLiteral("soldTag"));
         first->addWidget(tag);
     }

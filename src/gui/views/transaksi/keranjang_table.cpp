@@ -14,10 +14,6 @@
 
 namespace {
 
-const QColor kRed(0xC0, 0x39, 0x2B);
-const QColor kOrange(0xD3, 0x54, 0x00);
-const QColor kGreen(0x1E, 0x84, 0x49);
-
 QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment) {
     auto* item = new QTableWidgetItem(text);
     item->setTextAlignment(alignment | Qt::AlignVCenter);
@@ -168,8 +164,9 @@ QWidget* KeranjangTable::buildCartPage() {
     m_summary->setStyleSheet(QStringLiteral("color: #3F434A;"));
     row->addWidget(m_summary);
     row->addStretch(1);
-    m_kosongkan = new QPushButton(Theme::namedIcon(QStringLiteral("delete"), kRed, 18),
-                                  QStringLiteral("Kosongkan"), footer);
+    m_kosongkan =
+        new QPushButton(Theme::namedIcon(QStringLiteral("delete"), Theme::statusRed(), 18),
+                        QStringLiteral("Kosongkan"), footer);
     m_kosongkan->setObjectName(QStringLiteral("kosongkanButton"));
     m_kosongkan->setFocusPolicy(Qt::NoFocus);
     m_kosongkan->setCursor(Qt::PointingHandCursor);
@@ -203,12 +200,12 @@ void KeranjangTable::setCart(const QList<CartItem>& cart, qint64 totalItem) {
         m_table->setItem(i, HargaColumn, cell(formatRupiah(produk.harga_jual), Qt::AlignRight));
         QTableWidgetItem* diskon = cell(
             produk.diskon < 1 ? QStringLiteral("-") : formatRupiah(produk.diskon), Qt::AlignRight);
-        diskon->setForeground(produk.diskon < 1 ? Theme::outline() : kOrange);
+        diskon->setForeground(produk.diskon < 1 ? Theme::outline() : Theme::statusOrange());
         m_table->setItem(i, DiskonColumn, diskon);
         m_table->setCellWidget(i, QtyColumn, qtyCell(line));
         QTableWidgetItem* subtotal =
             cell(formatRupiah((produk.harga_jual - produk.diskon) * line.jumlah), Qt::AlignRight);
-        subtotal->setForeground(kGreen);
+        subtotal->setForeground(Theme::statusGreen());
         subtotal->setFont(Theme::font(14, QFont::Bold));
         m_table->setItem(i, SubtotalColumn, subtotal);
         m_table->setCellWidget(i, HapusColumn, hapusCell(line));
@@ -223,16 +220,16 @@ QWidget* KeranjangTable::qtyCell(const CartItem& line) {
     row->setContentsMargins(2, 0, 2, 0);
     row->setSpacing(8);
     row->addStretch(1);
-    auto* kurang = roundButton(QStringLiteral("remove"), kRed, QStringLiteral("Kurangi"),
-                               QStringLiteral("kurangButton"), box);
+    auto* kurang = roundButton(QStringLiteral("remove"), Theme::statusRed(),
+                               QStringLiteral("Kurangi"), QStringLiteral("kurangButton"), box);
     auto* jumlah = new QPushButton(QString::number(line.jumlah), box);
     jumlah->setObjectName(QStringLiteral("jumlahButton"));
     jumlah->setAccessibleName(QStringLiteral("Qty: ") + line.produk.nama_produk);
     jumlah->setToolTip(QStringLiteral("Ubah qty"));
     jumlah->setFocusPolicy(Qt::NoFocus);
     jumlah->setCursor(Qt::PointingHandCursor);
-    auto* tambah = roundButton(QStringLiteral("add"), kGreen, QStringLiteral("Tambah"),
-                               QStringLiteral("tambahButton"), box);
+    auto* tambah = roundButton(QStringLiteral("add"), Theme::statusGreen(),
+                               QStringLiteral("Tambah"), QStringLiteral("tambahButton"), box);
     row->addWidget(kurang);
     row->addWidget(jumlah);
     row->addWidget(tambah);
@@ -251,8 +248,8 @@ QWidget* KeranjangTable::hapusCell(const CartItem& line) {
     auto* box = new QWidget();
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 6, 0);
-    auto* hapus = roundButton(QStringLiteral("close"), kRed, QStringLiteral("Hapus item"),
-                              QStringLiteral("hapusItemButton"), box);
+    auto* hapus = roundButton(QStringLiteral("close"), Theme::statusRed(),
+                              QStringLiteral("Hapus item"), QStringLiteral("hapusItemButton"), box);
     row->addWidget(hapus, 0, Qt::AlignCenter);
     const Produk produk = line.produk;
     connect(hapus, &QToolButton::clicked, this, [this, produk] { emit hapusRequested(produk); });

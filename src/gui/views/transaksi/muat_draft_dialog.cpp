@@ -12,9 +12,6 @@
 
 namespace {
 
-const QColor kRed(0xC0, 0x39, 0x2B);
-const QColor kGreen(0x1E, 0x84, 0x49);
-
 QToolButton* actionButton(const QString& icon, const QColor& color, const QString& name,
                           const QString& objectName, QWidget* parent) {
     auto* button = new QToolButton(parent);
@@ -132,10 +129,11 @@ QWidget* MuatDraftDialog::makeRow(const QVariantMap& draft, int index, QWidget* 
     texts->addWidget(waktu);
     line->addLayout(texts, 1);
 
-    auto* muat = actionButton(QStringLiteral("play_arrow"), kGreen, QStringLiteral("Muat draft"),
-                              QStringLiteral("muatButton"), row);
-    auto* hapus = actionButton(QStringLiteral("delete"), kRed, QStringLiteral("Hapus draft"),
-                               QStringLiteral("hapusDraftButton"), row);
+    auto* muat = actionButton(QStringLiteral("play_arrow"), Theme::statusGreen(),
+                              QStringLiteral("Muat draft"), QStringLiteral("muatButton"), row);
+    auto* hapus =
+        actionButton(QStringLiteral("delete"), Theme::statusRed(), QStringLiteral("Hapus draft"),
+                     QStringLiteral("hapusDraftButton"), row);
     line->addWidget(muat);
     line->addWidget(hapus);
 

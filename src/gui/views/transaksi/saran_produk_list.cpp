@@ -15,19 +15,7 @@
 
 namespace {
 
-const QColor kRed(0xC0, 0x39, 0x2B);
-const QColor kRedLight(0xFD, 0xEC, 0xEA);
-const QColor kOrange(0xD3, 0x54, 0x00);
-const QColor kOrangeLight(0xFE, 0xF0, 0xE1);
-const QColor kGreen(0x1E, 0x84, 0x49);
-const QColor kGreenLight(0xE3, 0xF4, 0xEA);
 const QColor kGrey(0x5F, 0x63, 0x6B);
-
-void setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
-}
 
 } // namespace
 
@@ -134,24 +122,24 @@ QWidget* SaranProdukList::makeRow(const Produk& produk, int index) {
         auto* kodeLabel = new QLabel(kode + QStringLiteral(" · "), row);
         kodeLabel->setObjectName(QStringLiteral("saranKode"));
         kodeLabel->setFont(Theme::font(12, QFont::Normal));
-        setTextColor(kodeLabel, habis ? Theme::outline() : kGrey);
+        Theme::setTextColor(kodeLabel, habis ? Theme::outline() : kGrey);
         detail->addWidget(kodeLabel);
     }
-    QColor stokColor = kGreen;
-    QColor stokBackground = kGreenLight;
+    QColor stokColor = Theme::statusGreen();
+    QColor stokBackground = Theme::statusGreenLight();
     if (produk.stok <= 0) {
-        stokColor = kRed;
-        stokBackground = kRedLight;
+        stokColor = Theme::statusRed();
+        stokBackground = Theme::statusRedLight();
     } else if (produk.stok <= 5) {
-        stokColor = kOrange;
-        stokBackground = kOrangeLight;
+        stokColor = Theme::statusOrange();
+        stokBackground = Theme::statusOrangeLight();
     }
     auto* stok =
         new BadgeLabel(QStringLiteral("Stok: %1").arg(produk.stok), stokColor, stokBackground, row);
     stok->setObjectName(QStringLiteral("saranStok"));
     detail->addWidget(stok);
     if (habis) {
-        auto* badge = new BadgeLabel(QStringLiteral("HABIS"), Qt::white, kRed, row);
+        auto* badge = new BadgeLabel(QStringLiteral("HABIS"), Qt::white, Theme::statusRed(), row);
         badge->setObjectName(QStringLiteral("saranHabis"));
         detail->addWidget(badge);
     }
@@ -162,7 +150,7 @@ QWidget* SaranProdukList::makeRow(const Produk& produk, int index) {
     auto* harga = new QLabel(formatRupiah(produk.harga_jual), row);
     harga->setObjectName(QStringLiteral("saranHarga"));
     harga->setFont(Theme::font(14, QFont::Bold));
-    setTextColor(harga, habis ? Theme::outline() : Theme::seed());
+    Theme::setTextColor(harga, habis ? Theme::outline() : Theme::seed());
     line->addWidget(harga, 0, Qt::AlignVCenter);
     return row;
 }

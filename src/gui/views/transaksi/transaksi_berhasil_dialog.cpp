@@ -8,11 +8,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-const QColor kGreen(0x1E, 0x84, 0x49);
-
-} // namespace
+namespace {} // namespace
 
 TransaksiBerhasilDialog::TransaksiBerhasilDialog(const NotaTransaksi& nota, QWidget* parent)
     : QDialog(parent), m_nota(nota) {
@@ -29,7 +25,8 @@ TransaksiBerhasilDialog::TransaksiBerhasilDialog(const NotaTransaksi& nota, QWid
     check->setObjectName(QStringLiteral("successIcon"));
     check->setAlignment(Qt::AlignCenter);
     check->setPixmap(
-        Theme::tintedIcon(QStringLiteral(":/icons/check_circle.svg"), kGreen, 80).pixmap(80, 80));
+        Theme::tintedIcon(QStringLiteral(":/icons/check_circle.svg"), Theme::statusGreen(), 80)
+            .pixmap(80, 80));
     column->addWidget(check);
     column->addSpacing(6);
 
