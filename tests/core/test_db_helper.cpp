@@ -1,3 +1,4 @@
+#include "damaged_database.h"
 #include "database/db_helper.h"
 #include "database/sql.h"
 #include "exceptions/app_exceptions.h"
@@ -5,9 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sqlite3.h>
+
+#include <functional>
 
 namespace {
 
@@ -204,11 +210,43 @@ QStringList version8Statements() {
     return list;
 }
 
+// Runs `inspect` on a plain read-only connection to the file, closed again afterwards; false
+// when the file cannot be opened.
+bool inspectFile(const QString& path, const std::function<void(QSqlDatabase&)>& inspect) {
+    const QString name = QStringLiteral("inspect");
+    bool opened = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        opened = db.open();
+        if (opened)
+            inspect(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return opened;
+}
+
+// The version in the file, read without writing anything.
+int storedVersion(const QString& path) {
+    int version = -1;
+    inspectFile(path, [&version](QSqlDatabase& db) { version = userVersion(db); });
+    return version;
+}
+
 QByteArray readAll(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return f.readAll();
+}
+
+// Refuses every change of the setting table's columns.
+int denyAlterSetting(void*, int action, const char*, const char* table, const char*, const char*) {
+    if (action == SQLITE_ALTER_TABLE && table && qstrcmp(table, "setting") == 0)
+        return SQLITE_DENY;
+    return SQLITE_OK;
 }
 
 } // namespace
@@ -430,14 +468,116 @@ private slots:
         QCOMPARE(columnsOf(db, "penjualan").count("kembalian"), 1);
     }
 
-    void fileAboveVersion12IsOpenedUnchangedAndMarked12() {
+    void fileOfAnUnknownVersionIsRefusedAndLeftAlone_data() {
+        QTest::addColumn<int>("version");
+        QTest::newRow("newer program") << 13;
+        QTest::newRow("far newer") << 99;
+        QTest::newRow("negative") << -1;
+    }
+
+    void fileOfAnUnknownVersionIsRefusedAndLeftAlone() {
+        QFETCH(int, version);
         QTemporaryDir dir;
         const QString path = dir.filePath("pos_database.db");
-        writeOldFile(path, 13, version1Statements());
+        writeOldFile(path, version, version1Statements());
+        const QByteArray before = readAll(path);
         DatabaseHelper helper(path);
-        const QSqlDatabase db = helper.database();
-        QCOMPARE(userVersion(db), 12);
-        QVERIFY(!columnsOf(db, "penjualan").contains("kembalian"));
+        try {
+            helper.database();
+            QFAIL("the open should fail");
+        } catch (const DatabaseError& error) {
+            QVERIFY2(error.message().startsWith(QStringLiteral("File database \"")),
+                     qPrintable(error.message()));
+            QVERIFY2(error.message().contains(
+                         QStringLiteral("versi database %1 tidak dikenal").arg(version)),
+                     qPrintable(error.message()));
+        }
+        QVERIFY(!helper.isOpen());
+        QCOMPARE(readAll(path), before);
+        QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
+    }
+
+    // Root may write any file, so the test makes the connection refuse writes the way SQLite
+    // does for a file it could only open for reading.
+    void readOnlyFileIsRefusedAtOpen_data() {
+        QTest::addColumn<int>("version");
+        QTest::newRow("current") << 12;
+        QTest::newRow("to be upgraded") << 8;
+    }
+
+    void readOnlyFileIsRefusedAtOpen() {
+        QFETCH(int, version);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pos_database.db");
+        if (version == 12) {
+            DatabaseHelper first(path);
+            first.database();
+        } else {
+            writeOldFile(path, version, version8Statements());
+        }
+        DatabaseHelper helper(path);
+        helper.setConnectionHook(
+            [](QSqlDatabase& db) { sql::exec(db, QStringLiteral("PRAGMA query_only = 1")); });
+        try {
+            helper.database();
+            QFAIL("the open should fail");
+        } catch (const DatabaseError& error) {
+            QVERIFY2(error.message().contains(QStringLiteral("hanya dapat dibaca")),
+                     qPrintable(error.message()));
+        }
+        QVERIFY(!helper.isOpen());
+        QCOMPARE(storedVersion(path), version);
+    }
+
+    // Only "duplicate column" is expected from an upgrade step that adds columns; anything else
+    // (here the engine refusing the change, as a full disk would) rolls the open back.
+    void failedColumnStepKeepsTheOldVersion() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pos_database.db");
+        writeOldFile(path, 8, version8Statements());
+        {
+            DatabaseHelper helper(path);
+            helper.setConnectionHook([](QSqlDatabase& db) {
+                sqlite3* handle = *static_cast<sqlite3**>(db.driver()->handle().data());
+                sqlite3_set_authorizer(handle, &denyAlterSetting, nullptr);
+            });
+            QVERIFY_THROWS_EXCEPTION(DatabaseError, helper.database());
+        }
+        QCOMPARE(storedVersion(path), 8);
+        QStringList columns;
+        QVERIFY(inspectFile(
+            path, [&columns](QSqlDatabase& db) { columns = columnsOf(db, "penjualan"); }));
+        // The earlier steps of the same open went back too.
+        QVERIFY(!columns.contains("kembalian"));
+        QVERIFY(!columns.contains("ppn_nominal"));
+    }
+
+    // The open reads only the schema; damage further into the file is found by the full check,
+    // which the program runs on a worker thread after its window shows.
+    void quickCheckFindsDamageTheOpenDoesNotRead() {
+        QTemporaryDir dir;
+        const QString sound = dir.filePath("sound.db");
+        {
+            DatabaseHelper helper(sound);
+            helper.database();
+        }
+        QCOMPARE(DatabaseHelper::quickCheck(sound), QString());
+
+        const QString damaged = dir.filePath("damaged.db");
+        QVERIFY(writeDamagedShop(damaged));
+        {
+            DatabaseHelper helper(damaged);
+            QVERIFY(helper.database().isOpen());
+        }
+        QVERIFY(!DatabaseHelper::quickCheck(damaged).isEmpty());
+
+        const QString notADatabase = dir.filePath("catatan.db");
+        {
+            QFile f(notADatabase);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(8192, 'x'));
+        }
+        QVERIFY(!DatabaseHelper::quickCheck(notADatabase).isEmpty());
     }
 
     void failedUpgradeRollsBackEverything() {
@@ -460,17 +600,15 @@ private slots:
             }
             QVERIFY(!helper.isOpen());
         }
-        const QString name = QStringLiteral("inspect");
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
-            db.setDatabaseName(path);
-            QVERIFY(db.open());
-            QCOMPARE(userVersion(db), 1);
-            QVERIFY(!tablesInCreationOrder(db).contains("pembelian"));
-            QCOMPARE(sql::select(db, "SELECT * FROM kategori").size(), 1);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(name);
+        QStringList tables;
+        qsizetype kategori = 0;
+        QVERIFY(inspectFile(path, [&](QSqlDatabase& db) {
+            tables = tablesInCreationOrder(db);
+            kategori = sql::select(db, "SELECT * FROM kategori").size();
+        }));
+        QCOMPARE(storedVersion(path), 1);
+        QVERIFY(!tables.contains("pembelian"));
+        QCOMPARE(kategori, 1);
     }
 
     void fileThatIsNotADatabaseIsReportedAndLeftAlone() {

@@ -2,6 +2,7 @@
 #include "app/pos_app.h"
 #include "controllers/navigation_controller.h"
 #include "controllers/setting_controller.h"
+#include "damaged_database.h"
 #include "test_env.h"
 #include "theme/theme.h"
 #include "utils/snackbar_helper.h"
@@ -19,8 +20,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <QVBoxLayout>
@@ -36,6 +39,8 @@ private slots:
 
     void mainWindowHasTitleAndMinimumSize();
     void firstScreenIsTheSplashScreen();
+    void damagedDatabaseIsReportedAfterTheWindowShows_data();
+    void damagedDatabaseIsReportedAfterTheWindowShows();
     void settingsPageStandsUnderAnAppBar();
     void themeColoursAndInterFont();
     void navigatorPushesReplacesAndPops();
@@ -99,6 +104,36 @@ void TestPosApp::firstScreenIsTheSplashScreen() {
     app.start();
     QCOMPARE(app.navigator()->depth(), 1);
     QVERIFY(qobject_cast<SplashScreen*>(app.navigator()->top()));
+}
+
+void TestPosApp::damagedDatabaseIsReportedAfterTheWindowShows_data() {
+    QTest::addColumn<bool>("damaged");
+    QTest::newRow("sound file") << false;
+    QTest::newRow("damaged page") << true;
+}
+
+void TestPosApp::damagedDatabaseIsReportedAfterTheWindowShows() {
+    QFETCH(bool, damaged);
+    TestEnv env;
+    if (damaged)
+        QVERIFY(writeDamagedShop(env.databaseHelper().filePath()));
+    // The schema is sound either way, so the file opens.
+    QVERIFY(env.db().isOpen());
+    PosApp app(env.registry());
+    QSignalSpy checked(&app, &PosApp::databaseChecked);
+    app.start();
+    QVERIFY(app.window()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(checked.count(), 1, 20000);
+    const QString problem = checked.first().first().toString();
+    QCOMPARE(problem.isEmpty(), !damaged);
+    auto* box = app.window()->findChild<QMessageBox*>(QStringLiteral("databaseRusakDialog"));
+    QCOMPARE(box != nullptr, damaged);
+    if (damaged) {
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->windowTitle(), QStringLiteral("Database Rusak"));
+        QVERIFY(box->text().contains(problem));
+        QVERIFY(box->text().contains(QDir::toNativeSeparators(env.databaseHelper().filePath())));
+    }
 }
 
 void TestPosApp::settingsPageStandsUnderAnAppBar() {

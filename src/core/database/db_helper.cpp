@@ -11,6 +11,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QStringList>
 
 namespace {
 
@@ -19,8 +20,29 @@ const QString kFileName = QStringLiteral("pos_database.db");
 
 QAtomicInteger<int> connectionCounter;
 
-// A statement whose failure is expected on files that already have the change (a duplicate
-// column); the failure is swallowed and the upgrade goes on.
+// SQLite's primary result code of a failed statement (the driver may hand out an extended one).
+int primaryCode(const QSqlError& error) {
+    return error.nativeErrorCode().toInt() & 0xff;
+}
+
+constexpr int kSqliteReadOnly = 8;
+
+// Adds a column that an older file may already have: only "duplicate column" is expected and
+// skipped (returns false); any other failure (a full disk, a damaged file) fails the open, so
+// a half-done upgrade is never stamped with the current version.
+bool addColumn(QSqlDatabase& db, const QString& table, const QString& column) {
+    QSqlQuery query(db);
+    if (query.exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, column)))
+        return true;
+    const QString text = query.lastError().text();
+    if (text.contains(QStringLiteral("duplicate column name"), Qt::CaseInsensitive)) {
+        qDebug().noquote() << "[Database] column already present:" << table << column;
+        return false;
+    }
+    throw DatabaseError(text);
+}
+
+// An index is an aid for speed: a failure to add one is logged and the open goes on.
 void execIgnoringError(QSqlDatabase& db, const QString& statement) {
     QSqlQuery query(db);
     if (!query.exec(statement))
@@ -334,6 +356,38 @@ QSqlDatabase DatabaseHelper::database() {
     return QSqlDatabase::database(m_connectionName, false);
 }
 
+QString DatabaseHelper::quickCheck(const QString& filePath) {
+    const QString name =
+        QStringLiteral("tarvo-db-check-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
+    QString problem;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(filePath);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (!db.open()) {
+            problem = db.lastError().text();
+        } else {
+            {
+                QSqlQuery query(db);
+                if (!query.exec(QStringLiteral("PRAGMA quick_check(5)"))) {
+                    problem = query.lastError().text();
+                } else {
+                    QStringList findings;
+                    while (query.next()) {
+                        const QString line = query.value(0).toString();
+                        if (line != QLatin1String("ok"))
+                            findings << line;
+                    }
+                    problem = findings.join(QStringLiteral("; "));
+                }
+            }
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return problem;
+}
+
 void DatabaseHelper::_initDB() {
     if (m_path.isEmpty())
         m_path = defaultDatabaseFile();
@@ -372,25 +426,54 @@ void DatabaseHelper::_initDB() {
 }
 
 void DatabaseHelper::openSchema(QSqlDatabase& db) {
-    // WAL with full sync: a committed sale survives a power cut.
-    const auto mode = sql::selectOne(db, QStringLiteral("PRAGMA journal_mode=WAL"));
-    if (!mode || mode->first().toString().compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
-        qDebug().noquote() << "[Database] WAL not available, journal mode"
-                           << (mode ? mode->first().toString() : QString());
-    run(db, "PRAGMA synchronous=FULL");
+    if (m_connectionHook)
+        m_connectionHook(db);
 
+    // The version is read before anything is written: a file of a newer program (or with a
+    // version no program writes) is left exactly as it is.
     const int stored = sql::selectOne(db, QStringLiteral("PRAGMA user_version"))->first().toInt();
+    if (stored < 0 || stored > kVersion)
+        throw DatabaseError(QStringLiteral("versi database %1 tidak dikenal (program ini memakai "
+                                           "versi %2); file tidak diubah")
+                                .arg(stored)
+                                .arg(kVersion));
+
+    // A file SQLite could only open for reading fails its first write: that is said plainly,
+    // the rest as SQLite words it.
+    const auto failed = [](const QSqlQuery& query) {
+        if (primaryCode(query.lastError()) == kSqliteReadOnly ||
+            query.lastError().text().contains(QStringLiteral("readonly"), Qt::CaseInsensitive))
+            return DatabaseError(QStringLiteral("file hanya dapat dibaca (read-only), "
+                                                "transaksi tidak dapat disimpan"));
+        return DatabaseError(query.lastError().text());
+    };
+    const auto runWrite = [&db, &failed](const QString& statement) {
+        QSqlQuery query(db);
+        if (!query.exec(statement))
+            throw failed(query);
+        return query;
+    };
+
+    // WAL with full sync: a committed sale survives a power cut.
+    {
+        QSqlQuery mode = runWrite(QStringLiteral("PRAGMA journal_mode=WAL"));
+        const QString journal = mode.next() ? mode.value(0).toString() : QString();
+        if (journal.compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0)
+            qDebug().noquote() << "[Database] WAL not available, journal mode" << journal;
+    }
+    run(db, "PRAGMA synchronous=FULL");
 
     // The whole open is one transaction, taken for writing at once so a file that another
     // program holds fails here rather than half-way through an upgrade.
-    run(db, "BEGIN IMMEDIATE");
+    runWrite(QStringLiteral("BEGIN IMMEDIATE"));
     try {
+        // Writing the version first doubles as the probe that the file can be written at all:
+        // a read-only file is refused now rather than at the first sale.
+        runWrite(QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
         if (stored == 0)
             _createDB(db, kVersion);
         else if (stored < kVersion)
             _upgradeDB(db, stored, kVersion);
-        if (stored != kVersion)
-            run(db, QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
         createIndexes(db);
         run(db, "COMMIT");
     } catch (...) {
@@ -461,23 +544,19 @@ void DatabaseHelper::_upgradeDB(QSqlDatabase& db, int oldVersion, int /*newVersi
     if (oldVersion < 7)
         _createServerTables(db);
     if (oldVersion < 8) {
-        execIgnoringError(db, QStringLiteral("ALTER TABLE pembelian ADD COLUMN status_bayar TEXT "
-                                             "NOT NULL DEFAULT 'lunas'"));
+        addColumn(db, QStringLiteral("pembelian"),
+                  QStringLiteral("status_bayar TEXT NOT NULL DEFAULT 'lunas'"));
     }
     if (oldVersion < 9) {
-        try {
-            run(db, "ALTER TABLE penjualan ADD COLUMN kembalian INTEGER DEFAULT 0");
+        // A file that already has the column keeps its values; the fill-in is for new ones.
+        if (addColumn(db, QStringLiteral("penjualan"),
+                      QStringLiteral("kembalian INTEGER DEFAULT 0")))
             run(db,
                 "UPDATE penjualan SET kembalian = MAX(0, bayar - diterima) WHERE kembalian = 0");
-        } catch (const DatabaseError& error) {
-            qDebug().noquote() << "[Database] step 9 skipped:" << error.message();
-        }
     }
     if (oldVersion < 10) {
-        execIgnoringError(
-            db, QStringLiteral("ALTER TABLE penjualan_detail ADD COLUMN nama_produk TEXT"));
-        execIgnoringError(
-            db, QStringLiteral("ALTER TABLE pembelian_detail ADD COLUMN nama_produk TEXT"));
+        addColumn(db, QStringLiteral("penjualan_detail"), QStringLiteral("nama_produk TEXT"));
+        addColumn(db, QStringLiteral("pembelian_detail"), QStringLiteral("nama_produk TEXT"));
     }
     if (oldVersion < 11) {
         try {
@@ -509,12 +588,9 @@ void DatabaseHelper::_upgradeDB(QSqlDatabase& db, int oldVersion, int /*newVersi
                                                       "promo_jam_mulai TEXT",
                                                       "promo_jam_selesai TEXT"};
         for (const char* column : kPenjualanColumns)
-            execIgnoringError(
-                db,
-                QStringLiteral("ALTER TABLE penjualan ADD COLUMN %1").arg(QLatin1String(column)));
+            addColumn(db, QStringLiteral("penjualan"), QString::fromLatin1(column));
         for (const char* column : kSettingColumns)
-            execIgnoringError(
-                db, QStringLiteral("ALTER TABLE setting ADD COLUMN %1").arg(QLatin1String(column)));
+            addColumn(db, QStringLiteral("setting"), QString::fromLatin1(column));
     }
 }
 

@@ -6,6 +6,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
+
 class Clock;
 
 // Owns the one connection to the shop's local SQLite file: where the file lives, the schema of
@@ -33,8 +35,19 @@ public:
     // again.
     QSqlDatabase database();
     bool isOpen() const { return m_open; }
+
+    // Reads every page of the file at `filePath` through a read-only connection of its own, so
+    // it may run on any thread. Empty when SQLite finds the file sound; otherwise what it found
+    // (the first few problems), or why the file could not be read.
+    static QString quickCheck(const QString& filePath);
     // How long the open waits for a file that another program holds (milliseconds).
     void setBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
+    // Runs on the fresh connection before the schema is opened. Tests use it to make the file
+    // behave as a read-only or full one.
+    void setConnectionHook(std::function<void(QSqlDatabase&)> hook) {
+        m_connectionHook = std::move(hook);
+    }
+
     QString filePath() const { return m_path; }
     QString connectionName() const { return m_connectionName; }
 
@@ -50,6 +63,7 @@ private:
     QString m_path;
     QString m_connectionName;
     const Clock* m_clock;
+    std::function<void(QSqlDatabase&)> m_connectionHook;
     int m_busyTimeoutMs = 5000;
     bool m_open = false;
 };

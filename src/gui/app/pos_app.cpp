@@ -1,14 +1,19 @@
 #include "app/pos_app.h"
 
 #include "app/navigator.h"
+#include "database/db_helper.h"
 #include "platform/notifier.h"
 #include "registry/service_registry.h"
 #include "utils/snackbar_helper.h"
 #include "views/splash/splash_screen.h"
 
+#include <QDebug>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QScreen>
+#include <QtConcurrent/QtConcurrentRun>
 
 PosApp::PosApp(ServiceRegistry& registry, QObject* parent)
     : QObject(parent), m_registry(registry), m_window(std::make_unique<QMainWindow>()) {
@@ -32,6 +37,39 @@ void PosApp::start() {
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    startDatabaseCheck();
+}
+
+void PosApp::startDatabaseCheck() {
+    // Reading every page of a year's shop takes more than half a second: too long before the
+    // window, so it runs beside it on a connection of its own.
+    const DatabaseHelper* helper = m_registry.find<DatabaseHelper>();
+    if (!helper || !helper->isOpen())
+        return;
+    m_checkedFile = helper->filePath();
+    connect(&m_databaseCheck, &QFutureWatcherBase::finished, this, &PosApp::onDatabaseChecked,
+            Qt::UniqueConnection);
+    m_databaseCheck.setFuture(
+        QtConcurrent::run([path = m_checkedFile] { return DatabaseHelper::quickCheck(path); }));
+}
+
+void PosApp::onDatabaseChecked() {
+    const QString problem = m_databaseCheck.result();
+    emit databaseChecked(problem);
+    if (problem.isEmpty())
+        return;
+    qWarning().noquote() << "[Database] check of" << m_checkedFile << "failed:" << problem;
+    auto* box = new QMessageBox(
+        QMessageBox::Critical, QStringLiteral("Database Rusak"),
+        QStringLiteral("File database \"%1\" rusak: %2\n\nTransaksi baru mungkin tidak tersimpan "
+                       "dengan benar. Tutup program, simpan salinan file itu, lalu pulihkan data "
+                       "dari backup.")
+            .arg(QDir::toNativeSeparators(m_checkedFile), problem),
+        QMessageBox::Ok, m_window.get());
+    box->setObjectName(QStringLiteral("databaseRusakDialog"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    box->open();
 }
 
 void PosApp::placeWindow() {

@@ -2,7 +2,9 @@
 
 #include "views/splash/splash_screen.h"
 
+#include <QFutureWatcher>
 #include <QObject>
+#include <QString>
 
 #include <memory>
 
@@ -25,7 +27,9 @@ public:
     static QString title() { return QStringLiteral("Tarvo POS"); }
 
     // Opens the first screen, the splash screen, then sizes, centres, shows and focuses the
-    // window. The splash screen goes on to the login screen or the main layout by itself.
+    // window. The splash screen goes on to the login screen or the main layout by itself. Then
+    // the whole database file is checked on a worker thread; damage is reported in a dialog
+    // that cannot be missed.
     void start();
     // How long the splash screen waits (tests shorten it). Set before start().
     void setSplashTiming(const SplashTiming& timing) { m_splashTiming = timing; }
@@ -33,11 +37,19 @@ public:
     QMainWindow* window() const { return m_window.get(); }
     Navigator* navigator() const { return m_navigator; }
 
+signals:
+    // The file check has ended: empty when the file is sound, else what was found.
+    void databaseChecked(const QString& problem);
+
 private:
     void placeWindow();
+    void startDatabaseCheck();
+    void onDatabaseChecked();
 
     ServiceRegistry& m_registry;
     std::unique_ptr<QMainWindow> m_window;
     Navigator* m_navigator = nullptr;
     SplashTiming m_splashTiming;
+    QString m_checkedFile;
+    QFutureWatcher<QString> m_databaseCheck;
 };

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "database/db_helper.h"
+#include "database/sql.h"
+
+#include <QFile>
+#include <QString>
+
+// Writes a shop file at `path` whose schema is sound (it opens) but one of whose sales pages is
+// damaged, as a failing disk leaves it. False when the file could not be made.
+inline bool writeDamagedShop(const QString& path) {
+    {
+        DatabaseHelper helper(path);
+        QSqlDatabase db = helper.database();
+        sql::Transaction transaction(db);
+        for (int i = 0; i < 3000; ++i)
+            sql::exec(db,
+                      QStringLiteral("INSERT INTO penjualan (total_item, total_harga, bayar, "
+                                     "diterima, created_at) VALUES (1, ?, ?, ?, ?)"),
+                      {i, i, i, QStringLiteral("2026-11-30T10:00:00.000000")});
+        transaction.commit();
+    }
+    // The last connection has gone, so everything is in the main file now.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || file.size() < 8 * 4096)
+        return false;
+    // A page near the end holds sales rows; its header becomes garbage.
+    const qint64 page = file.size() / 4096 - 2;
+    if (!file.seek(page * 4096))
+        return false;
+    return file.write(QByteArray(64, '\xFF')) == 64;
+}
