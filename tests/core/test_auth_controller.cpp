@@ -1,4 +1,5 @@
 #include "controllers/auth_controller.h"
+#include "controllers/setting_controller.h"
 #include "database/sql.h"
 #include "exceptions/app_exceptions.h"
 #include "manual_app_lifecycle.h"
@@ -76,6 +77,15 @@ struct Fixture {
     AuthController* auth = nullptr;
     std::unique_ptr<QSignalSpy> finished;
 };
+
+// A confirmation of the reset that agrees and keeps what it was asked.
+AuthController::ResetConfirmer agreeing(QList<LocalDataLoss>* asked) {
+    return [asked](LocalDataLoss loss) -> QCoro::Task<bool> {
+        if (asked)
+            *asked << loss;
+        co_return true;
+    };
+}
 
 void fillEveryTable(QSqlDatabase db) {
     const QStringList statements{
@@ -481,16 +491,21 @@ private slots:
         QTest::newRow("user not an object")
             << true << QByteArray(R"({"status":"success","data":{"token":"t","user":"A"}})");
         QTest::newRow("body not JSON") << true << QByteArray("<html/>");
+        // Empty body here stands for a service that takes the request and never answers.
+        QTest::newRow("never answers") << true << QByteArray();
     }
 
     void otherLoginFailuresGiveTheConnectionText() {
         QFETCH(bool, reachable);
         QFETCH(QByteArray, body);
         Fixture f(reachable ? QUrl() : StubHttpServer::closedOrigin());
-        f.stub.setReply(kLogin, 200, body);
+        f.stub.setReply(kLogin, 200, body,
+                        reachable && body.isEmpty() ? StubHttpServer::Behaviour::NeverReply
+                                                    : StubHttpServer::Behaviour::Reply);
         AuthController& auth = f.start();
+        auth.setLoginLimit(300ms);
         auto ok = track(auth.login("ani@toko.id", "rahasia"));
-        QTRY_VERIFY(ok->done);
+        QTRY_VERIFY_WITH_TIMEOUT(ok->done, 10000);
         const auto error = ok->errorAs<AppError>();
         QVERIFY(error.has_value());
         QCOMPARE(error->message(),
@@ -509,8 +524,11 @@ private slots:
         QTest::newRow("same account") << "ani@toko.id"
                                       << "ani@toko.id" << false;
         QTest::newRow("first login here") << QString() << "ani@toko.id" << false;
+        // The same account typed another way must not wipe the shop's data.
         QTest::newRow("case differs") << "Ani@toko.id"
-                                      << "ani@toko.id" << true;
+                                      << "ani@toko.id" << false;
+        QTest::newRow("spaces around") << " ani@toko.id "
+                                       << "ani@toko.id" << false;
     }
 
     void loginOfAnotherAccountEmptiesTheLocalData() {
@@ -524,10 +542,16 @@ private slots:
         f.stub.setReply(kLogin, 200,
                         loginReply("tok", QJsonObject{{"email", email}, {"name", "Ani"}}));
         AuthController& auth = f.start();
-        auto ok = track(auth.login(email, "rahasia"));
+        QList<LocalDataLoss> asked;
+        auto ok = track(auth.login(email, "rahasia", agreeing(&asked)));
         QTRY_VERIFY(ok->done);
         QCOMPARE(ok->value, std::optional<bool>(true));
         QCOMPARE(f.env.preferences().value("last_logged_email").toString(), email);
+        // The one unsynced sale, purchase and expense were named before they went.
+        QCOMPARE(asked.size(), reset ? 1 : 0);
+        if (reset)
+            QCOMPARE(asked.first().describe(),
+                     QStringLiteral("1 penjualan, 1 pembelian, 1 pengeluaran"));
 
         for (const QString& table : kAllTables)
             QCOMPARE(rowCount(f.env.db(), table), reset ? 0 : 1);
@@ -553,6 +577,61 @@ private slots:
         QCOMPARE(row.value("promo_nilai").toDouble(), 10.0);
     }
 
+    void declinedResetKeepsEverythingAndLogsNotIn_data() {
+        QTest::addColumn<bool>("withConfirmer");
+        QTest::newRow("user says no") << true;
+        QTest::newRow("nobody to ask") << false;
+    }
+
+    void declinedResetKeepsEverythingAndLogsNotIn() {
+        QFETCH(bool, withConfirmer);
+        Fixture f;
+        fillEveryTable(f.env.db());
+        f.env.preferences().setValue("last_logged_email", "lama@toko.id");
+        f.stub.setReply(kLogin, 200, loginReply("tok", QJsonObject{{"name", "Ani"}}));
+        AuthController& auth = f.start();
+        QList<LocalDataLoss> asked;
+        AuthController::ResetConfirmer confirmer;
+        if (withConfirmer)
+            confirmer = [&asked](LocalDataLoss loss) -> QCoro::Task<bool> {
+                asked << loss;
+                co_return false;
+            };
+        auto ok = track(auth.login("baru@toko.id", "rahasia", confirmer));
+        QTRY_VERIFY(ok->done);
+        QCOMPARE(ok->value, std::optional<bool>(false));
+        QCOMPARE(asked.size(), withConfirmer ? 1 : 0);
+        QVERIFY(!auth.isLoggedIn());
+        QVERIFY(!auth.isLoading());
+        QVERIFY(!f.env.secureStore().values().contains("auth_token"));
+        QCOMPARE(f.env.preferences().value("last_logged_email").toString(),
+                 QStringLiteral("lama@toko.id"));
+        for (const QString& table : kAllTables)
+            QCOMPARE(rowCount(f.env.db(), table), 1);
+    }
+
+    // Synced transactions are in the cloud already: the reset goes on without asking, and the
+    // store settings shown everywhere are read again.
+    void resetOfSyncedDataAsksNothingAndReloadsTheSettings() {
+        Fixture f;
+        fillEveryTable(f.env.db());
+        for (const char* table : {"penjualan", "pembelian", "pengeluaran"})
+            sql::exec(f.env.db(), QStringLiteral("UPDATE %1 SET is_synced = 1").arg(table));
+        auto& settings =
+            f.env.registry().put(std::make_unique<SettingController>(f.env.registry()));
+        QTRY_COMPARE(settings.setting().nama_perusahaan, QStringLiteral("Toko Lama"));
+        f.env.preferences().setValue("last_logged_email", "lama@toko.id");
+        f.stub.setReply(kLogin, 200, loginReply("tok", QJsonObject{{"name", "Ani"}}));
+        AuthController& auth = f.start();
+        QList<LocalDataLoss> asked;
+        auto ok = track(auth.login("baru@toko.id", "rahasia", agreeing(&asked)));
+        QTRY_VERIFY(ok->done);
+        QCOMPARE(ok->value, std::optional<bool>(true));
+        QVERIFY(asked.isEmpty());
+        QCOMPARE(rowCount(f.env.db(), "penjualan"), 0);
+        QTRY_COMPARE(settings.setting().nama_perusahaan, QStringLiteral("Tarvo POS"));
+    }
+
     void resetStillEmptiesTheRestWhenAServerCopyIsMissing() {
         Fixture f;
         fillEveryTable(f.env.db());
@@ -560,7 +639,7 @@ private slots:
         f.env.preferences().setValue("last_logged_email", "lama@toko.id");
         f.stub.setReply(kLogin, 200, loginReply("tok", QJsonObject{{"name", "Ani"}}));
         AuthController& auth = f.start();
-        auto ok = track(auth.login("baru@toko.id", "rahasia"));
+        auto ok = track(auth.login("baru@toko.id", "rahasia", agreeing(nullptr)));
         QTRY_VERIFY(ok->done);
         QCOMPARE(ok->value, std::optional<bool>(true));
         for (const QString& table : kAllTables) {

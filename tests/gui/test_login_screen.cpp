@@ -3,6 +3,7 @@
 #include "controllers/auth_controller.h"
 #include "controllers/navigation_controller.h"
 #include "controllers/setting_controller.h"
+#include "database/sql.h"
 #include "memory_platform.h"
 #include "services/api_service.h"
 #include "stub_http_server.h"
@@ -16,7 +17,9 @@
 #include "views/main_layout/account_menu.h"
 #include "views/main_layout/main_layout.h"
 #include "views/main_layout/menu_bar.h"
+#include "widget_test_helpers.h"
 #include "widgets/busy_spinner.h"
+#include "widgets/confirm_dialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -76,6 +79,7 @@ private slots:
     void successfulLoginRemembersAndOpensTheMainLayout();
     void successfulLoginWithoutRememberForgetsTheSavedLogin();
     void cashierLoginLandsOnTheTill();
+    void anotherAccountAsksBeforeUnsyncedSalesAreDeleted();
     void logoutReturnsHereWithTheRememberedLogin();
     void buttonIsDisabledWithASpinnerWhileLoggingIn();
     void rememberedLoginFillsTheForm_data();
@@ -368,6 +372,37 @@ void TestLoginScreen::successfulLoginWithoutRememberForgetsTheSavedLogin() {
     QVERIFY(!m_env->preferences().contains(QStringLiteral("saved_email")));
     QVERIFY(!m_env->secureStore().values().contains(QStringLiteral("saved_password")));
     QCOMPARE(m_env->preferences().value(QStringLiteral("ingat_saya")), QVariant(false));
+}
+
+void TestLoginScreen::anotherAccountAsksBeforeUnsyncedSalesAreDeleted() {
+    m_env->preferences().setValue(QStringLiteral("last_logged_email"),
+                                  QStringLiteral("kasir@toko.id"));
+    sql::exec(m_env->db(), QStringLiteral("INSERT INTO penjualan (total_item, total_harga, bayar, "
+                                          "diterima) VALUES (1, 5000, 5000, 5000)"));
+    startAuth(m_cloud.origin());
+    showLogin();
+
+    // Declined: nothing changes and the login screen stays.
+    fillAndSubmit(QStringLiteral("admin@toko.id"), kPassword);
+    auto* dialog = qobject_cast<ConfirmDialog*>(waitForDialog(QStringLiteral("gantiAkunDialog")));
+    QVERIFY(dialog);
+    QVERIFY2(dialog->message().contains(QStringLiteral("1 penjualan")),
+             qPrintable(dialog->message()));
+    QTest::mouseClick(dialog->batalButton(), Qt::LeftButton);
+    QTRY_COMPARE(m_env->notifier().lastMessage(),
+                 QStringLiteral("Login dibatalkan, data lokal tidak diubah"));
+    QVERIFY(qobject_cast<LoginScreen*>(m_navigator->top()));
+    QVERIFY(!find<LoginFailedNotice>(QStringLiteral("loginGagalNotice")) ||
+            !find<LoginFailedNotice>(QStringLiteral("loginGagalNotice"))->isVisible());
+    QCOMPARE(sql::select(m_env->db(), QStringLiteral("SELECT * FROM penjualan")).size(), 1);
+
+    // Confirmed: the previous account's data goes and the main layout opens.
+    fillAndSubmit(QStringLiteral("admin@toko.id"), kPassword);
+    dialog = qobject_cast<ConfirmDialog*>(waitForDialog(QStringLiteral("gantiAkunDialog")));
+    QVERIFY(dialog);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<MainLayout*>(m_navigator->top()));
+    QVERIFY(sql::select(m_env->db(), QStringLiteral("SELECT * FROM penjualan")).isEmpty());
 }
 
 void TestLoginScreen::cashierLoginLandsOnTheTill() {

@@ -1,5 +1,6 @@
 #include "controllers/auth_controller.h"
 
+#include "controllers/setting_controller.h"
 #include "database/db_helper.h"
 #include "database/sql.h"
 #include "exceptions/app_exceptions.h"
@@ -265,14 +266,47 @@ QCoro::Task<void> AuthController::_refreshUserFromLocal() {
     }
 }
 
-QCoro::Task<bool> AuthController::login(QString email, QString password) {
+QString LocalDataLoss::describe() const {
+    QStringList parts;
+    if (penjualan > 0)
+        parts << QStringLiteral("%1 penjualan").arg(penjualan);
+    if (pembelian > 0)
+        parts << QStringLiteral("%1 pembelian").arg(pembelian);
+    if (pengeluaran > 0)
+        parts << QStringLiteral("%1 pengeluaran").arg(pengeluaran);
+    return parts.join(QStringLiteral(", "));
+}
+
+bool AuthController::isAnotherAccount(const QString& email) const {
+    const Preferences* preferences = m_registry.find<Preferences>();
+    const QString lastEmail =
+        preferences ? preferences->value(lastLoggedEmailKey()).toString().trimmed() : QString();
+    return !lastEmail.isEmpty() && lastEmail.compare(email.trimmed(), Qt::CaseInsensitive) != 0;
+}
+
+LocalDataLoss AuthController::_unsyncedTransactions() const {
+    const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+    const auto count = [&db](const char* table) {
+        const auto row = sql::selectOne(
+            db, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE IFNULL(is_synced, 0) = 0")
+                    .arg(QLatin1String(table)));
+        return row ? row->first().toLongLong() : 0;
+    };
+    return {count("penjualan"), count("pembelian"), count("pengeluaran")};
+}
+
+QCoro::Task<bool> AuthController::login(QString email, QString password,
+                                        ResetConfirmer confirmReset) {
     QPointer<AuthController> self(this);
     ServiceRegistry& registry = m_registry;
     const SecureStorageService storage(registry);
 
     setLoading(true);
     try {
-        const QJsonObject reply = co_await registry.get<ApiService>().login(email, password);
+        ApiTimeouts limits;
+        limits.total = m_loginLimit;
+        const QJsonObject reply =
+            co_await registry.get<ApiService>().login(email, password, limits);
         if (!self)
             co_return false;
         if (!isSuccess(reply)) {
@@ -286,10 +320,25 @@ QCoro::Task<bool> AuthController::login(QString email, QString password) {
         const QJsonObject serverUser = requireObject(data, QStringLiteral("user"));
 
         Preferences* preferences = registry.find<Preferences>();
-        const QString lastEmail =
-            preferences ? preferences->value(lastLoggedEmailKey()).toString() : QString();
-        if (!lastEmail.isEmpty() && lastEmail != email)
+        if (isAnotherAccount(email)) {
+            // Sales that never reached the cloud exist only here: nobody deletes them unasked.
+            const LocalDataLoss loss = _unsyncedTransactions();
+            if (!loss.isEmpty()) {
+                bool agreed = false;
+                if (confirmReset)
+                    agreed = co_await confirmReset(loss);
+                if (!self)
+                    co_return false;
+                if (!agreed) {
+                    setLoading(false);
+                    co_return false;
+                }
+            }
             _resetLocalData();
+            // The title bar, receipts and the settings form show the reset store from now on.
+            if (auto* settings = registry.find<SettingController>())
+                settings->load();
+        }
         if (preferences)
             preferences->setValue(lastLoggedEmailKey(), email);
 

@@ -9,9 +9,22 @@
 #include <QVariantMap>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 
 class ServiceRegistry;
+
+// The transactions of the previous account that never reached the cloud and that a login as
+// another account would delete from this computer.
+struct LocalDataLoss {
+    qint64 penjualan = 0;
+    qint64 pembelian = 0;
+    qint64 pengeluaran = 0;
+
+    bool isEmpty() const { return penjualan == 0 && pembelian == 0 && pengeluaran == 0; }
+    // "3 penjualan, 1 pembelian, 2 pengeluaran", naming only the kinds that are there.
+    QString describe() const;
+};
 
 // The login state of the program: whether a cloud account is logged in and who the user is.
 // Registered at start; on registration it restores the stored login and confirms it with the
@@ -28,6 +41,8 @@ public:
     static constexpr std::chrono::milliseconds kStartupCheckLimit{5000};
     static constexpr std::chrono::milliseconds kResumeCheckLimit{8000};
     static constexpr int kResumeCheckMinutes = 5;
+    // A login the service accepted but never answers ends with the no-connection text.
+    static constexpr std::chrono::milliseconds kLoginLimit{30000};
     static QString lastLoggedEmailKey() { return QStringLiteral("last_logged_email"); }
     static QString loginFailedText() {
         return QStringLiteral("Tidak ada koneksi ke server. Periksa jaringan Anda.");
@@ -53,10 +68,22 @@ public:
     // Limits of the "/me" request at start and on resume (tests shorten them). Set before
     // registering.
     void setCheckLimits(std::chrono::milliseconds startup, std::chrono::milliseconds resume);
+    void setLoginLimit(std::chrono::milliseconds limit) { m_loginLimit = limit; }
 
-    // True when logged in, false when the server refused the e-mail and password. Throws the
-    // account exceptions unchanged, and AppError(loginFailedText()) for any other failure.
-    QCoro::Task<bool> login(QString email, QString password);
+    // Asked before another account's login deletes local transactions that were never synced;
+    // the login goes on only when it answers true.
+    using ResetConfirmer = std::function<QCoro::Task<bool>(LocalDataLoss)>;
+
+    // True when logged in, false when the server refused the e-mail and password, or when the
+    // login would delete unsynced transactions and `confirmReset` (absent: nobody to ask) did
+    // not agree; nothing local changes then. Throws the account exceptions unchanged, and
+    // AppError(loginFailedText()) for any other failure.
+    QCoro::Task<bool> login(QString email, QString password, ResetConfirmer confirmReset = {});
+    // Whether `email` belongs to another account than the one last logged in here (e-mails
+    // compare trimmed and without regard to case).
+    bool isAnotherAccount(const QString& email) const;
+    // The unsynced transactions in the local database.
+    LocalDataLoss _unsyncedTransactions() const;
     // Tells the server, forgets the stored login and ends the local login. The local database
     // and "last_logged_email" stay.
     QCoro::Task<void> logout();
@@ -103,4 +130,5 @@ private:
     std::optional<QDateTime> m_lastTokenCheck;
     std::chrono::milliseconds m_startupLimit = kStartupCheckLimit;
     std::chrono::milliseconds m_resumeLimit = kResumeCheckLimit;
+    std::chrono::milliseconds m_loginLimit = kLoginLimit;
 };

@@ -4,6 +4,7 @@
 #include "controllers/auth_controller.h"
 #include "exceptions/app_exceptions.h"
 #include "platform/notifier.h"
+#include "platform/notify.h"
 #include "platform/preferences.h"
 #include "platform/secure_store.h"
 #include "platform/url_launcher.h"
@@ -16,9 +17,11 @@
 #include "views/main_layout/main_layout.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/card.h"
+#include "widgets/confirm_dialog.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoroSignal>
 #include <QDebug>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
@@ -487,8 +490,14 @@ QCoro::Task<void> LoginScreen::_login() {
 
     bool loggedIn = false;
     std::exception_ptr failure;
+    m_resetDeclined = false;
     try {
-        loggedIn = co_await auth->login(email, password);
+        AuthController::ResetConfirmer confirm = [self](LocalDataLoss loss) -> QCoro::Task<bool> {
+            if (!self)
+                co_return false;
+            co_return co_await self->_confirmReset(loss);
+        };
+        loggedIn = co_await auth->login(email, password, confirm);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -505,6 +514,10 @@ QCoro::Task<void> LoginScreen::_login() {
         }
         co_return;
     }
+    if (!loggedIn && m_resetDeclined) {
+        notify::info(m_registry, QStringLiteral("Login dibatalkan, data lokal tidak diubah"));
+        co_return;
+    }
     if (!loggedIn) {
         co_await _clearSavedCredentials();
         if (!self)
@@ -516,6 +529,30 @@ QCoro::Task<void> LoginScreen::_login() {
     if (!self)
         co_return;
     openMainLayout();
+}
+
+QCoro::Task<bool> LoginScreen::_confirmReset(LocalDataLoss loss) {
+    QPointer<LoginScreen> self(this);
+    auto* dialog = new ConfirmDialog(
+        QStringLiteral("Ganti Akun?"),
+        QStringLiteral("Akun lain terakhir login di komputer ini. Data lokalnya akan dihapus, "
+                       "termasuk transaksi yang belum terkirim ke server: %1. Transaksi itu "
+                       "akan hilang.")
+            .arg(loss.describe()),
+        QStringLiteral("Hapus & Masuk"), this);
+    dialog->setObjectName(QStringLiteral("gantiAkunDialog"));
+    // Deleted here rather than on close: QCoro would not resume on the signal of a dialog that
+    // deletes itself on close.
+    QPointer<ConfirmDialog> guard(dialog);
+    dialog->open();
+    const int result = co_await qCoro(dialog, &QDialog::finished);
+    if (guard)
+        guard->deleteLater();
+    if (!self)
+        co_return false;
+    const bool agreed = result == QDialog::Accepted;
+    m_resetDeclined = !agreed;
+    co_return agreed;
 }
 
 void LoginScreen::openMainLayout() {

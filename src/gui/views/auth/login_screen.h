@@ -8,6 +8,7 @@ class AccountDialog;
 class BusySpinner;
 class LoginFailedNotice;
 class Navigator;
+struct LocalDataLoss;
 class QCheckBox;
 class QGraphicsOpacityEffect;
 class QLabel;
@@ -60,6 +61,8 @@ private:
     QCoro::Task<void> _saveCredentials(QString email, QString password, bool remember);
     QCoro::Task<void> _clearSavedCredentials();
     QCoro::Task<void> _login();
+    // Asks before another account's login deletes transactions that were never synced.
+    QCoro::Task<bool> _confirmReset(LocalDataLoss loss);
     void _showAccountDialog(const std::exception& error);
     void _lupaPassword();
     void _openUrl(const QUrl& url);
@@ -81,6 +84,7 @@ private:
     QGraphicsOpacityEffect* m_fade = nullptr;
     QVariantAnimation* m_entrance = nullptr;
     LoginFailedNotice* m_notice = nullptr;
+    bool m_resetDeclined = false;
     bool m_started = false;
     bool m_credentialsLoaded = false;
 };
