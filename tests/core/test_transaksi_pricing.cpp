@@ -312,12 +312,9 @@ private slots:
     }
 
     void aReplyOvertakenByANewerRequestIsDropped() {
-        TestEnv env;
-        HeldReplyServer server;
-        QVERIFY(server.start());
-        env.registry().put(std::make_unique<ApiService>(env.registry(), server.origin()));
-        auto& controller =
-            env.registry().put(std::make_unique<TransaksiController>(env.registry()));
+        HeldTill till;
+        HeldReplyServer& server = till.server;
+        TransaksiController& controller = *till.controller;
 
         const Produk beras = produk(1, "Beras", 10000, 9);
         controller.addToCart(beras);
@@ -343,12 +340,9 @@ private slots:
     }
 
     void aFailureOvertakenByANewerRequestIsDropped() {
-        TestEnv env;
-        HeldReplyServer server;
-        QVERIFY(server.start());
-        env.registry().put(std::make_unique<ApiService>(env.registry(), server.origin()));
-        auto& controller =
-            env.registry().put(std::make_unique<TransaksiController>(env.registry()));
+        HeldTill till;
+        HeldReplyServer& server = till.server;
+        TransaksiController& controller = *till.controller;
         controller.addToCart(produk(1, "Beras", 10000, 9));
         controller.recalculatePayment(false);
         controller.recalculatePayment(false);
@@ -362,12 +356,9 @@ private slots:
     }
 
     void aReplyForAnEmptiedCartIsDropped() {
-        TestEnv env;
-        HeldReplyServer server;
-        QVERIFY(server.start());
-        env.registry().put(std::make_unique<ApiService>(env.registry(), server.origin()));
-        auto& controller =
-            env.registry().put(std::make_unique<TransaksiController>(env.registry()));
+        HeldTill till;
+        HeldReplyServer& server = till.server;
+        TransaksiController& controller = *till.controller;
         const Produk beras = produk(1, "Beras", 10000, 9);
         controller.addToCart(beras);
         controller.recalculatePayment(false);

@@ -384,12 +384,10 @@ private slots:
     }
 
     void aSecondBayarWhileTheFirstRunsIsIgnored() {
-        TestEnv env;
-        HeldReplyServer server;
-        QVERIFY(server.start());
-        env.registry().put(std::make_unique<ApiService>(env.registry(), server.origin()));
-        auto& controller =
-            env.registry().put(std::make_unique<TransaksiController>(env.registry()));
+        HeldTill till;
+        TestEnv& env = till.env;
+        HeldReplyServer& server = till.server;
+        TransaksiController& controller = *till.controller;
         controller.addToCart(storeProduk(env, produk(1, "Gula", 15000, 5)));
         controller.setUangBayar(20000);
 
@@ -403,6 +401,75 @@ private slots:
         QCOMPARE(count(env, "penjualan"), 1);
         QCOMPARE(stokOf(env, 1), 4);
         QVERIFY(!controller.isProcessing());
+    }
+
+    // A service that takes the connection and never answers must not hold BAYAR: after the
+    // limit the sale is stored with the local figures.
+    void bayarCompletesOnLocalFiguresWhenTheServiceNeverAnswers() {
+        Till till;
+        till.stub.setReply(kPricingPath, 200, {}, StubHttpServer::Behaviour::NeverReply);
+        till.controller->setBayarPricingLimit(std::chrono::milliseconds(300));
+        fillBasket(till);
+        till.controller->setDiskonPersen(10);
+        till.controller->setUangBayar(40000);
+        till.env.notifier().clear();
+
+        auto outcome = track(till.controller->prosesTransaksi());
+        QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 10000);
+        QVERIFY(!outcome->error);
+        QVERIFY(!till.controller->isProcessing());
+        const sql::Row sale = onlySale(till.env);
+        QCOMPARE(sale.value("total_harga"), 33500);
+        QCOMPARE(sale.value("diterima"), 33500 - 3350);
+        QCOMPARE(till.env.notifier().last().kind, Kind::Error);
+        QVERIFY2(till.env.notifier().lastMessage().contains("timeout"),
+                 qPrintable(till.env.notifier().lastMessage()));
+    }
+
+    // What is sold is what the cashier confirmed: while BAYAR waits for the service nothing
+    // reaches the cart, its inputs or the parked carts.
+    void theCartIsFrozenWhileBayarRuns() {
+        HeldTill till;
+        TestEnv& env = till.env;
+        HeldReplyServer& server = till.server;
+        TransaksiController& controller = *till.controller;
+        const Produk gula = storeProduk(env, produk(1, "Gula", 15000, 5));
+        const Produk teh = storeProduk(env, produk(2, "Teh", 4000, 5));
+        controller.addToCart(gula);
+        controller.setUangBayar(20000);
+
+        auto sale = track(controller.prosesTransaksi());
+        QTRY_COMPARE(server.pending(), 1);
+        env.notifier().clear();
+        controller.addToCart(teh);
+        controller.addToCart(gula);
+        controller.ubahJumlah(gula, 3);
+        controller.removeFromCart(gula);
+        controller.kosongkanKeranjang();
+        controller.setUangBayar(1);
+        controller.setDiskonPersen(50);
+        controller.setKodePromo("CURANG");
+        controller.setSelectedMemberId(7);
+        QVERIFY(!controller.simpanDraft("Parkir"));
+        QCOMPARE(controller.cart().size(), 1);
+        QCOMPARE(controller.cart().first().jumlah, 1);
+        QCOMPARE(controller.uangBayar(), 20000);
+        QCOMPARE(controller.diskonPersen(), 0);
+        QVERIFY(controller.kodePromo().isEmpty());
+        QVERIFY(!controller.selectedMemberId());
+        QVERIFY(!env.notifier().isEmpty());
+        QCOMPARE(env.notifier().lastMessage(), QStringLiteral("Tunggu, transaksi sedang diproses"));
+
+        server.answer(0, successReply({{"total_bayar", 15000}, {"kembalian", 5000}}));
+        QTRY_VERIFY(sale->done);
+        const sql::Row stored = onlySale(env);
+        QCOMPARE(stored.value("total_harga"), 15000);
+        QCOMPARE(stored.value("bayar"), 20000);
+        QVERIFY(stored.value("id_member").isNull());
+        QCOMPARE(count(env, "penjualan_draft"), 0);
+        // Afterwards the till takes input again.
+        controller.addToCart(teh);
+        QCOMPARE(controller.cart().size(), 1);
     }
 
     // --- Parked carts ---------------------------------------------------------------------

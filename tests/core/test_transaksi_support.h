@@ -147,4 +147,19 @@ private:
     QList<Held> m_held;
 };
 
+// A test environment with a registered till whose service holds every request until the test
+// answers it.
+struct HeldTill {
+    HeldTill() {
+        if (!server.start())
+            qFatal("the held-reply server cannot listen");
+        env.registry().put(std::make_unique<ApiService>(env.registry(), server.origin()));
+        controller = &env.registry().put(std::make_unique<TransaksiController>(env.registry()));
+    }
+
+    TestEnv env;
+    HeldReplyServer server;
+    TransaksiController* controller = nullptr;
+};
+
 } // namespace transaksi_test

@@ -100,12 +100,22 @@ qsizetype TransaksiController::indexOf(const Produk& produk) const {
     return -1;
 }
 
+bool TransaksiController::refusedWhileProcessing() const {
+    // What is sold is what the cashier confirmed with BAYAR: nothing changes until it is done.
+    if (!m_isProcessing)
+        return false;
+    notify::peringatan(m_registry, QStringLiteral("Tunggu, transaksi sedang diproses"));
+    return true;
+}
+
 void TransaksiController::notifyCartChanged() {
     touchState();
     emit cartChanged();
 }
 
 void TransaksiController::addToCart(const Produk& produk) {
+    if (refusedWhileProcessing())
+        return;
     const qsizetype index = indexOf(produk);
     if (index < 0) {
         if (produk.stok < 1) {
@@ -128,6 +138,8 @@ void TransaksiController::addToCart(const Produk& produk) {
 }
 
 void TransaksiController::ubahJumlah(const Produk& produk, qint64 jumlah) {
+    if (refusedWhileProcessing())
+        return;
     const qsizetype index = indexOf(produk);
     if (index < 0)
         return;
@@ -146,6 +158,8 @@ void TransaksiController::ubahJumlah(const Produk& produk, qint64 jumlah) {
 }
 
 void TransaksiController::removeFromCart(const Produk& produk) {
+    if (refusedWhileProcessing())
+        return;
     const auto removed =
         m_cart.removeIf([&](const CartItem& line) { return line.isSameProduk(produk); });
     if (removed > 0)
@@ -154,6 +168,8 @@ void TransaksiController::removeFromCart(const Produk& produk) {
 }
 
 void TransaksiController::kosongkanKeranjang() {
+    if (refusedWhileProcessing())
+        return;
     if (m_cart.isEmpty())
         return;
     m_cart.clear();
@@ -163,6 +179,8 @@ void TransaksiController::kosongkanKeranjang() {
 // --- Inputs ---------------------------------------------------------------------------------
 
 void TransaksiController::setDiskonPersen(qint64 persen) {
+    if (m_isProcessing)
+        return;
     const qint64 clamped = std::clamp<qint64>(persen, 0, 100);
     if (clamped == m_diskonPersen)
         return;
@@ -172,6 +190,8 @@ void TransaksiController::setDiskonPersen(qint64 persen) {
 }
 
 void TransaksiController::setUangBayar(qint64 uang) {
+    if (m_isProcessing)
+        return;
     const qint64 clamped = std::clamp<qint64>(uang, 0, kMaxUangBayar);
     if (clamped == m_uangBayar)
         return;
@@ -181,6 +201,8 @@ void TransaksiController::setUangBayar(qint64 uang) {
 }
 
 void TransaksiController::setSelectedMemberId(std::optional<qint64> idMember) {
+    if (m_isProcessing)
+        return;
     if (idMember == m_selectedMemberId)
         return;
     m_selectedMemberId = idMember;
@@ -188,6 +210,8 @@ void TransaksiController::setSelectedMemberId(std::optional<qint64> idMember) {
 }
 
 void TransaksiController::setKodePromo(const QString& kode) {
+    if (m_isProcessing)
+        return;
     const QString trimmed = kode.trimmed();
     if (trimmed == m_kodePromo)
         return;
@@ -299,7 +323,8 @@ QJsonArray TransaksiController::_buildItemsForCalculation() const {
     return items;
 }
 
-QCoro::Task<void> TransaksiController::recalculatePayment(bool showError) {
+QCoro::Task<void> TransaksiController::recalculatePayment(bool showError,
+                                                          std::chrono::milliseconds limit) {
     if (m_cart.isEmpty()) {
         _resetServerCalculation();
         co_return;
@@ -322,8 +347,10 @@ QCoro::Task<void> TransaksiController::recalculatePayment(bool showError) {
         ApiService* service = api();
         if (!service)
             throw AppError(QStringLiteral("Layanan server belum tersedia"));
-        reply = co_await service->calculatePayment(m_diskonPersen, m_uangBayar,
-                                                   _buildItemsForCalculation(), m_kodePromo);
+        ApiTimeouts timeouts;
+        timeouts.total = limit;
+        reply = co_await service->calculatePayment(
+            m_diskonPersen, m_uangBayar, _buildItemsForCalculation(), m_kodePromo, timeouts);
     } catch (const std::exception& e) {
         failure = errorText(e);
     }
@@ -386,7 +413,9 @@ QCoro::Task<void> TransaksiController::prosesTransaksi() {
     // Figures computed for an earlier state of the cart (a change whose request has not been
     // answered yet) must not be stored with this one.
     if (!serverFiguresAreCurrent()) {
-        co_await recalculatePayment(/*showError=*/true);
+        // A service that never answers must not hold the sale: after the limit the local
+        // figures apply.
+        co_await recalculatePayment(/*showError=*/true, m_bayarPricingLimit);
         if (!self)
             co_return;
     }
@@ -408,10 +437,10 @@ QCoro::Task<void> TransaksiController::prosesTransaksi() {
     try {
         const qint64 idPenjualan = _simpanPenjualan(useServer, totalAkhir, kembalian);
         NotaTransaksi nota = _buildNota(idPenjualan, useServer, totalAkhir, kembalian);
+        setProcessing(false);
         _resetKasir();
         _refreshAfterSale();
         m_lastNota = nota;
-        setProcessing(false);
         emit transaksiBerhasil(nota);
     } catch (const std::exception& e) {
         notify::error(m_registry, "[Transaksi]",
@@ -542,6 +571,8 @@ void TransaksiController::_refreshAfterSale() {
 // --- Parked carts ---------------------------------------------------------------------------
 
 bool TransaksiController::simpanDraft(const QString& nama) {
+    if (refusedWhileProcessing())
+        return false;
     if (m_cart.isEmpty()) {
         notify::peringatan(m_registry, QStringLiteral("Keranjang kosong"));
         return false;
@@ -594,6 +625,8 @@ QList<QVariantMap> TransaksiController::getDraftList() const {
 }
 
 bool TransaksiController::loadDraft(qint64 idDraft) {
+    if (refusedWhileProcessing())
+        return false;
     std::optional<sql::Row> draft;
     QList<CartItem> restored;
     QSqlDatabase db;

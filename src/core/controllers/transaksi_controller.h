@@ -71,6 +71,8 @@ class TransaksiController final : public QObject, public Service {
 public:
     static constexpr std::chrono::milliseconds kRecalculateDelay{300};
     static constexpr std::chrono::milliseconds kPromoDebounce{450};
+    // How long BAYAR waits for the service to price the cart before it uses the local figures.
+    static constexpr std::chrono::milliseconds kBayarPricingLimit{8000};
     static constexpr qint64 kMaxUangBayar = 999999999;
     static constexpr qsizetype kMaxSaran = 8;
 
@@ -139,8 +141,12 @@ public:
     qint64 _fallbackTotalAkhir() const;
 
     // Prices the cart on the service now. A refusal or failure keeps the till working on the
-    // local figures; with showError it is also shown as a toast.
-    QCoro::Task<void> recalculatePayment(bool showError = true);
+    // local figures; with showError it is also shown as a toast. A `limit` above zero ends a
+    // request that has not been answered within it (a failure like any other).
+    QCoro::Task<void> recalculatePayment(bool showError = true,
+                                         std::chrono::milliseconds limit = {});
+    // Tests shorten the limit of the pricing done at BAYAR.
+    void setBayarPricingLimit(std::chrono::milliseconds limit) { m_bayarPricingLimit = limit; }
     // Starts (or restarts) the 300 ms timer; an empty cart clears the figures instead.
     void _scheduleRecalculate();
     void _resetServerCalculation();
@@ -153,8 +159,9 @@ public:
     // Stores the cart as a sale (sale row, lines and stock in one transaction, durable before
     // it reports), resets the till, refreshes the lists and emits transaksiBerhasil. When the
     // figures on show may belong to another state of the cart it prices the cart again first;
-    // if that fails the local figures are stored. A call while a sale is being completed is
-    // ignored. Reports everything by toasts.
+    // if that fails or takes longer than the BAYAR limit, the local figures are stored. A call
+    // while a sale is being completed is ignored, and so is every change of the cart, its
+    // inputs and the parked carts until it is done. Reports everything by toasts.
     QCoro::Task<void> prosesTransaksi();
     // The receipt data of the last completed sale.
     const std::optional<NotaTransaksi>& lastNota() const { return m_lastNota; }
@@ -204,6 +211,8 @@ private:
     qsizetype indexOf(const Produk& produk) const;
     // Every change of what is sent for pricing goes through here.
     void notifyCartChanged();
+    // True, with a warning, while a sale is being completed.
+    bool refusedWhileProcessing() const;
     void touchState() { ++m_stateVersion; }
     bool serverFiguresAreCurrent() const;
     void setPaymentError(const QString& text);
@@ -240,6 +249,7 @@ private:
     quint64 m_pricedVersion = 0;
     quint64 m_latestRequest = 0;
 
+    std::chrono::milliseconds m_bayarPricingLimit = kBayarPricingLimit;
     QTimer m_recalculateTimer;
     QTimer m_promoDebounce;
     QList<QMetaObject::Connection> m_watchers;

@@ -243,8 +243,9 @@ QCoro::Task<ApiReply> ApiService::call(Request request, QString failureText,
     co_return ApiReply{outcome.httpStatus, decodeBody(outcome)};
 }
 
-QCoro::Task<QJsonObject> ApiService::login(QString email, QString password) {
+QCoro::Task<QJsonObject> ApiService::login(QString email, QString password, ApiTimeouts timeouts) {
     Request request = makeRequest(Verb::Post, QStringLiteral("/login"));
+    request.timeouts = timeouts;
     request.body =
         QJsonObject{{QStringLiteral("email"), email}, {QStringLiteral("password"), password}};
     const ApiReply reply =
@@ -271,7 +272,8 @@ QCoro::Task<std::optional<QJsonObject>> ApiService::logout() {
 }
 
 QCoro::Task<QJsonObject> ApiService::calculatePayment(qint64 diskon, qint64 diterima,
-                                                      QJsonArray items, QString kodePromo) {
+                                                      QJsonArray items, QString kodePromo,
+                                                      ApiTimeouts timeouts) {
     QJsonObject body{{QStringLiteral("diskon"), diskon},
                      {QStringLiteral("diterima"), diterima},
                      {QStringLiteral("items"), items}};
@@ -280,6 +282,7 @@ QCoro::Task<QJsonObject> ApiService::calculatePayment(qint64 diskon, qint64 dite
         body.insert(QStringLiteral("kode_promo"), promo);
     Request request = makeRequest(Verb::Post, QStringLiteral("/sync/calculate-payment"));
     request.body = body;
+    request.timeouts = timeouts;
     const ApiReply reply =
         co_await call(std::move(request), QStringLiteral("Gagal hitung pembayaran: "));
     co_return reply.body;

@@ -77,7 +77,7 @@ public:
     QCoro::Task<void> logoutLocally();
 
     // POST /login. Throws the account exceptions for a 403 with an account code.
-    QCoro::Task<QJsonObject> login(QString email, QString password);
+    QCoro::Task<QJsonObject> login(QString email, QString password, ApiTimeouts timeouts = {});
     // GET /me.
     QCoro::Task<QJsonObject> getMe(ApiTimeouts timeouts = {});
     // POST /logout. The stored credentials are forgotten whatever happens; the body of the
@@ -86,7 +86,7 @@ public:
     // POST /sync/calculate-payment. `kodePromo` is sent only when it is not empty after
     // trimming. Each item: "id_produk", "jumlah", "harga_jual".
     QCoro::Task<QJsonObject> calculatePayment(qint64 diskon, qint64 diterima, QJsonArray items,
-                                              QString kodePromo);
+                                              QString kodePromo, ApiTimeouts timeouts = {});
     // GET /sync/pull.
     QCoro::Task<QJsonObject> pullMasterData();
     // GET /sync/setting.
