@@ -13,11 +13,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QLabel>
+#include <QMutex>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QVideoFrame>
@@ -98,6 +101,7 @@ private slots:
     void withoutCameraThePageSaysSoAndReturnsNoCode();
     void pageHasItsTitleButtonsAndHint();
     void firstFrameWithABarcodeEndsThePageOnce();
+    void framesAreReadOffTheUiThreadAndSkippedWhileBusy();
     void backAndEscapeLeaveWithoutACode_data();
     void backAndEscapeLeaveWithoutACode();
 
@@ -242,6 +246,46 @@ void TestCameraScanner::firstFrameWithABarcodeEndsThePageOnce() {
     QCOMPARE(finished.count(), 1);
     QVERIFY(page.isFinished());
     QVERIFY(!page.isCameraActive());
+}
+
+void TestCameraScanner::framesAreReadOffTheUiThreadAndSkippedWhileBusy() {
+    CameraScannerPage page(QList<QCameraDevice>{});
+    page.resize(900, 640);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QSignalSpy finished(&page, &CameraScannerPage::finished);
+
+    // A decoder that holds each read until the test lets it go, and notes what it was given.
+    QSemaphore release;
+    QMutex mutex;
+    QList<QRgb> seen;
+    QList<QThread*> threads;
+    page.setFrameDecoder([&](const QImage& image) -> std::optional<QString> {
+        release.acquire();
+        QMutexLocker lock(&mutex);
+        seen << image.pixel(0, 0);
+        threads << QThread::currentThread();
+        if (image.pixel(0, 0) == QColor(Qt::blue).rgb())
+            return QStringLiteral("8991234567891");
+        return std::nullopt;
+    });
+    QVideoSink* sink = page.videoSink();
+    sink->setVideoFrame(videoFrame(blankScene(Qt::white)));
+    // The window still handles events while the frame is being read.
+    QVERIFY(page.isDecoding());
+    for (const QColor colour : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)})
+        sink->setVideoFrame(videoFrame(blankScene(colour)));
+    QCoreApplication::processEvents();
+    QCOMPARE(finished.count(), 0);
+
+    release.release(2);
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(finished.first().first().toString(), QStringLiteral("8991234567891"));
+    QMutexLocker lock(&mutex);
+    // The first frame, then only the newest of those that came while it was read.
+    QCOMPARE(seen, (QList<QRgb>{QColor(Qt::white).rgb(), QColor(Qt::blue).rgb()}));
+    for (QThread* thread : threads)
+        QVERIFY(thread != QThread::currentThread());
 }
 
 void TestCameraScanner::backAndEscapeLeaveWithoutACode_data() {

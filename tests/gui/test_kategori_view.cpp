@@ -37,6 +37,7 @@ private slots:
     void deleteAsksFirst_data();
     void deleteAsksFirst();
     void searchNarrowsTheListAndTheCounter();
+    void namesAndTypedTextsShowAsTyped();
     void grabsThePage();
 
 private:
@@ -291,6 +292,33 @@ void TestKategoriView::deleteAsksFirst() {
         QCOMPARE(shownNames(), (QStringList{QStringLiteral("Snack"), QStringLiteral("Minuman")}));
         QCOMPARE(kategoriCount(), 2);
     }
+}
+
+// A name or a search that looks like markup is shown as typed, not rendered.
+void TestKategoriView::namesAndTypedTextsShowAsTyped() {
+    const QString nama = QStringLiteral("<b>Snack</b>");
+    addRow(nama);
+    open();
+    // Plain text, and (on one line) as wide as the tags themselves.
+    const auto shownAsTyped = [](QLabel* label) {
+        return label && label->textFormat() == Qt::PlainText &&
+               (label->wordWrap() ||
+                label->sizeHint().width() >= label->fontMetrics().horizontalAdvance(label->text()));
+    };
+    QLabel* title = nullptr;
+    for (auto* label : card(nama)->findChildren<QLabel*>()) {
+        if (label->text() == nama)
+            title = label;
+    }
+    QVERIFY(shownAsTyped(title));
+
+    auto* search = m_view->findChild<QLineEdit*>(QStringLiteral("kategoriSearchField"));
+    QTest::keyClicks(search, QStringLiteral("<i>zz"));
+    QCOMPARE(bodyPage(), QStringLiteral("kategoriNoResult"));
+    auto* noResult = m_view->findChild<QWidget*>(QStringLiteral("kategoriNoResult"))
+                         ->findChild<QLabel*>(QStringLiteral("emptyStateText"));
+    QCOMPARE(noResult->text(), QStringLiteral("Tidak ada kategori untuk \"<i>zz\""));
+    QVERIFY(shownAsTyped(noResult));
 }
 
 void TestKategoriView::searchNarrowsTheListAndTheCounter() {

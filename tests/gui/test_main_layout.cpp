@@ -1,6 +1,8 @@
 #include "app/navigator.h"
 #include "controllers/auth_controller.h"
+#include "controllers/kategori_controller.h"
 #include "controllers/navigation_controller.h"
+#include "controllers/produk_controller.h"
 #include "controllers/setting_controller.h"
 #include "manual_app_lifecycle.h"
 #include "services/api_service.h"
@@ -19,6 +21,7 @@
 #include "views/setting/setting_view.h"
 #include "views/supplier/supplier_view.h"
 #include "views/tutorial/tutorial_view.h"
+#include "widget_test_helpers.h"
 #include "widgets/app_bar.h"
 #include "widgets/app_bar_page.h"
 
@@ -26,11 +29,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
 
@@ -77,6 +82,8 @@ private slots:
     void loginEndedByTheServerKeepsThePage();
     void refreshedLevelRebuildsTheMenu();
     void navigationControllerLivesAsLongAsTheLayout();
+    void catalogueControllersSurvivePageChanges_data();
+    void catalogueControllersSurvivePageChanges();
     void pageFactoryReplacesThePlaceholder();
     void storeNameAndLogoFollowTheSettings();
     void screenshots();
@@ -451,6 +458,62 @@ void TestMainLayout::navigationControllerLivesAsLongAsTheLayout() {
     m_navigator->replace(std::make_unique<QWidget>());
     QTRY_VERIFY(layout.isNull());
     QCOMPARE(m_env->registry().find<NavigationController>(), &own);
+}
+
+void TestMainLayout::catalogueControllersSurvivePageChanges_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("kategori to produk")
+        << int(NavigationController::Kategori) << int(NavigationController::Produk);
+    QTest::newRow("produk to kategori")
+        << int(NavigationController::Produk) << int(NavigationController::Kategori);
+}
+
+// The page being built borrows the controllers of the page it replaces, which is only deleted
+// later; the controllers must belong to the layout, not to the page that registered them.
+void TestMainLayout::catalogueControllersSurvivePageChanges() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QSqlQuery insert(m_env->db());
+    QVERIFY(insert.exec(QStringLiteral("INSERT INTO kategori (nama_kategori) VALUES ('Minuman')")));
+    startSession(1);
+    QPointer<MainLayout> layout = showLayout();
+    auto& navigation = m_env->registry().get<NavigationController>();
+    navigation.changeIndex(from);
+    QPointer<ProdukController> produk = m_env->registry().find<ProdukController>();
+    QPointer<KategoriController> kategori = m_env->registry().find<KategoriController>();
+    QVERIFY(kategori);
+    navigation.changeIndex(to);
+    // The page left behind is deleted now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QVERIFY(kategori);
+    QCOMPARE(m_env->registry().find<KategoriController>(), kategori.data());
+    if (produk)
+        QCOMPARE(m_env->registry().find<ProdukController>(), produk.data());
+
+    // The new page works with them.
+    if (to == NavigationController::Produk) {
+        auto* tambah =
+            layout->currentPage()->findChild<QPushButton*>(QStringLiteral("tambahProdukButton"));
+        QVERIFY(tambah);
+        QTest::mouseClick(tambah, Qt::LeftButton);
+        QDialog* form = waitForDialog(QStringLiteral("produkFormDialog"));
+        QVERIFY(form);
+        form->reject();
+    } else {
+        auto* search =
+            layout->currentPage()->findChild<QLineEdit*>(QStringLiteral("kategoriSearchField"));
+        QVERIFY(search);
+        QTest::keyClicks(search, QStringLiteral("Min"));
+        QCOMPARE(m_env->registry().get<KategoriController>().kategoriList().size(), 1);
+    }
+
+    // Logging out releases them with the layout.
+    m_navigator->replace(std::make_unique<QWidget>());
+    QTRY_VERIFY(layout.isNull());
+    QVERIFY(!m_env->registry().isRegistered<KategoriController>());
+    QVERIFY(!m_env->registry().isRegistered<ProdukController>());
 }
 
 void TestMainLayout::pageFactoryReplacesThePlaceholder() {

@@ -81,6 +81,7 @@ private slots:
     void draftIsDeletedFromTheList();
     void draftButtonsRefuseWhenThereIsNothing();
     void serverFiguresShowTheirLines();
+    void inputsAreFrozenWhileBayarWaitsForTheService();
     void cartSurvivesLeavingThePage();
     void controllerReleasedByAnotherPageIsReplaced();
     void inTheMainLayoutTheCartLivesAsLongAsTheLayout();
@@ -915,6 +916,39 @@ void TestTransaksiView::serverFiguresShowTheirLines() {
     QCOMPARE(transaksi().kodePromo(), QStringLiteral("SALAH"));
     QCOMPARE(text(QStringLiteral("totalAmount")), QStringLiteral("Rp 15.000"));
     QVERIFY(m_env->notifier().contains(Kind::Peringatan, QStringLiteral("Kode promo tidak valid")));
+}
+
+void TestTransaksiView::inputsAreFrozenWhileBayarWaitsForTheService() {
+    StubHttpServer server;
+    QVERIFY(server.start());
+    server.setReply("/api/v1/sync/calculate-payment", 200, {},
+                    StubHttpServer::Behaviour::NeverReply);
+    m_env->registry().put(std::make_unique<ApiService>(m_env->registry(), server.origin()));
+    open();
+    transaksi().setBayarPricingLimit(std::chrono::milliseconds(1500));
+    scan(kBarcodeKopi);
+    click(QStringLiteral("quick_50rb"));
+    click(QStringLiteral("bayarButton"));
+    QTRY_VERIFY(transaksi().isProcessing());
+    for (const char* name :
+         {"numpad", "simpanDraftButton", "muatDraftButton", "promoField", "memberChoice"})
+        QVERIFY2(!find<QWidget>(QString::fromLatin1(name))->isEnabled(), name);
+    QVERIFY(!cartTable()->isEnabled());
+    // A scan now is refused aloud, not added to the sale being stored.
+    QVERIFY(search()->isEnabled());
+    scan(kBarcodeTeh);
+    QCOMPARE(cartNames(), QStringList{QStringLiteral("Kopi Bubuk Kapal 165g")});
+    QVERIFY(m_env->notifier().contains(Kind::Peringatan,
+                                       QStringLiteral("Tunggu, transaksi sedang diproses")));
+
+    // The service never answers: the sale completes on the local figures.
+    QDialog* dialog = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((dialog = waitForDialog(QStringLiteral("successDialog"))), 15000);
+    QCOMPARE(count(QStringLiteral("penjualan")), 1);
+    QCOMPARE(count(QStringLiteral("penjualan_detail")), 1);
+    dialog->reject();
+    QTRY_VERIFY(find<QWidget>(QStringLiteral("numpad"))->isEnabled());
+    QVERIFY(cartTable()->isEnabled());
 }
 
 void TestTransaksiView::cartSurvivesLeavingThePage() {

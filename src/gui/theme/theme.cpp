@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -12,6 +13,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QSvgRenderer>
+#include <QTextDocument>
 
 #include <stdexcept>
 
@@ -38,6 +40,21 @@ void Theme::loadFonts() {
     }
 }
 
+PlainTextStyle::PlainTextStyle(QStyle* base) : QProxyStyle(base) {}
+
+void PlainTextStyle::polish(QWidget* widget) {
+    QProxyStyle::polish(widget);
+    // Labels show names and typed texts of the shop; none of this program's labels is markup,
+    // so "<b>Budi</b>" is shown as typed instead of in bold.
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        label->setTextFormat(Qt::PlainText);
+}
+
+QString Theme::plainToolTip(const QString& text) {
+    // Tool tips have no plain-text switch: a text that looks like markup is escaped instead.
+    return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
+}
+
 QFont Theme::font(int pixelSize, int weight) {
     QFont font(fontFamily());
     font.setPixelSize(pixelSize);
@@ -51,7 +68,7 @@ void Theme::apply(QApplication& app) {
 
     // Fusion draws the same on every platform and follows the style sheet fully.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        app.setStyle(fusion);
+        app.setStyle(new PlainTextStyle(fusion));
 
     QPalette palette;
     palette.setColor(QPalette::Window, background());

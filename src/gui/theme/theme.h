@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QProxyStyle>
 #include <QString>
 
 class QApplication;
@@ -12,6 +13,15 @@ class QWidget;
 // The program's one light theme: seed colour #528BB8, screen background #F4F6F9, app bars in the
 // seed colour with white titles and icons, Inter for every text, outlined inputs with 8 px
 // corners, primary buttons in the seed colour and white rounded cards.
+// The program's style: Fusion, with every label showing its text as plain text.
+class PlainTextStyle final : public QProxyStyle {
+    Q_OBJECT
+public:
+    explicit PlainTextStyle(QStyle* base);
+    void polish(QWidget* widget) override;
+    using QProxyStyle::polish;
+};
+
 class Theme final {
 public:
     Theme() = delete;
@@ -45,6 +55,8 @@ public:
     // Loads the embedded Inter faces, sets the application font, palette, style and style
     // sheet. Throws std::runtime_error naming the face when a font cannot be loaded.
     static void apply(QApplication& app);
+    // A tool tip that shows `text` as typed, even when it looks like markup.
+    static QString plainToolTip(const QString& text);
 
     // Inter at the given pixel size and weight.
     static QFont font(int pixelSize, int weight);

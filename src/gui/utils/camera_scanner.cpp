@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 #include <QVideoFrame>
 #include <QVideoSink>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
 
@@ -224,6 +225,7 @@ CameraScannerPage::CameraScannerPage(const QList<QCameraDevice>& cameras, QWidge
     connect(m_flash, &QToolButton::clicked, this, &CameraScannerPage::toggleFlash);
     connect(m_switch, &QToolButton::clicked, this, &CameraScannerPage::switchCamera);
     connect(m_sink, &QVideoSink::videoFrameChanged, this, &CameraScannerPage::onFrame);
+    connect(&m_decoding, &QFutureWatcherBase::finished, this, &CameraScannerPage::onDecoded);
 
     if (m_cameras.isEmpty()) {
         showCameraProblem(QStringLiteral("Kamera tidak ditemukan"),
@@ -329,19 +331,32 @@ void CameraScannerPage::onFrame(const QVideoFrame& frame) {
         return;
     m_latestFrame = frame.toImage();
     m_viewfinder->setFrame(m_latestFrame);
-    // Frames can come faster than they are scanned: only the newest waiting one is scanned.
-    if (!m_scanQueued) {
-        m_scanQueued = true;
-        QTimer::singleShot(0, this, &CameraScannerPage::scanLatestFrame);
+    // Reading a frame takes longer than the camera takes to send the next one, and the picture
+    // must keep moving: frames that arrive while one is being read are shown, and only the
+    // newest of them is read next.
+    if (m_decoding.isRunning()) {
+        m_frameWaiting = true;
+        return;
     }
+    decodeLatestFrame();
 }
 
-void CameraScannerPage::scanLatestFrame() {
-    m_scanQueued = false;
+void CameraScannerPage::decodeLatestFrame() {
+    m_frameWaiting = false;
+    FrameDecoder decoder = m_decoder ? m_decoder : FrameDecoder(&decodeBarcodeFrame);
+    m_decoding.setFuture(QtConcurrent::run(
+        [decoder = std::move(decoder), image = m_latestFrame] { return decoder(image); }));
+}
+
+void CameraScannerPage::onDecoded() {
     if (m_finished)
         return;
-    if (const std::optional<QString> code = decodeBarcodeFrame(m_latestFrame))
+    if (const std::optional<QString> code = m_decoding.result()) {
         finish(*code);
+        return;
+    }
+    if (m_frameWaiting)
+        decodeLatestFrame();
 }
 
 void CameraScannerPage::finish(const QString& code) {

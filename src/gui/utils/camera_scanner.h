@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCameraDevice>
+#include <QFutureWatcher>
 #include <QImage>
 #include <QList>
 #include <QMediaCaptureSession>
@@ -9,6 +10,7 @@
 
 #include <QCoroTask>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,6 +50,12 @@ public:
     // The message shown instead of the picture, empty while the camera works.
     QString cameraMessage() const;
 
+    // Reads a frame on a worker thread; decodeBarcodeFrame unless a test puts another here.
+    using FrameDecoder = std::function<std::optional<QString>(const QImage&)>;
+    void setFrameDecoder(FrameDecoder decoder) { m_decoder = std::move(decoder); }
+    // A frame is being read on the worker thread; frames arriving meanwhile are only shown.
+    bool isDecoding() const { return m_decoding.isRunning(); }
+
     // Ends the page: with a code, or without one (an empty code).
     void finish(const QString& code = {});
 
@@ -68,7 +76,8 @@ private:
     void toggleFlash();
     void switchCamera();
     void onFrame(const QVideoFrame& frame);
-    void scanLatestFrame();
+    void decodeLatestFrame();
+    void onDecoded();
 
     QList<QCameraDevice> m_cameras;
     int m_cameraIndex = -1;
@@ -87,7 +96,9 @@ private:
     QPushButton* m_batal = nullptr;
 
     QImage m_latestFrame;
-    bool m_scanQueued = false;
+    FrameDecoder m_decoder;
+    QFutureWatcher<std::optional<QString>> m_decoding;
+    bool m_frameWaiting = false;
     bool m_finished = false;
 };
 

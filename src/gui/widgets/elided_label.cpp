@@ -1,5 +1,7 @@
 #include "widgets/elided_label.h"
 
+#include "theme/theme.h"
+
 #include <QPainter>
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QFrame(parent) {
@@ -10,7 +12,7 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QFrame(parent) 
 
 void ElidedLabel::setText(const QString& text) {
     m_text = text;
-    setToolTip(text);
+    setToolTip(Theme::plainToolTip(text));
     setAccessibleName(text);
     updateGeometry();
     update();

@@ -25,7 +25,7 @@
 using Glyph = GlyphIcon::Glyph;
 
 KategoriView::KategoriView(ServiceRegistry& registry, QWidget* parent)
-    : QWidget(parent), m_registry(registry), m_controller(registry) {
+    : QWidget(parent), m_registry(registry), m_controller(registry, parent) {
     setObjectName(QStringLiteral("kategoriView"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);

@@ -1,20 +1,35 @@
 #pragma once
 
 #include "registry/service_registry.h"
+#include "views/main_layout/main_layout.h"
+
+#include <QWidget>
 
 #include <memory>
 
-// A page's hold on a controller of the registry: the one already registered, or a new one that
-// the page registers and, being its owner, removes again when the page goes away. A controller
-// that someone else registered stays.
+// Finds the registered controller of type T, or registers a new one. Inside the main layout
+// the new controller belongs to the layout: it survives page changes (a page being built may
+// borrow it while the page it replaces is still being torn down) and is released at logout.
+// Outside a layout (a page shown on its own) the caller owns it; `owned` says so.
+template <class T> T& acquireController(ServiceRegistry& registry, QWidget* parent, bool* owned) {
+    *owned = false;
+    if (T* existing = registry.find<T>())
+        return *existing;
+    if (MainLayout* layout = MainLayout::of(parent)) {
+        ServiceRegistry* reg = &registry;
+        return layout->useController<T>([reg] { return std::make_unique<T>(*reg); });
+    }
+    *owned = true;
+    return registry.put(std::make_unique<T>(registry));
+}
+
+// A page's hold on a controller of the registry (see acquireController). A controller the page
+// registered itself, outside a layout, is removed again when the page goes away; one that
+// someone else registered stays.
 template <class T> class ControllerLease final {
 public:
-    explicit ControllerLease(ServiceRegistry& registry) : m_registry(registry) {
-        m_controller = registry.find<T>();
-        if (!m_controller) {
-            m_controller = &registry.put(std::make_unique<T>(registry));
-            m_owned = true;
-        }
+    ControllerLease(ServiceRegistry& registry, QWidget* parent) : m_registry(registry) {
+        m_controller = &acquireController<T>(registry, parent, &m_owned);
     }
     ~ControllerLease() {
         // Only the very instance this lease registered is removed.

@@ -262,7 +262,7 @@ QToolButton* MainMenuBar::entryButton(const QString& label) const {
 
 void MainMenuBar::setStore(const QString& name, const QString& logoPath) {
     m_storeName->setText(name);
-    m_storeName->setToolTip(name);
+    m_storeName->setToolTip(Theme::plainToolTip(name));
     QPixmap logo;
     if (!logoPath.isEmpty())
         logo = roundedLogo(logoPath, kLogoSize, devicePixelRatioF());

@@ -26,7 +26,7 @@ std::optional<Member> findMember(const QList<Member>& list, qint64 id) {
 } // namespace
 
 MemberView::MemberView(ServiceRegistry& registry, QWidget* parent)
-    : QWidget(parent), m_controller(registry) {
+    : QWidget(parent), m_controller(registry, parent) {
     setObjectName(QStringLiteral("memberView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -59,7 +59,8 @@ QPushButton* linkButton(const QString& text, const QString& objectName, QWidget*
 } // namespace
 
 ProdukView::ProdukView(ServiceRegistry& registry, QWidget* parent)
-    : QWidget(parent), m_registry(registry), m_produk(registry), m_kategori(registry) {
+    : QWidget(parent), m_registry(registry), m_produk(registry, parent),
+      m_kategori(registry, parent) {
     setObjectName(QStringLiteral("produkView"));
     fetchSalesData();
     m_logic.setProdukList(produkController().produkList());

@@ -4,7 +4,7 @@
 #include "controllers/kategori_controller.h"
 #include "controllers/produk_controller.h"
 #include "utils/barcode_scanner_widget.h"
-#include "widgets/controller_lease.h"
+#include "views/main_layout/controller_lease.h"
 
 #include <QHash>
 #include <QList>

@@ -26,7 +26,7 @@ std::optional<Supplier> findSupplier(const QList<Supplier>& list, qint64 id) {
 } // namespace
 
 SupplierView::SupplierView(ServiceRegistry& registry, QWidget* parent)
-    : QWidget(parent), m_controller(registry) {
+    : QWidget(parent), m_controller(registry, parent) {
     setObjectName(QStringLiteral("supplierView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -195,7 +195,7 @@ void KeranjangTable::setCart(const QList<CartItem>& cart, qint64 totalItem) {
         m_table->setItem(i, NomorColumn, cell(QString::number(i + 1), Qt::AlignCenter));
         QTableWidgetItem* nama = cell(produk.nama_produk, Qt::AlignLeft);
         nama->setFont(Theme::font(14, QFont::DemiBold));
-        nama->setToolTip(produk.nama_produk);
+        nama->setToolTip(Theme::plainToolTip(produk.nama_produk));
         m_table->setItem(i, ItemColumn, nama);
         m_table->setItem(i, HargaColumn, cell(formatRupiah(produk.harga_jual), Qt::AlignRight));
         QTableWidgetItem* diskon = cell(

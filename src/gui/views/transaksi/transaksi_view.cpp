@@ -11,7 +11,7 @@
 #include "theme/theme.h"
 #include "utils/camera_scanner.h"
 #include "utils/format_helper.h"
-#include "views/main_layout/main_layout.h"
+#include "views/main_layout/controller_lease.h"
 #include "views/transaksi/jumlah_dialog.h"
 #include "views/transaksi/keranjang_table.h"
 #include "views/transaksi/muat_draft_dialog.h"
@@ -128,15 +128,10 @@ TransaksiView::~TransaksiView() = default;
 // --- Controllers ----------------------------------------------------------------------------
 
 template <class T> T* TransaksiView::acquire() {
-    if (T* found = m_registry.find<T>())
-        return found;
-    // Inside the main layout the controller lives as long as the layout: leaving the page
-    // keeps the cart, logging out releases it.
-    if (MainLayout* layout = MainLayout::of(parentWidget())) {
-        ServiceRegistry* registry = &m_registry;
-        return &layout->useController<T>([registry] { return std::make_unique<T>(*registry); });
-    }
-    return &m_registry.put(std::make_unique<T>(m_registry));
+    // Outside a layout the controllers stay registered after the screen goes, so the cart
+    // survives a rebuilt screen there too.
+    bool owned = false;
+    return &acquireController<T>(m_registry, parentWidget(), &owned);
 }
 
 void TransaksiView::acquireControllers() {
@@ -185,7 +180,7 @@ void TransaksiView::acquireControllers() {
         connect(transaksi, &TransaksiController::paymentErrorChanged, this,
                 &TransaksiView::refreshPaymentError);
         connect(transaksi, &TransaksiController::isProcessingChanged, this,
-                &TransaksiView::refreshBayarButton);
+                &TransaksiView::refreshProcessing);
         connect(transaksi, &TransaksiController::transaksiBerhasil, this,
                 &TransaksiView::showBerhasil);
         connect(transaksi, &QObject::destroyed, this, reacquireLater);
@@ -967,6 +962,27 @@ void TransaksiView::refreshBayarButton() {
     const bool ready = m_transaksi && !m_transaksi->cart().isEmpty();
     // While a sale is being completed a second press would only be ignored.
     m_bayar->setEnabled(ready && !m_transaksi->isProcessing());
+}
+
+void TransaksiView::refreshProcessing() {
+    refreshBayarButton();
+    // While BAYAR runs, the cart and the payment inputs are what the cashier confirmed. The
+    // search field stays open so that a scan is refused aloud rather than lost.
+    const bool frozen = m_transaksi && m_transaksi->isProcessing();
+    const QList<QWidget*> inputs{m_keranjang,
+                                 m_memberChoice,
+                                 m_promoField,
+                                 m_targetBayar,
+                                 m_targetDiskon,
+                                 m_quickRow,
+                                 m_amountField,
+                                 findChild<QWidget*>(QStringLiteral("numpad")),
+                                 findChild<QWidget*>(QStringLiteral("simpanDraftButton")),
+                                 findChild<QWidget*>(QStringLiteral("muatDraftButton"))};
+    for (QWidget* input : inputs) {
+        if (input)
+            input->setEnabled(!frozen);
+    }
 }
 
 // --- Actions --------------------------------------------------------------------------------

@@ -105,6 +105,7 @@ private:
     void refreshMemberChoice();
     void refreshPaymentError();
     void refreshBayarButton();
+    void refreshProcessing();
 
     // Actions and dialogs.
     void bayar();
