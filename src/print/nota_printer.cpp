@@ -21,6 +21,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -261,6 +262,34 @@ private:
     std::vector<Command> m_commands;
 };
 
+// The amounts between the subtotal and the total, chosen so that Subtotal - Diskon - Promo + PPN
+// + Penyesuaian = TOTAL on every receipt. A percentage discount priced at the till is stored
+// only inside the total, and figures read back from elsewhere may not agree with each other:
+// what of the subtotal was not paid and promotion and tax do not explain is a discount; a total
+// above what the figures give is shown as an adjustment rather than hidden.
+struct Rincian {
+    qint64 diskon = 0;
+    qint64 promo = 0;
+    qint64 ppn = 0;
+    qint64 penyesuaian = 0;
+};
+
+Rincian rincianOf(const NotaInput& nota) {
+    Rincian rincian;
+    rincian.promo = std::max<qint64>(nota.promo, 0);
+    rincian.ppn = std::max<qint64>(nota.ppn, 0);
+    qint64 rest = 0;
+    if (qSubOverflow(nota.subtotal, rincian.promo, &rest) ||
+        qAddOverflow(rest, rincian.ppn, &rest) || qSubOverflow(rest, nota.total, &rest) ||
+        rest == std::numeric_limits<qint64>::min())
+        throw AppError(QStringLiteral("Total nota di luar jangkauan: %1").arg(nota.total));
+    if (rest >= 0)
+        rincian.diskon = rest;
+    else
+        rincian.penyesuaian = -rest;
+    return rincian;
+}
+
 void layOut(NotaLayout& layout, const NotaInput& nota) {
     const QFont info = PdfFonts::sans(kInfoPoints);
     const QFont infoBold = PdfFonts::sans(kInfoPoints, true);
@@ -315,10 +344,15 @@ void layOut(NotaLayout& layout, const NotaInput& nota) {
     }
     layout.divider();
 
+    const Rincian rincian = rincianOf(nota);
     layout.row(QStringLiteral("Subtotal"), totals, NotaPrinter::formatAngka(nota.subtotal), totals);
-    if (nota.diskon > 0) {
-        layout.row(QStringLiteral("Diskon"), totals,
-                   QLatin1Char('-') + NotaPrinter::formatAngka(nota.diskon), totals);
+    for (const auto& [label, sign, amount] :
+         {std::tuple{QStringLiteral("Diskon"), QLatin1Char('-'), rincian.diskon},
+          std::tuple{QStringLiteral("Promo"), QLatin1Char('-'), rincian.promo},
+          std::tuple{QStringLiteral("PPN"), QLatin1Char('+'), rincian.ppn},
+          std::tuple{QStringLiteral("Penyesuaian"), QLatin1Char('+'), rincian.penyesuaian}}) {
+        if (amount > 0)
+            layout.row(label, totals, sign + NotaPrinter::formatAngka(amount), totals);
     }
     layout.space(kBeforeTotal);
     layout.row(QStringLiteral("TOTAL"), totals, NotaPrinter::formatAngka(nota.total), totals);
@@ -434,10 +468,12 @@ bool NotaPrinter::cetakDariRiwayat(ServiceRegistry& registry, const std::optiona
 
     nota.subtotal = angkaOf(penjualan, QStringLiteral("total_harga"));
     nota.diskon = angkaOf(penjualan, QStringLiteral("diskon"));
+    nota.promo = angkaOf(penjualan, QStringLiteral("promo_nominal"));
+    nota.ppn = angkaOf(penjualan, QStringLiteral("ppn_nominal"));
     nota.bayar = angkaOf(penjualan, QStringLiteral("bayar"));
     nota.total = present(penjualan.value(QStringLiteral("diterima")))
                      ? angkaOf(penjualan, QStringLiteral("diterima"))
-                     : nota.subtotal - nota.diskon;
+                     : nota.subtotal - nota.diskon - nota.promo + nota.ppn;
 
     const QVariant id = penjualan.value(QStringLiteral("id_penjualan"));
     nota.nomor = present(id) ? id.toString() : QStringLiteral("-");
@@ -478,6 +514,8 @@ NotaInput NotaPrinter::fromTransaksi(const NotaTransaksi& nota, const QDateTime&
     input.items = nota.items;
     input.subtotal = nota.subtotal;
     input.diskon = nota.diskon;
+    input.promo = nota.promo;
+    input.ppn = nota.ppn;
     input.total = nota.total;
     input.bayar = nota.bayar;
     input.kembalian = nota.kembalianDitampilkan();

@@ -23,7 +23,10 @@ struct NotaInput {
     std::optional<QString> namaKasir;
     std::optional<QString> namaMember;
     QList<QVariantMap> items; // "nama", "qty", "harga", "subtotal", "diskon" (per unit)
-    qint64 subtotal = 0, diskon = 0, total = 0, bayar = 0, kembalian = 0;
+    // The sale's figures as stored. The receipt's rows always add up to the total: the
+    // "Diskon" row shows whatever of the subtotal promotion and tax do not explain, which is
+    // how a percentage discount priced at the till (stored as diskon 0) gets onto the receipt.
+    qint64 subtotal = 0, diskon = 0, promo = 0, ppn = 0, total = 0, bayar = 0, kembalian = 0;
 };
 
 // The sales receipt for a 46 mm roll printer, as a one-page PDF whose height fits its content.

@@ -81,6 +81,9 @@ private slots:
     void draftIsDeletedFromTheList();
     void draftButtonsRefuseWhenThereIsNothing();
     void serverFiguresShowTheirLines();
+    void panelShowsOnlyTheLinesOfTheFiguresInUse_data();
+    void panelShowsOnlyTheLinesOfTheFiguresInUse();
+    void changeShownIsTheChangeStored();
     void cartSurvivesLeavingThePage();
     void controllerReleasedByAnotherPageIsReplaced();
     void inTheMainLayoutTheCartLivesAsLongAsTheLayout();
@@ -88,6 +91,9 @@ private slots:
 
 private:
     void open();
+    // Opens the till with the pricing service answering pricingReply() and waits until the one
+    // product scanned is priced by it.
+    void openPricedBy(StubHttpServer& server);
     qint64 addProduk(const QString& kode, const QString& nama, qint64 harga, qint64 stok,
                      const QString& barcode = {}, qint64 diskon = 0);
     qint64 addMember(const QString& nama);
@@ -185,6 +191,15 @@ void TestTransaksiView::open() {
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
     m_view->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+}
+
+void TestTransaksiView::openPricedBy(StubHttpServer& server) {
+    QVERIFY(server.start());
+    server.setReply("/api/v1/sync/calculate-payment", 200, pricingReply());
+    m_env->registry().put(std::make_unique<ApiService>(m_env->registry(), server.origin()));
+    open();
+    scan(kBarcodeKopi);
+    QTRY_VERIFY(transaksi().useServerCalculation());
 }
 
 QStringList TestTransaksiView::cartNames() const {
@@ -892,12 +907,8 @@ void TestTransaksiView::draftButtonsRefuseWhenThereIsNothing() {
 
 void TestTransaksiView::serverFiguresShowTheirLines() {
     StubHttpServer server;
-    QVERIFY(server.start());
-    server.setReply("/api/v1/sync/calculate-payment", 200, pricingReply());
-    m_env->registry().put(std::make_unique<ApiService>(m_env->registry(), server.origin()));
-    open();
-    scan(kBarcodeKopi);
-    QTRY_VERIFY(transaksi().useServerCalculation());
+    openPricedBy(server);
+    QVERIFY(!QTest::currentTestFailed());
     QCOMPARE(text(QStringLiteral("totalAmount")), QStringLiteral("Rp 89.855"));
     QVERIFY(find<QWidget>(QStringLiteral("totalLines"))->isVisible());
     QCOMPARE(text(QStringLiteral("diskonLine")), QStringLiteral("Diskon: -Rp 9.550"));
@@ -915,6 +926,68 @@ void TestTransaksiView::serverFiguresShowTheirLines() {
     QCOMPARE(transaksi().kodePromo(), QStringLiteral("SALAH"));
     QCOMPARE(text(QStringLiteral("totalAmount")), QStringLiteral("Rp 15.000"));
     QVERIFY(m_env->notifier().contains(Kind::Peringatan, QStringLiteral("Kode promo tidak valid")));
+}
+
+void TestTransaksiView::panelShowsOnlyTheLinesOfTheFiguresInUse_data() {
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("refused") << true;
+    QTest::newRow("failed") << false;
+}
+
+void TestTransaksiView::panelShowsOnlyTheLinesOfTheFiguresInUse() {
+    QFETCH(bool, refused);
+    StubHttpServer server;
+    openPricedBy(server);
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(find<QWidget>(QStringLiteral("ppnLine"))->isVisible());
+
+    // The service's last figures are kept by the controller, but the till works on the local
+    // ones now: 15.000 less 10 %.
+    if (refused)
+        server.setReply("/api/v1/sync/calculate-payment", 200,
+                        R"({"status":"error","message":"Layanan sedang sibuk"})");
+    else
+        server.setReply("/api/v1/sync/calculate-payment", 200, {},
+                        StubHttpServer::Behaviour::Close);
+    click(QStringLiteral("targetDiskon"));
+    click(QStringLiteral("numpad_1"));
+    click(QStringLiteral("numpad_0"));
+    QTRY_VERIFY(!transaksi().useServerCalculation());
+    QVERIFY(transaksi().promoTerpakai());
+    QCOMPARE(text(QStringLiteral("totalAmount")), QStringLiteral("Rp 13.500"));
+    QVERIFY(find<QWidget>(QStringLiteral("totalLines"))->isVisible());
+    QVERIFY(find<QWidget>(QStringLiteral("diskonLine"))->isVisible());
+    QCOMPARE(text(QStringLiteral("diskonLine")), QStringLiteral("Diskon: -Rp 1.500"));
+    QVERIFY(!find<QWidget>(QStringLiteral("promoLine"))->isVisible());
+    QVERIFY(!find<QWidget>(QStringLiteral("ppnLine"))->isVisible());
+    QVERIFY(grabTo(m_view.get(), QStringLiteral("transaksi_panel_local_figures.png")));
+
+    // Without a local discount there is nothing to list under the total.
+    click(QStringLiteral("numpad_C"));
+    QTRY_COMPARE(text(QStringLiteral("totalAmount")), QStringLiteral("Rp 15.000"));
+    QVERIFY(!find<QWidget>(QStringLiteral("totalLines"))->isVisible());
+}
+
+void TestTransaksiView::changeShownIsTheChangeStored() {
+    open();
+    scan(kBarcodeKopi);
+    // Ten digits: more than the till takes as money handed over.
+    for (const char* key : {"1", "0", "0", "0", "0", "0", "0", "0", "0", "0"})
+        click(QStringLiteral("numpad_") + QLatin1String(key));
+    QCOMPARE(m_view->uangText(), QStringLiteral("1000000000"));
+    QCOMPARE(text(QStringLiteral("changeLabel")), QStringLiteral("Kembalian"));
+    QCOMPARE(text(QStringLiteral("changeAmount")), QStringLiteral("Rp 999.984.999"));
+
+    click(QStringLiteral("bayarButton"));
+    QDialog* dialog = waitForDialog(QStringLiteral("successDialog"));
+    QVERIFY(dialog);
+    const sql::Row sale =
+        sql::selectOne(m_env->db(), QStringLiteral("SELECT * FROM penjualan")).value();
+    QCOMPARE(sale.value(QStringLiteral("bayar")).toLongLong(), 999999999);
+    QCOMPARE(sale.value(QStringLiteral("kembalian")).toLongLong(), 999984999);
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("kembalianAmount"))->text(),
+             QStringLiteral("Rp 999.984.999"));
+    dialog->reject();
 }
 
 void TestTransaksiView::cartSurvivesLeavingThePage() {

@@ -76,6 +76,8 @@ private slots:
     void subtotalBeyondRangeThrows();
     void saleDiscountRow_data();
     void saleDiscountRow();
+    void totalsAddUp_data();
+    void totalsAddUp();
     void storeHeader_data();
     void storeHeader();
     void saleNumberAndJobName();
@@ -89,6 +91,8 @@ private slots:
     void riwayatDate();
     void riwayatLines();
     void riwayatWithoutSaleNumber();
+    void riwayatTotalsAddUp_data();
+    void riwayatTotalsAddUp();
     void wrongTypeThrowsAndPrintsNothing_data();
     void wrongTypeThrowsAndPrintsNothing();
     void cancelledPrintReturnsFalse();
@@ -114,6 +118,7 @@ private:
     QList<qreal> dividers(const QImage& page, qreal pixelsPerPoint, QString* problem = nullptr);
     QString outputDir() const;
     static bool hasRow(const QStringList& lines, const QString& left, const QString& right);
+    static QStringList totalsBlock(const QStringList& lines);
     static qreal contentLeft() { return NotaPrinter::kMarginLeftMm * kPointsPerMm; }
     static qreal contentRight() {
         return NotaPrinter::pageWidthPoints() - NotaPrinter::kMarginRightMm * kPointsPerMm;
@@ -277,6 +282,34 @@ bool TestNotaPrinter::hasRow(const QStringList& lines, const QString& left, cons
             .arg(leftWords.join(QStringLiteral("\\s*")), QRegularExpression::escape(right)));
     return std::any_of(lines.cbegin(), lines.cend(),
                        [&](const QString& l) { return pattern.match(l).hasMatch(); });
+}
+
+// The rows from "Subtotal" down to "TOTAL", each as "<label> <amount>", after checking that
+// they add up: Subtotal - Diskon - Promo + PPN + Penyesuaian = TOTAL.
+QStringList TestNotaPrinter::totalsBlock(const QStringList& lines) {
+    static const QRegularExpression row(QStringLiteral("^(\\w+)\\s+([-+]?[\\d.]+)$"));
+    QStringList block;
+    qint64 sum = 0;
+    bool inBlock = false;
+    for (const QString& l : lines) {
+        const QRegularExpressionMatch m = row.match(l);
+        if (!m.hasMatch())
+            continue;
+        const QString label = m.captured(1);
+        inBlock = inBlock || label == QStringLiteral("Subtotal");
+        if (!inBlock)
+            continue;
+        block.append(label + QLatin1Char(' ') + m.captured(2));
+        const qint64 amount = QString(m.captured(2)).remove(QLatin1Char('.')).toLongLong();
+        if (label == QStringLiteral("TOTAL")) {
+            if (sum != amount)
+                block.append(QStringLiteral("does not add up: %1").arg(sum));
+            return block;
+        }
+        sum += amount;
+    }
+    block.append(QStringLiteral("no TOTAL"));
+    return block;
 }
 
 void TestNotaPrinter::pageIs46mmWideOnePageAndGrowsWithLines() {
@@ -455,6 +488,60 @@ void TestNotaPrinter::saleDiscountRow() {
     QVERIFY(hasRow(text, QStringLiteral("KEMBALI"), NotaPrinter::formatAngka(nota.kembalian)));
     QVERIFY(text.contains(QStringLiteral("Terima kasih atas kunjungan Anda")) ||
             text.join(' ').contains(QStringLiteral("Terima kasih atas kunjungan Anda")));
+}
+
+void TestNotaPrinter::totalsAddUp_data() {
+    QTest::addColumn<qint64>("subtotal");
+    QTest::addColumn<qint64>("diskon");
+    QTest::addColumn<qint64>("promo");
+    QTest::addColumn<qint64>("ppn");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("nothing off") << qint64(21500) << qint64(0) << qint64(0) << qint64(0)
+                                 << qint64(21500) << QStringList{"Subtotal 21.500", "TOTAL 21.500"};
+    QTest::newRow("service figures")
+        << qint64(33500) << qint64(3350) << qint64(3015) << qint64(2985) << qint64(30120)
+        << QStringList{"Subtotal 33.500", "Diskon -3.350", "Promo -3.015", "PPN +2.985",
+                       "TOTAL 30.120"};
+    // Priced locally, the percentage discount is stored only inside the total.
+    QTest::newRow("local percentage discount")
+        << qint64(33500) << qint64(0) << qint64(0) << qint64(0) << qint64(30150)
+        << QStringList{"Subtotal 33.500", "Diskon -3.350", "TOTAL 30.150"};
+    QTest::newRow("promotion only")
+        << qint64(64000) << qint64(0) << qint64(6400) << qint64(0) << qint64(57600)
+        << QStringList{"Subtotal 64.000", "Promo -6.400", "TOTAL 57.600"};
+    QTest::newRow("tax only") << qint64(10500) << qint64(0) << qint64(0) << qint64(1155)
+                              << qint64(11655)
+                              << QStringList{"Subtotal 10.500", "PPN +1.155", "TOTAL 11.655"};
+    // A total above what the figures explain is shown, not hidden.
+    QTest::newRow("total above the figures")
+        << qint64(10000) << qint64(0) << qint64(0) << qint64(0) << qint64(12000)
+        << QStringList{"Subtotal 10.000", "Penyesuaian +2.000", "TOTAL 12.000"};
+}
+
+void TestNotaPrinter::totalsAddUp() {
+    QFETCH(qint64, subtotal);
+    QFETCH(qint64, diskon);
+    QFETCH(qint64, promo);
+    QFETCH(qint64, ppn);
+    QFETCH(qint64, total);
+    QFETCH(QStringList, rows);
+    NotaInput nota = sample();
+    nota.subtotal = subtotal;
+    nota.diskon = diskon;
+    nota.promo = promo;
+    nota.ppn = ppn;
+    nota.total = total;
+    nota.kembalian = nota.bayar - total;
+    const QString pdf = save(print(nota));
+    const QStringList text = lines(pdf);
+    QCOMPARE(totalsBlock(text), rows);
+    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"),
+         QStringLiteral("-singlefile"), pdf,
+         QDir(outputDir()).filePath(QStringLiteral("nota_rincian_") + name)});
+    QVERIFY(hasRow(text, QStringLiteral("KEMBALI"), NotaPrinter::formatAngka(nota.kembalian)));
 }
 
 void TestNotaPrinter::storeHeader_data() {
@@ -832,6 +919,46 @@ void TestNotaPrinter::riwayatWithoutSaleNumber() {
     QVERIFY(hasRow(text, QStringLiteral("KEMBALI"), QStringLiteral("0")));
 }
 
+void TestNotaPrinter::riwayatTotalsAddUp_data() {
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("kembali");
+    QTest::newRow("local percentage discount")
+        << QVariantMap{{"total_harga", qlonglong(33500)}, {"diskon", qlonglong(0)},
+                       {"promo_nominal", qlonglong(0)},   {"ppn_nominal", qlonglong(0)},
+                       {"bayar", qlonglong(40000)},       {"diterima", qlonglong(30150)}}
+        << QStringList{"Subtotal 33.500", "Diskon -3.350", "TOTAL 30.150"}
+        << QStringLiteral("9.850");
+    QTest::newRow("service figures")
+        << QVariantMap{{"total_harga", qlonglong(33500)},  {"diskon", qlonglong(3350)},
+                       {"promo_nominal", qlonglong(3015)}, {"ppn_nominal", qlonglong(2985)},
+                       {"bayar", qlonglong(40000)},        {"diterima", qlonglong(30120)}}
+        << QStringList{"Subtotal 33.500", "Diskon -3.350", "Promo -3.015", "PPN +2.985",
+                       "TOTAL 30.120"}
+        << QStringLiteral("9.880");
+    QTest::newRow("promotion and tax, no total stored")
+        << QVariantMap{{"total_harga", qlonglong(20000)},
+                       {"diskon", qlonglong(2000)},
+                       {"promo_nominal", qlonglong(1000)},
+                       {"ppn_nominal", qlonglong(1870)},
+                       {"bayar", qlonglong(20000)}}
+        << QStringList{"Subtotal 20.000", "Diskon -2.000", "Promo -1.000", "PPN +1.870",
+                       "TOTAL 18.870"}
+        << QStringLiteral("1.130");
+}
+
+void TestNotaPrinter::riwayatTotalsAddUp() {
+    QFETCH(QVariantMap, stored);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, kembali);
+    stored.insert(QStringLiteral("id_penjualan"), qlonglong(11));
+    QVERIFY(NotaPrinter::cetakDariRiwayat(*m_registry, std::nullopt, std::nullopt,
+                                          QStringLiteral("TOKO"), std::nullopt, stored, {}));
+    const QStringList text = lines(save(m_sink->jobs().last().pdf));
+    QCOMPARE(totalsBlock(text), rows);
+    QVERIFY2(hasRow(text, QStringLiteral("KEMBALI"), kembali), qPrintable(text.join('\n')));
+}
+
 void TestNotaPrinter::wrongTypeThrowsAndPrintsNothing_data() {
     QTest::addColumn<bool>("riwayat");
     QTest::addColumn<QString>("where"); // "line", "row" or "detail"
@@ -851,6 +978,12 @@ void TestNotaPrinter::wrongTypeThrowsAndPrintsNothing_data() {
     QTest::newRow("stored diterima as text")
         << true << QStringLiteral("row") << QStringLiteral("diterima")
         << QVariant(QStringLiteral("9000"));
+    QTest::newRow("stored promo_nominal as text")
+        << true << QStringLiteral("row") << QStringLiteral("promo_nominal")
+        << QVariant(QStringLiteral("500"));
+    QTest::newRow("stored ppn_nominal as list")
+        << true << QStringLiteral("row") << QStringLiteral("ppn_nominal")
+        << QVariant(QVariantList{1});
     QTest::newRow("stored jumlah as text")
         << true << QStringLiteral("detail") << QStringLiteral("jumlah")
         << QVariant(QStringLiteral("2"));
@@ -921,9 +1054,11 @@ void TestNotaPrinter::fromTransaksi() {
     transaksi.items = {line(QStringLiteral("Gula"), 2, 15000, 29000, 500)};
     transaksi.subtotal = 29000;
     transaksi.diskon = 1000;
-    transaksi.total = 28000;
+    transaksi.promo = 2000;
+    transaksi.ppn = 2640;
+    transaksi.total = 28640;
     transaksi.bayar = 27500;
-    transaksi.kembalian = -500;
+    transaksi.kembalian = -1140;
     transaksi.namaMember = QStringLiteral("Sari");
     transaksi.namaKasir = QStringLiteral("Andi");
     Setting setting;
@@ -944,7 +1079,9 @@ void TestNotaPrinter::fromTransaksi() {
     QCOMPARE(nota.items, transaksi.items);
     QCOMPARE(nota.subtotal, qint64(29000));
     QCOMPARE(nota.diskon, qint64(1000));
-    QCOMPARE(nota.total, qint64(28000));
+    QCOMPARE(nota.promo, qint64(2000));
+    QCOMPARE(nota.ppn, qint64(2640));
+    QCOMPARE(nota.total, qint64(28640));
     QCOMPARE(nota.bayar, qint64(27500));
     // A negative change is shown as 0.
     QCOMPARE(nota.kembalian, qint64(0));
@@ -954,6 +1091,8 @@ void TestNotaPrinter::fromTransaksi() {
     const QStringList text = lines(save(m_sink->jobs().last().pdf));
     QVERIFY(text.startsWith(QStringLiteral("WARUNG BU TINI")));
     QVERIFY(text.contains(QStringLiteral("Telp: 0274-123")));
+    QCOMPARE(totalsBlock(text), (QStringList{"Subtotal 29.000", "Diskon -1.000", "Promo -2.000",
+                                             "PPN +2.640", "TOTAL 28.640"}));
     QVERIFY(hasRow(text, QStringLiteral("KEMBALI"), QStringLiteral("0")));
 }
 
