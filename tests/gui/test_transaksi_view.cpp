@@ -37,6 +37,8 @@
 
 using Kind = Notifier::Kind;
 
+Q_DECLARE_METATYPE(PrintResult)
+
 namespace {
 
 const QString kBarcodeKopi = QStringLiteral("8991234567890");
@@ -73,6 +75,8 @@ private slots:
     void pasAndQuickAmountsAgainstTheTotal();
     void tooLittleMoneyIsRefused();
     void completeSaleShowsTheDialogAndPrintsTheReceipt();
+    void printOutcomeAfterASale_data();
+    void printOutcomeAfterASale();
     void quantityDialogSetsTheQuantity_data();
     void quantityDialogSetsTheQuantity();
     void minusPlusAndRemoveChangeTheLines();
@@ -670,6 +674,47 @@ void TestTransaksiView::completeSaleShowsTheDialogAndPrintsTheReceipt() {
     QVERIFY(m_env->printSink().jobs().first().pdf.startsWith("%PDF"));
     // The promotion field had the focus before BAYAR; the reader's field has it again.
     QCOMPARE(m_view->focusWidget(), search());
+}
+
+void TestTransaksiView::printOutcomeAfterASale_data() {
+    QTest::addColumn<PrintResult>("result");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("printed") << PrintResult::printed() << QString();
+    QTest::newRow("cancelled") << PrintResult::cancelled() << QString();
+    // The sale is stored whatever the printer does: the message must not invite ringing it up
+    // again.
+    QTest::newRow("printer failed")
+        << PrintResult::failed(QStringLiteral("Printer kehabisan kertas"))
+        << QStringLiteral("Nota TRX-%1 gagal dicetak: Printer kehabisan kertas. Transaksi sudah "
+                          "tersimpan, jangan diproses ulang.");
+}
+
+void TestTransaksiView::printOutcomeAfterASale() {
+    QFETCH(PrintResult, result);
+    QFETCH(QString, toast);
+    m_env->printSink().setResult(result);
+    open();
+    scan(kBarcodeKopi);
+    click(QStringLiteral("quick_20rb"));
+    click(QStringLiteral("bayarButton"));
+    QDialog* dialog = waitForDialog(QStringLiteral("successDialog"));
+    QVERIFY(dialog);
+    const qint64 id =
+        sql::selectOne(m_env->db(), QStringLiteral("SELECT id_penjualan FROM penjualan"))
+            ->value(QStringLiteral("id_penjualan"))
+            .toLongLong();
+    m_env->notifier().clear();
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cetakNotaButton")),
+                      Qt::LeftButton);
+    QTRY_COMPARE(m_env->printSink().jobs().size(), 1);
+    if (toast.isEmpty()) {
+        QVERIFY(m_env->notifier().isEmpty());
+    } else {
+        QTRY_COMPARE(m_env->notifier().entries().size(), 1);
+        QCOMPARE(m_env->notifier().last().kind, Kind::Error);
+        QCOMPARE(m_env->notifier().lastMessage(), toast.arg(id));
+    }
+    QCOMPARE(count(QStringLiteral("penjualan")), 1);
 }
 
 void TestTransaksiView::quantityDialogSetsTheQuantity_data() {

@@ -3,11 +3,14 @@
 #include "nota_printer.h"
 #include "pinned_clock.h"
 #include "registry/service_registry.h"
+#include "task_outcome.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMap>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -57,6 +60,18 @@ NotaInput sample() {
     return nota;
 }
 
+// What the sink answered. The test sink answers at once, so the task has ended on return.
+std::optional<PrintResult> resultOf(QCoro::Task<PrintResult>&& task) {
+    const auto outcome = track(std::move(task));
+    if (!outcome->done || outcome->error)
+        return std::nullopt;
+    return outcome->value;
+}
+
+bool printed(QCoro::Task<PrintResult>&& task) {
+    return resultOf(std::move(task)) == PrintResult::printed();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -96,6 +111,8 @@ private slots:
     void wrongTypeThrowsAndPrintsNothing_data();
     void wrongTypeThrowsAndPrintsNothing();
     void cancelledPrintReturnsFalse();
+    void paintsOntoAnyPagedDevice_data();
+    void paintsOntoAnyPagedDevice();
     void missingPrintSinkThrows();
     void fromTransaksi();
     void fromTransaksiWithoutSettings();
@@ -179,7 +196,7 @@ QString TestNotaPrinter::save(const QByteArray& pdf) {
 // Prints through cetakNota and returns the document the sink received.
 QByteArray TestNotaPrinter::print(const NotaInput& nota) {
     const qsizetype before = m_sink->jobs().size();
-    if (!NotaPrinter::cetakNota(*m_registry, nota) || m_sink->jobs().size() != before + 1)
+    if (!printed(NotaPrinter::cetakNota(*m_registry, nota)) || m_sink->jobs().size() != before + 1)
         return {};
     return m_sink->jobs().last().pdf;
 }
@@ -792,9 +809,9 @@ void TestNotaPrinter::riwayatWithoutDiterimaUsesSubtotalMinusDiskon() {
          {QStringLiteral("harga_jual"), qlonglong(10000)},
          {QStringLiteral("subtotal"), qlonglong(20000)},
          {QStringLiteral("diskon"), qlonglong(0)}}};
-    QVERIFY(NotaPrinter::cetakDariRiwayat(*m_registry, QStringLiteral("Jl. Merdeka 1"),
-                                          std::nullopt, QStringLiteral("Toko Maju"),
-                                          QStringLiteral("Andi"), penjualan, details));
+    QVERIFY(printed(NotaPrinter::cetakDariRiwayat(*m_registry, QStringLiteral("Jl. Merdeka 1"),
+                                                  std::nullopt, QStringLiteral("Toko Maju"),
+                                                  QStringLiteral("Andi"), penjualan, details)));
     QCOMPARE(m_sink->jobs().size(), 1);
     QCOMPARE(m_sink->jobs().first().name, QStringLiteral("Nota-TRX-7"));
     const QStringList text = lines(save(m_sink->jobs().first().pdf));
@@ -821,8 +838,9 @@ void TestNotaPrinter::riwayatShortPaymentPrintsNegativeChange() {
                                    {QStringLiteral("diskon"), qlonglong(0)},
                                    {QStringLiteral("bayar"), qlonglong(10000)},
                                    {QStringLiteral("diterima"), qlonglong(15000)}};
-    QVERIFY(NotaPrinter::cetakDariRiwayat(*m_registry, std::nullopt, std::nullopt,
-                                          QStringLiteral("TOKO"), std::nullopt, penjualan, {}));
+    QVERIFY(printed(NotaPrinter::cetakDariRiwayat(*m_registry, std::nullopt, std::nullopt,
+                                                  QStringLiteral("TOKO"), std::nullopt, penjualan,
+                                                  {})));
     const QStringList text = lines(save(m_sink->jobs().last().pdf));
     QVERIFY(hasRow(text, QStringLiteral("TOTAL"), QStringLiteral("15.000")));
     QVERIFY(hasRow(text, QStringLiteral("BAYAR"), QStringLiteral("10.000")));
@@ -857,8 +875,9 @@ void TestNotaPrinter::riwayatDate() {
     QVariantMap penjualan = {{QStringLiteral("id_penjualan"), qlonglong(9)}};
     if (createdAt.isValid())
         penjualan.insert(QStringLiteral("created_at"), createdAt);
-    QVERIFY(NotaPrinter::cetakDariRiwayat(*m_registry, std::nullopt, std::nullopt,
-                                          QStringLiteral("TOKO"), std::nullopt, penjualan, {}));
+    QVERIFY(printed(NotaPrinter::cetakDariRiwayat(*m_registry, std::nullopt, std::nullopt,
+                                                  QStringLiteral("TOKO"), std::nullopt, penjualan,
+                                                  {})));
     const QStringList text = lines(save(m_sink->jobs().last().pdf));
     QVERIFY2(hasRow(text, QStringLiteral("Tgl:"), shown), qPrintable(text.join('\n')));
 }
@@ -882,9 +901,9 @@ void TestNotaPrinter::riwayatLines() {
         {{QStringLiteral("jumlah"), qlonglong(1)},
          {QStringLiteral("harga_jual"), qlonglong(2000)},
          {QStringLiteral("subtotal"), qlonglong(2000)}}};
-    QVERIFY(NotaPrinter::cetakDariRiwayat(*m_registry, std::nullopt, std::nullopt,
-                                          QStringLiteral("TOKO"), std::nullopt, penjualan,
-                                          details));
+    QVERIFY(printed(NotaPrinter::cetakDariRiwayat(*m_registry, std::nullopt, std::nullopt,
+                                                  QStringLiteral("TOKO"), std::nullopt, penjualan,
+                                                  details)));
     const QStringList text = lines(save(m_sink->jobs().last().pdf));
     const QString joined = text.join('\n');
     const qsizetype first = text.indexOf(QStringLiteral("Nama Produk"));
@@ -910,8 +929,9 @@ void TestNotaPrinter::riwayatLines() {
 }
 
 void TestNotaPrinter::riwayatWithoutSaleNumber() {
-    QVERIFY(NotaPrinter::cetakDariRiwayat(*m_registry, std::nullopt, std::nullopt,
-                                          QStringLiteral("TOKO"), std::nullopt, QVariantMap(), {}));
+    QVERIFY(printed(NotaPrinter::cetakDariRiwayat(*m_registry, std::nullopt, std::nullopt,
+                                                  QStringLiteral("TOKO"), std::nullopt,
+                                                  QVariantMap(), {})));
     QCOMPARE(m_sink->jobs().last().name, QStringLiteral("Nota-TRX--"));
     const QStringList text = lines(save(m_sink->jobs().last().pdf));
     QVERIFY(hasRow(text, QStringLiteral("No:"), QStringLiteral("TRX--")));
@@ -952,8 +972,9 @@ void TestNotaPrinter::riwayatTotalsAddUp() {
     QFETCH(QStringList, rows);
     QFETCH(QString, kembali);
     stored.insert(QStringLiteral("id_penjualan"), qlonglong(11));
-    QVERIFY(NotaPrinter::cetakDariRiwayat(*m_registry, std::nullopt, std::nullopt,
-                                          QStringLiteral("TOKO"), std::nullopt, stored, {}));
+    QVERIFY(
+        printed(NotaPrinter::cetakDariRiwayat(*m_registry, std::nullopt, std::nullopt,
+                                              QStringLiteral("TOKO"), std::nullopt, stored, {})));
     const QStringList text = lines(save(m_sink->jobs().last().pdf));
     QCOMPARE(totalsBlock(text), rows);
     QVERIFY2(hasRow(text, QStringLiteral("KEMBALI"), kembali), qPrintable(text.join('\n')));
@@ -1024,16 +1045,108 @@ void TestNotaPrinter::wrongTypeThrowsAndPrintsNothing() {
 
 void TestNotaPrinter::cancelledPrintReturnsFalse() {
     m_sink->setAccept(false);
-    bool printed = true;
+    std::optional<PrintResult> result;
     try {
-        printed = NotaPrinter::cetakNota(*m_registry, sample());
+        result = resultOf(NotaPrinter::cetakNota(*m_registry, sample()));
     } catch (const std::exception& error) {
         QFAIL(error.what());
     }
-    QVERIFY(!printed);
+    QCOMPARE(result, PrintResult::cancelled());
     QCOMPARE(m_sink->jobs().size(), 1);
     QCOMPARE(m_sink->jobs().first().name, QStringLiteral("Nota-TRX-42"));
     QVERIFY(m_sink->jobs().first().pdf.startsWith("%PDF-"));
+}
+
+void TestNotaPrinter::paintsOntoAnyPagedDevice_data() {
+    QTest::addColumn<QSizeF>("paperMm");
+    QTest::addColumn<qreal>("marginMm");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<bool>("severalSheets");
+    QTest::newRow("A4 at 300 dpi, 10 mm margins") << QSizeF(210, 297) << 10.0 << 300 << false;
+    QTest::newRow("58 mm roll at 203 dpi, no margins") << QSizeF(58, 300) << 0.0 << 203 << false;
+    QTest::newRow("short sheets at 600 dpi") << QSizeF(58, 40) << 1.0 << 600 << true;
+}
+
+// A printer keeps the paper, margins and resolution chosen in its dialog: the receipt is drawn
+// at its own size from the paper's corner, moved in only where the printer cannot print, and
+// goes on over further sheets when the paper is shorter than the receipt.
+void TestNotaPrinter::paintsOntoAnyPagedDevice() {
+    QFETCH(QSizeF, paperMm);
+    QFETCH(qreal, marginMm);
+    QFETCH(int, dpi);
+    QFETCH(bool, severalSheets);
+    NotaInput nota = sample();
+    nota.alamat = QStringLiteral("Jl. Merdeka 1");
+    nota.namaKasir = QStringLiteral("Andi");
+    nota.namaMember = QStringLiteral("Sari");
+    nota.promo = 1000;
+    nota.total = 20500;
+    nota.kembalian = 29500;
+    const QString fitted = save(NotaPrinter::buildDocument(nota));
+
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QPdfWriter printer(&buffer);
+        printer.setResolution(dpi);
+        QVERIFY(printer.setPageLayout(
+            QPageLayout(QPageSize(paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                        QPageLayout::Portrait, QMarginsF(marginMm, marginMm, marginMm, marginMm),
+                        QPageLayout::Millimeter)));
+        NotaPrinter::paint(printer, nota);
+    }
+    const QString painted = save(bytes);
+    // pdftotext spaces its columns by the page's width; the rows and their words must agree.
+    const auto rows = [this](const QString& pdf) {
+        QStringList found = lines(pdf);
+        for (QString& row : found)
+            row = row.simplified();
+        return found;
+    };
+    QCOMPARE(rows(painted), rows(fitted));
+    const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {painted}));
+    QCOMPARE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), !severalSheets);
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"), painted,
+         QDir(outputDir())
+             .filePath(
+                 QStringLiteral("nota_di_kertas_") +
+                 QString::fromLatin1(QTest::currentDataTag())
+                     .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("_")))});
+
+    // Same fonts at any resolution: every word as wide as on the receipt's own PDF. On one
+    // sheet every word sits where it does there, moved by the margin the printer needs; over
+    // several, every word stays on its sheet.
+    const QList<Word> own = words(fitted);
+    const QList<Word> onPaper = words(painted);
+    QCOMPARE(onPaper.size(), own.size());
+    if (severalSheets) {
+        QMap<QString, qreal> widths;
+        for (const Word& word : own)
+            widths.insert(word.text, word.box.width());
+        for (const Word& word : onPaper) {
+            QVERIFY2(widths.contains(word.text), qPrintable(word.text));
+            QVERIFY2(qAbs(word.box.width() - widths.value(word.text)) < 0.3, qPrintable(word.text));
+            QVERIFY2(word.box.bottom() <= (paperMm.height() - marginMm) * kPointsPerMm,
+                     qPrintable(word.text));
+        }
+        return;
+    }
+    const QPointF shift(std::max(0.0, marginMm - NotaPrinter::kMarginLeftMm) * kPointsPerMm,
+                        std::max(0.0, marginMm - NotaPrinter::kMarginTopMm) * kPointsPerMm);
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        QCOMPARE(onPaper.at(i).text, own.at(i).text);
+        const QPointF moved = onPaper.at(i).box.topLeft() - own.at(i).box.topLeft();
+        QVERIFY2(qAbs(moved.x() - shift.x()) < kTolerance &&
+                     qAbs(moved.y() - shift.y()) < kTolerance,
+                 qPrintable(QStringLiteral("%1 moved by %2, %3")
+                                .arg(own.at(i).text)
+                                .arg(moved.x())
+                                .arg(moved.y())));
+        QVERIFY2(qAbs(onPaper.at(i).box.width() - own.at(i).box.width()) < 0.3,
+                 qPrintable(own.at(i).text));
+    }
 }
 
 void TestNotaPrinter::missingPrintSinkThrows() {
@@ -1086,7 +1199,7 @@ void TestNotaPrinter::fromTransaksi() {
     // A negative change is shown as 0.
     QCOMPARE(nota.kembalian, qint64(0));
 
-    QVERIFY(NotaPrinter::cetakNota(*m_registry, nota));
+    QVERIFY(printed(NotaPrinter::cetakNota(*m_registry, nota)));
     QCOMPARE(m_sink->jobs().last().name, QStringLiteral("Nota-TRX-42"));
     const QStringList text = lines(save(m_sink->jobs().last().pdf));
     QVERIFY(text.startsWith(QStringLiteral("WARUNG BU TINI")));

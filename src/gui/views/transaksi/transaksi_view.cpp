@@ -1030,15 +1030,24 @@ void TransaksiView::showBerhasil(const NotaTransaksi& nota) {
     dialog->open();
 }
 
-void TransaksiView::cetakNota(const NotaTransaksi& nota) {
-    const Clock* clock = m_registry.find<Clock>();
+QCoro::Task<void> TransaksiView::cetakNota(NotaTransaksi nota) {
+    // The registry outlives this screen, which may be gone when the print dialog closes.
+    ServiceRegistry& registry = m_registry;
+    const Clock* clock = registry.find<Clock>();
     const QDateTime waktu = clock ? clock->now() : QDateTime::currentDateTime();
+    PrintResult result;
     try {
-        NotaPrinter::cetakNota(m_registry, NotaPrinter::fromTransaksi(nota, waktu));
+        result = co_await NotaPrinter::cetakNota(registry, NotaPrinter::fromTransaksi(nota, waktu));
     } catch (const std::exception& e) {
-        notify::error(m_registry, "[Transaksi]",
-                      QStringLiteral("Gagal memproses transaksi: ") + errorText(e));
+        result = PrintResult::failed(errorText(e));
     }
+    if (result.status != PrintResult::Status::Failed)
+        co_return;
+    // The sale is stored whatever the printer did; the cashier must not ring it up again.
+    notify::error(registry, "[Transaksi]",
+                  QStringLiteral("Nota %1 gagal dicetak: %2. Transaksi sudah tersimpan, jangan "
+                                 "diproses ulang.")
+                      .arg(nota.nomor(), result.error));
 }
 
 void TransaksiView::askJumlah(const Produk& produk, qint64 jumlah) {
