@@ -1,6 +1,9 @@
 #include "barcode_printer.h"
 
+#include "exceptions/app_exceptions.h"
+#include "paper_painter.h"
 #include "pdf_fonts.h"
+#include "platform/notify.h"
 #include "platform/print_sink.h"
 #include "registry/service_registry.h"
 #include "utils/format_helper.h"
@@ -120,7 +123,7 @@ void BarcodePrinter::drawBarcode(QPainter& painter, QPaintDevice& device, const 
                                  const QString& value) {
     const std::optional<std::vector<bool>> modules = code128Modules(value);
     if (!modules) {
-        const QFont font = PdfFonts::mono(kFallbackPoints);
+        const QFont font = PdfFonts::mono(kFallbackPoints, false, device.logicalDpiY());
         const qreal height = lineHeight(font, device);
         const int maxLines = std::max(1, int(box.height() / height));
         const QStringList lines = wrapLines(value, font, device, box.width(), maxLines);
@@ -155,10 +158,11 @@ void BarcodePrinter::drawBarcode(QPainter& painter, QPaintDevice& device, const 
         x = end;
     }
 
-    QFont font = PdfFonts::mono(kBarcodeTextHeight * scale);
+    const int dpi = device.logicalDpiY();
+    QFont font = PdfFonts::mono(kBarcodeTextHeight * scale, false, dpi);
     const qreal advance = QFontMetricsF(font, &device).horizontalAdvance(value);
     if (advance > area.width())
-        font = PdfFonts::mono(kBarcodeTextHeight * scale * area.width() / advance);
+        font = PdfFonts::mono(kBarcodeTextHeight * scale * area.width() / advance, false, dpi);
     painter.setPen(Qt::black);
     painter.setBrush(Qt::NoBrush);
     painter.setFont(font);
@@ -178,9 +182,10 @@ void BarcodePrinter::drawLabel(QPainter& painter, QPaintDevice& device, const QR
     const QString value = labelValue(produk);
     const QString price = QStringLiteral("Rp ") + _formatHarga(produk.harga_jual);
 
-    const QFont nameFont = PdfFonts::mono(kNamePoints, true);
-    const QFont valueFont = PdfFonts::mono(kValuePoints);
-    const QFont priceFont = PdfFonts::mono(kPricePoints, true);
+    const int dpi = device.logicalDpiY();
+    const QFont nameFont = PdfFonts::mono(kNamePoints, true, dpi);
+    const QFont valueFont = PdfFonts::mono(kValuePoints, false, dpi);
+    const QFont priceFont = PdfFonts::mono(kPricePoints, true, dpi);
     const qreal nameHeight = lineHeight(nameFont, device);
     const qreal valueHeight = lineHeight(valueFont, device);
     const qreal priceHeight = lineHeight(priceFont, device);
@@ -208,6 +213,26 @@ void BarcodePrinter::drawLabel(QPainter& painter, QPaintDevice& device, const QR
     drawCentredLines(painter, {price}, priceFont, priceHeight, content.left(), content.width(), y);
 }
 
+void BarcodePrinter::drawSheets(QPainter& painter, QPagedPaintDevice& device,
+                                const QList<Produk>& produkList,
+                                const std::function<void()>& newPage) {
+    const qreal cellWidth = kLabelMarginX + kLabelWidth + kLabelMarginX;
+    const qreal rowHeight = kLabelMarginY + kLabelHeight + kLabelMarginY + kRowGap;
+    for (qsizetype first = 0; first < produkList.size(); first += kLabelsPerPage) {
+        if (first > 0)
+            newPage();
+        const qsizetype last = std::min(produkList.size(), first + kLabelsPerPage);
+        for (qsizetype i = first; i < last; ++i) {
+            const qsizetype slot = i - first;
+            const qreal left =
+                kPageMargin + cellWidth * qreal(slot % kLabelsPerRow) + kLabelMarginX;
+            const qreal top = kPageMargin + rowHeight * qreal(slot / kLabelsPerRow) + kLabelMarginY;
+            drawLabel(painter, device, QRectF(left, top, kLabelWidth, kLabelHeight),
+                      produkList.at(i));
+        }
+    }
+}
+
 QByteArray BarcodePrinter::buildDocument(const QList<Produk>& produkList) {
     if (produkList.isEmpty())
         return {};
@@ -225,28 +250,14 @@ QByteArray BarcodePrinter::buildDocument(const QList<Produk>& produkList) {
                                          QMarginsF(0, 0, 0, 0), QPageLayout::Point));
 
         QPainter painter;
-        if (!painter.begin(&writer))
+        if (!PaperPainter::begin(painter, writer))
             throw std::runtime_error("cannot start the label sheet PDF");
-        painter.setRenderHint(QPainter::Antialiasing);
-
-        const qreal cellWidth = kLabelMarginX + kLabelWidth + kLabelMarginX;
-        const qreal rowHeight = kLabelMarginY + kLabelHeight + kLabelMarginY + kRowGap;
-        for (qsizetype first = 0; first < produkList.size(); first += kLabelsPerPage) {
-            if (first > 0 && !writer.newPage())
+        const QTransform points = painter.transform();
+        drawSheets(painter, writer, produkList, [&] {
+            if (!writer.newPage())
                 throw std::runtime_error("cannot add a page to the label sheet PDF");
-            painter.resetTransform();
-            painter.scale(PdfFonts::kPointScale, PdfFonts::kPointScale);
-            const qsizetype last = std::min(produkList.size(), first + kLabelsPerPage);
-            for (qsizetype i = first; i < last; ++i) {
-                const qsizetype slot = i - first;
-                const qreal left =
-                    kPageMargin + cellWidth * qreal(slot % kLabelsPerRow) + kLabelMarginX;
-                const qreal top =
-                    kPageMargin + rowHeight * qreal(slot / kLabelsPerRow) + kLabelMarginY;
-                drawLabel(painter, writer, QRectF(left, top, kLabelWidth, kLabelHeight),
-                          produkList.at(i));
-            }
-        }
+            painter.setTransform(points);
+        });
         if (!painter.end())
             throw std::runtime_error("cannot finish the label sheet PDF");
     }
@@ -255,18 +266,36 @@ QByteArray BarcodePrinter::buildDocument(const QList<Produk>& produkList) {
     return bytes;
 }
 
-void BarcodePrinter::cetakBarcode(ServiceRegistry& registry, const QList<Produk>& produkList) {
+void BarcodePrinter::paint(QPagedPaintDevice& device, const QList<Produk>& produkList) {
+    QPainter painter;
+    PaperPainter paper;
+    if (!paper.beginOnPaper(painter, device, QPointF(kPageMargin, kPageMargin)))
+        throw AppError(QStringLiteral("Printer tidak dapat dipakai"));
+    drawSheets(painter, device, produkList, [&] { paper.newPage(painter, device, 0); });
+    if (!painter.end())
+        throw AppError(QStringLiteral("Printer tidak menyelesaikan label barcode"));
+}
+
+QCoro::Task<void> BarcodePrinter::cetakBarcode(ServiceRegistry& registry,
+                                               QList<Produk> produkList) {
     if (produkList.isEmpty()) {
         qDebug().noquote() << "[BarcodePrinter] no products, nothing to print";
-        return;
+        co_return;
     }
+    // Nobody waits for this task, so nothing may escape it.
+    const QString name = jobName(produkList.size());
+    PrintResult result;
     try {
-        const QByteArray pdf = buildDocument(produkList);
-        PrintSink& sink = registry.get<PrintSink>();
-        if (!sink.print(pdf, jobName(produkList.size())))
-            qDebug().noquote() << "[BarcodePrinter]" << jobName(produkList.size())
-                               << "was not printed";
+        PrintJob job{name, buildDocument(produkList),
+                     [produkList](QPagedPaintDevice& device) { paint(device, produkList); }};
+        result = co_await registry.get<PrintSink>().print(std::move(job));
     } catch (const std::exception& error) {
         qDebug().noquote() << "[BarcodePrinter] printing failed:" << error.what();
+        co_return;
     }
+    if (result.status == PrintResult::Status::Cancelled)
+        qDebug().noquote() << "[BarcodePrinter]" << name << "was not printed";
+    else if (result.status == PrintResult::Status::Failed)
+        notify::error(registry, "[BarcodePrinter]",
+                      QStringLiteral("Gagal mencetak label barcode: ") + result.error);
 }

@@ -1,15 +1,18 @@
 #pragma once
 
 #include "models/produk.h"
+#include "platform/print_sink.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
 class QPainter;
+class QPagedPaintDevice;
 class QPaintDevice;
 class QRectF;
 class ServiceRegistry;
@@ -44,14 +47,20 @@ public:
     static constexpr int kLabelsPerRow = 3;
     static constexpr int kLabelsPerPage = 15;
 
-    // Builds the sheet and hands it to the registry's PrintSink under jobName(). Nothing is
-    // shown to the user: a failure to build or print is written to the debug console, and an
-    // empty list prints nothing.
-    static void cetakBarcode(ServiceRegistry& registry, const QList<Produk>& produkList);
+    // Builds the sheet and hands it to the registry's PrintSink under jobName(); runs on
+    // without being waited for. A printer that fails is reported as an error toast; a failure
+    // to build the sheet is written to the debug console, a cancelled dialog is not an error,
+    // and an empty list prints nothing.
+    static QCoro::Task<void> cetakBarcode(ServiceRegistry& registry, QList<Produk> produkList);
 
     // The PDF bytes of the sheet; empty for an empty list. Throws std::runtime_error when the
     // document cannot be produced.
     static QByteArray buildDocument(const QList<Produk>& produkList);
+
+    // The sheets on a printer's paper (any QPagedPaintDevice: its page size, margins and
+    // resolution stay as chosen), the label grid where it is on the PDF unless the device's
+    // margins are wider. Throws AppError when the device refuses.
+    static void paint(QPagedPaintDevice& device, const QList<Produk>& produkList);
 
     // "Label-Barcode-<n>-produk".
     static QString jobName(qsizetype count);
@@ -67,6 +76,9 @@ public:
     static QString _formatHarga(qint64 amount);
 
 private:
+    // The labels, 15 to a sheet; `newPage` turns the sheet.
+    static void drawSheets(QPainter& painter, QPagedPaintDevice& device,
+                           const QList<Produk>& produkList, const std::function<void()>& newPage);
     static void drawLabel(QPainter& painter, QPaintDevice& device, const QRectF& box,
                           const Produk& produk);
     static void drawBarcode(QPainter& painter, QPaintDevice& device, const QRectF& box,

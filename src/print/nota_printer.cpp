@@ -2,6 +2,7 @@
 
 #include "exceptions/app_exceptions.h"
 #include "models/map_reader.h"
+#include "paper_painter.h"
 #include "pdf_fonts.h"
 #include "platform/clock.h"
 #include "platform/print_sink.h"
@@ -20,7 +21,9 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <functional>
 #include <limits>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -119,9 +122,13 @@ std::optional<QString> nonEmpty(const std::optional<QString>& text) {
 class NotaLayout final {
 public:
     NotaLayout(QPaintDevice& device, qreal left, qreal width, qreal top)
-        : m_device(device), m_left(left), m_width(width), m_y(top) {}
+        : m_device(device), m_left(left), m_width(width), m_top(top), m_y(top) {}
 
     qreal bottom() const { return m_y; }
+    // A receipt font sized for this device.
+    QFont sans(qreal points, bool bold = false) const {
+        return PdfFonts::sans(points, bold, m_device.logicalDpiY());
+    }
     void space(qreal points) { m_y += points; }
 
     void centred(const QString& text, const QFont& font) {
@@ -190,12 +197,21 @@ public:
         m_y += kDividerWidth + kAroundDivider;
     }
 
-    void paint(QPainter& painter) const {
+    // Replays the receipt. A page holds the receipt down to `pageBottom` (in the receipt's
+    // points); what goes below starts a new page through `newPage`, given how far down the
+    // receipt that page begins.
+    void paint(QPainter& painter, qreal pageBottom = qInf(),
+               const std::function<void(qreal offset)>& newPage = {}) const {
         QPen dashed(Qt::black, kDividerWidth);
         // Dash lengths count in pen widths; flat caps keep each dash exactly kDash long.
         dashed.setDashPattern({kDash / kDividerWidth, kDash / kDividerWidth});
         dashed.setCapStyle(Qt::FlatCap);
+        qreal offset = 0;
         for (const Command& command : m_commands) {
+            if (command.box.bottom() - offset > pageBottom && command.box.top() - offset > m_top) {
+                offset = command.box.top() - m_top;
+                newPage(offset);
+            }
             if (command.kind == Command::Divider) {
                 const qreal y = command.box.center().y();
                 painter.setPen(dashed);
@@ -257,19 +273,48 @@ private:
     QPaintDevice& m_device;
     qreal m_left;
     qreal m_width;
+    qreal m_top;
     qreal m_y;
     std::vector<Command> m_commands;
 };
 
+// The amounts between the subtotal and the total, chosen so that Subtotal - Diskon - Promo + PPN
+// + Penyesuaian = TOTAL on every receipt. A percentage discount priced at the till is stored
+// only inside the total, and figures read back from elsewhere may not agree with each other:
+// what of the subtotal was not paid and promotion and tax do not explain is a discount; a total
+// above what the figures give is shown as an adjustment rather than hidden.
+struct Rincian {
+    qint64 diskon = 0;
+    qint64 promo = 0;
+    qint64 ppn = 0;
+    qint64 penyesuaian = 0;
+};
+
+Rincian rincianOf(const NotaInput& nota) {
+    Rincian rincian;
+    rincian.promo = std::max<qint64>(nota.promo, 0);
+    rincian.ppn = std::max<qint64>(nota.ppn, 0);
+    qint64 rest = 0;
+    if (qSubOverflow(nota.subtotal, rincian.promo, &rest) ||
+        qAddOverflow(rest, rincian.ppn, &rest) || qSubOverflow(rest, nota.total, &rest) ||
+        rest == std::numeric_limits<qint64>::min())
+        throw AppError(QStringLiteral("Total nota di luar jangkauan: %1").arg(nota.total));
+    if (rest >= 0)
+        rincian.diskon = rest;
+    else
+        rincian.penyesuaian = -rest;
+    return rincian;
+}
+
 void layOut(NotaLayout& layout, const NotaInput& nota) {
-    const QFont info = PdfFonts::sans(kInfoPoints);
-    const QFont infoBold = PdfFonts::sans(kInfoPoints, true);
-    const QFont item = PdfFonts::sans(kItemPoints, true);
-    const QFont totals = PdfFonts::sans(kTotalsPoints, true);
-    const QFont header = PdfFonts::sans(kHeaderPoints, true);
+    const QFont info = layout.sans(kInfoPoints);
+    const QFont infoBold = layout.sans(kInfoPoints, true);
+    const QFont item = layout.sans(kItemPoints, true);
+    const QFont totals = layout.sans(kTotalsPoints, true);
+    const QFont header = layout.sans(kHeaderPoints, true);
 
     layout.space(kTopSpace);
-    layout.centred(nota.namaToko.toUpper(), PdfFonts::sans(kStoreNamePoints, true));
+    layout.centred(nota.namaToko.toUpper(), layout.sans(kStoreNamePoints, true));
     layout.space(kAfterStoreName);
     if (const auto alamat = nonEmpty(nota.alamat))
         layout.centred(*alamat, header);
@@ -315,10 +360,15 @@ void layOut(NotaLayout& layout, const NotaInput& nota) {
     }
     layout.divider();
 
+    const Rincian rincian = rincianOf(nota);
     layout.row(QStringLiteral("Subtotal"), totals, NotaPrinter::formatAngka(nota.subtotal), totals);
-    if (nota.diskon > 0) {
-        layout.row(QStringLiteral("Diskon"), totals,
-                   QLatin1Char('-') + NotaPrinter::formatAngka(nota.diskon), totals);
+    for (const auto& [label, sign, amount] :
+         {std::tuple{QStringLiteral("Diskon"), QLatin1Char('-'), rincian.diskon},
+          std::tuple{QStringLiteral("Promo"), QLatin1Char('-'), rincian.promo},
+          std::tuple{QStringLiteral("PPN"), QLatin1Char('+'), rincian.ppn},
+          std::tuple{QStringLiteral("Penyesuaian"), QLatin1Char('+'), rincian.penyesuaian}}) {
+        if (amount > 0)
+            layout.row(label, totals, sign + NotaPrinter::formatAngka(amount), totals);
     }
     layout.space(kBeforeTotal);
     layout.row(QStringLiteral("TOTAL"), totals, NotaPrinter::formatAngka(nota.total), totals);
@@ -328,8 +378,19 @@ void layOut(NotaLayout& layout, const NotaInput& nota) {
     layout.divider();
     layout.space(kBeforeThanks);
     layout.centred(QStringLiteral("Terima kasih atas kunjungan Anda"),
-                   PdfFonts::sans(kThanksPoints, true));
+                   layout.sans(kThanksPoints, true));
     layout.space(kBottomSpace);
+}
+
+// The receipt measured with `device`'s metrics, from the paper's top-left corner: 46 mm wide
+// whatever the paper, as the writer keeps page sizes in whole points (130 pt) the right margin
+// is measured from the width a PDF page really gets.
+NotaLayout measure(QPaintDevice& device, const NotaInput& nota) {
+    const qreal left = NotaPrinter::kMarginLeftMm * kPointsPerMm;
+    const qreal right = NotaPrinter::pageWidthPoints() - NotaPrinter::kMarginRightMm * kPointsPerMm;
+    NotaLayout layout(device, left, right - left, NotaPrinter::kMarginTopMm * kPointsPerMm);
+    layOut(layout, nota);
+    return layout;
 }
 
 QByteArray renderPdf(const NotaInput& nota) {
@@ -341,27 +402,19 @@ QByteArray renderPdf(const NotaInput& nota) {
     writer.setTitle(NotaPrinter::jobName(nota.nomor));
     writer.setResolution(PdfFonts::kResolution);
 
-    // The writer keeps whole points, so 46 mm becomes 130 pt; the right margin is measured
-    // from the width the page really gets.
-    const qreal pageWidth = NotaPrinter::pageWidthPoints();
-    const qreal left = NotaPrinter::kMarginLeftMm * kPointsPerMm;
-    const qreal right = pageWidth - NotaPrinter::kMarginRightMm * kPointsPerMm;
-    NotaLayout layout(writer, left, right - left, NotaPrinter::kMarginTopMm * kPointsPerMm);
-    layOut(layout, nota);
+    const NotaLayout layout = measure(writer, nota);
     const qreal height = std::ceil(layout.bottom() + NotaPrinter::kMarginBottomMm * kPointsPerMm);
 
     // Margins stay zero: the layout places everything from the paper's edge itself.
-    const QPageSize pageSize(QSizeF(pageWidth, height), QPageSize::Point, QString(),
-                             QPageSize::ExactMatch);
+    const QPageSize pageSize(QSizeF(NotaPrinter::pageWidthPoints(), height), QPageSize::Point,
+                             QString(), QPageSize::ExactMatch);
     if (!writer.setPageLayout(
             QPageLayout(pageSize, QPageLayout::Portrait, QMarginsF(), QPageLayout::Point)))
         throw AppError(QStringLiteral("Ukuran halaman nota tidak dapat diatur"));
 
     QPainter painter;
-    if (!painter.begin(&writer))
+    if (!PaperPainter::begin(painter, writer))
         throw AppError(QStringLiteral("Dokumen nota tidak dapat dibuat"));
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.scale(PdfFonts::kPointScale, PdfFonts::kPointScale);
     layout.paint(painter);
     if (!painter.end())
         throw AppError(QStringLiteral("Dokumen nota tidak dapat diselesaikan"));
@@ -407,19 +460,33 @@ QByteArray NotaPrinter::buildDocument(const NotaInput& nota) {
     return bytes;
 }
 
-bool NotaPrinter::cetakNota(ServiceRegistry& registry, const NotaInput& nota) {
-    const QByteArray pdf = buildDocument(nota);
+void NotaPrinter::paint(QPagedPaintDevice& device, const NotaInput& nota) {
+    const NotaLayout layout = measure(device, nota);
+    QPainter painter;
+    PaperPainter paper;
+    if (!paper.beginOnPaper(painter, device,
+                            QPointF(kMarginLeftMm * kPointsPerMm, kMarginTopMm * kPointsPerMm)))
+        throw AppError(QStringLiteral("Printer tidak dapat dipakai"));
+    layout.paint(painter, paper.pageBottom(),
+                 [&](qreal offset) { paper.newPage(painter, device, offset); });
+    if (!painter.end())
+        throw AppError(QStringLiteral("Printer tidak menyelesaikan nota"));
+}
+
+QCoro::Task<PrintResult> NotaPrinter::cetakNota(ServiceRegistry& registry, const NotaInput& nota) {
+    PrintJob job{jobName(nota.nomor), buildDocument(nota),
+                 [nota](QPagedPaintDevice& device) { paint(device, nota); }};
     PrintSink* sink = registry.find<PrintSink>();
     if (!sink)
         throw AppError(QStringLiteral("Layanan cetak tidak tersedia"));
-    return sink->print(pdf, jobName(nota.nomor));
+    return sink->print(std::move(job));
 }
 
-bool NotaPrinter::cetakDariRiwayat(ServiceRegistry& registry, const std::optional<QString>& alamat,
-                                   const std::optional<QString>& telepon, const QString& namaToko,
-                                   const std::optional<QString>& namaKasir,
-                                   const QVariantMap& penjualan,
-                                   const QList<QVariantMap>& details) {
+QCoro::Task<PrintResult>
+NotaPrinter::cetakDariRiwayat(ServiceRegistry& registry, const std::optional<QString>& alamat,
+                              const std::optional<QString>& telepon, const QString& namaToko,
+                              const std::optional<QString>& namaKasir, const QVariantMap& penjualan,
+                              const QList<QVariantMap>& details) {
     NotaInput nota;
     nota.namaToko = namaToko;
     nota.alamat = alamat;
@@ -434,10 +501,12 @@ bool NotaPrinter::cetakDariRiwayat(ServiceRegistry& registry, const std::optiona
 
     nota.subtotal = angkaOf(penjualan, QStringLiteral("total_harga"));
     nota.diskon = angkaOf(penjualan, QStringLiteral("diskon"));
+    nota.promo = angkaOf(penjualan, QStringLiteral("promo_nominal"));
+    nota.ppn = angkaOf(penjualan, QStringLiteral("ppn_nominal"));
     nota.bayar = angkaOf(penjualan, QStringLiteral("bayar"));
     nota.total = present(penjualan.value(QStringLiteral("diterima")))
                      ? angkaOf(penjualan, QStringLiteral("diterima"))
-                     : nota.subtotal - nota.diskon;
+                     : nota.subtotal - nota.diskon - nota.promo + nota.ppn;
 
     const QVariant id = penjualan.value(QStringLiteral("id_penjualan"));
     nota.nomor = present(id) ? id.toString() : QStringLiteral("-");
@@ -478,6 +547,8 @@ NotaInput NotaPrinter::fromTransaksi(const NotaTransaksi& nota, const QDateTime&
     input.items = nota.items;
     input.subtotal = nota.subtotal;
     input.diskon = nota.diskon;
+    input.promo = nota.promo;
+    input.ppn = nota.ppn;
     input.total = nota.total;
     input.bayar = nota.bayar;
     input.kembalian = nota.kembalianDitampilkan();

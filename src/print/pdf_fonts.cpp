@@ -33,11 +33,11 @@ const QString& PdfFonts::sansFamily() {
     return family;
 }
 
-QFont PdfFonts::make(const QString& family, qreal points, bool bold) {
+QFont PdfFonts::make(const QString& family, qreal points, bool bold, int dpi) {
     QFont font(family);
     // A point size turns into pixels at the device's resolution before the painter's scale
-    // applies, so divide the scale out once here.
-    font.setPointSizeF(points / kPointScale);
+    // (dpi / 72) applies, so divide the scale out once here.
+    font.setPointSizeF(points / (qreal(dpi) / 72.0));
     font.setWeight(bold ? QFont::Bold : QFont::Normal);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(false);
@@ -45,10 +45,10 @@ QFont PdfFonts::make(const QString& family, qreal points, bool bold) {
     return font;
 }
 
-QFont PdfFonts::mono(qreal points, bool bold) {
-    return make(monoFamily(), points, bold);
+QFont PdfFonts::mono(qreal points, bool bold, int dpi) {
+    return make(monoFamily(), points, bold, dpi);
 }
 
-QFont PdfFonts::sans(qreal points, bool bold) {
-    return make(sansFamily(), points, bold);
+QFont PdfFonts::sans(qreal points, bool bold, int dpi) {
+    return make(sansFamily(), points, bold, dpi);
 }

@@ -189,6 +189,59 @@ private slots:
         QVERIFY(till.controller->cart().isEmpty());
     }
 
+    void receiptHoldsTheSaleAsStored_data() {
+        QTest::addColumn<bool>("service");
+        QTest::addColumn<qint64>("subtotal");
+        QTest::addColumn<qint64>("diskon");
+        QTest::addColumn<qint64>("promo");
+        QTest::addColumn<qint64>("ppn");
+        QTest::addColumn<qint64>("total");
+        // The service's subtotal differs from the cart's own sum: the sale keeps the service's.
+        QTest::newRow("service figures") << true << qint64(34000) << qint64(3400) << qint64(3060)
+                                         << qint64(3029) << qint64(30569);
+        QTest::newRow("local figures")
+            << false << qint64(33500) << qint64(0) << qint64(0) << qint64(0) << qint64(30150);
+    }
+    void receiptHoldsTheSaleAsStored() {
+        QFETCH(bool, service);
+        QFETCH(qint64, subtotal);
+        QFETCH(qint64, diskon);
+        QFETCH(qint64, promo);
+        QFETCH(qint64, ppn);
+        QFETCH(qint64, total);
+        Till till(service ? Till::Service::Stub : Till::Service::Unreachable);
+        QJsonObject figures = kServerFigures;
+        for (const auto& [key, value] :
+             {std::pair{"subtotal", subtotal}, std::pair{"diskon_nominal", diskon},
+              std::pair{"setelah_diskon", subtotal - diskon}, std::pair{"promo_nominal", promo},
+              std::pair{"ppn_nominal", ppn}, std::pair{"total_bayar", total},
+              std::pair{"kembalian", 40000 - total}})
+            figures.insert(QLatin1String(key), value);
+        till.stub.setReply(kPricingPath, 200, successReply(figures));
+        fillBasket(till);
+        till.controller->setDiskonPersen(10);
+        till.controller->setUangBayar(40000);
+        if (service)
+            QTRY_VERIFY(till.controller->useServerCalculation());
+        finish(*till.controller);
+
+        const sql::Row sale = onlySale(till.env);
+        const NotaTransaksi& nota = *till.controller->lastNota();
+        QCOMPARE(nota.subtotal, subtotal);
+        QCOMPARE(nota.diskon, diskon);
+        QCOMPARE(nota.promo, promo);
+        QCOMPARE(nota.ppn, ppn);
+        QCOMPARE(nota.total, total);
+        QCOMPARE(nota.kembalian, 40000 - total);
+        // A reprint reads the same figures back.
+        QCOMPARE(sale.value("total_harga"), nota.subtotal);
+        QCOMPARE(sale.value("diskon"), nota.diskon);
+        QCOMPARE(sale.value("promo_nominal"), nota.promo);
+        QCOMPARE(sale.value("ppn_nominal"), nota.ppn);
+        QCOMPARE(sale.value("diterima"), nota.total);
+        QCOMPARE(sale.value("kembalian"), nota.kembalian);
+    }
+
     void aChangeNotYetPricedIsPricedAgainAtBayar() {
         Till till;
         till.stub.setReply(kPricingPath, 200,

@@ -37,6 +37,8 @@
 
 using Kind = Notifier::Kind;
 
+Q_DECLARE_METATYPE(PrintResult)
+
 namespace {
 
 const QString kBarcodeKopi = QStringLiteral("8991234567890");
@@ -73,6 +75,8 @@ private slots:
     void pasAndQuickAmountsAgainstTheTotal();
     void tooLittleMoneyIsRefused();
     void completeSaleShowsTheDialogAndPrintsTheReceipt();
+    void printOutcomeAfterASale_data();
+    void printOutcomeAfterASale();
     void quantityDialogSetsTheQuantity_data();
     void quantityDialogSetsTheQuantity();
     void minusPlusAndRemoveChangeTheLines();
@@ -82,6 +86,9 @@ private slots:
     void draftButtonsRefuseWhenThereIsNothing();
     void serverFiguresShowTheirLines();
     void inputsAreFrozenWhileBayarWaitsForTheService();
+    void panelShowsOnlyTheLinesOfTheFiguresInUse_data();
+    void panelShowsOnlyTheLinesOfTheFiguresInUse();
+    void changeShownIsTheChangeStored();
     void cartSurvivesLeavingThePage();
     void controllerReleasedByAnotherPageIsReplaced();
     void inTheMainLayoutTheCartLivesAsLongAsTheLayout();
@@ -89,6 +96,9 @@ private slots:
 
 private:
     void open();
+    // Opens the till with the pricing service answering pricingReply() and waits until the one
+    // product scanned is priced by it.
+    void openPricedBy(StubHttpServer& server);
     qint64 addProduk(const QString& kode, const QString& nama, qint64 harga, qint64 stok,
                      const QString& barcode = {}, qint64 diskon = 0);
     qint64 addMember(const QString& nama);
@@ -186,6 +196,15 @@ void TestTransaksiView::open() {
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
     m_view->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+}
+
+void TestTransaksiView::openPricedBy(StubHttpServer& server) {
+    QVERIFY(server.start());
+    server.setReply("/api/v1/sync/calculate-payment", 200, pricingReply());
+    m_env->registry().put(std::make_unique<ApiService>(m_env->registry(), server.origin()));
+    open();
+    scan(kBarcodeKopi);
+    QTRY_VERIFY(transaksi().useServerCalculation());
 }
 
 QStringList TestTransaksiView::cartNames() const {
@@ -658,6 +677,47 @@ void TestTransaksiView::completeSaleShowsTheDialogAndPrintsTheReceipt() {
     QCOMPARE(m_view->focusWidget(), search());
 }
 
+void TestTransaksiView::printOutcomeAfterASale_data() {
+    QTest::addColumn<PrintResult>("result");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("printed") << PrintResult::printed() << QString();
+    QTest::newRow("cancelled") << PrintResult::cancelled() << QString();
+    // The sale is stored whatever the printer does: the message must not invite ringing it up
+    // again.
+    QTest::newRow("printer failed")
+        << PrintResult::failed(QStringLiteral("Printer kehabisan kertas"))
+        << QStringLiteral("Nota TRX-%1 gagal dicetak: Printer kehabisan kertas. Transaksi sudah "
+                          "tersimpan, jangan diproses ulang.");
+}
+
+void TestTransaksiView::printOutcomeAfterASale() {
+    QFETCH(PrintResult, result);
+    QFETCH(QString, toast);
+    m_env->printSink().setResult(result);
+    open();
+    scan(kBarcodeKopi);
+    click(QStringLiteral("quick_20rb"));
+    click(QStringLiteral("bayarButton"));
+    QDialog* dialog = waitForDialog(QStringLiteral("successDialog"));
+    QVERIFY(dialog);
+    const qint64 id =
+        sql::selectOne(m_env->db(), QStringLiteral("SELECT id_penjualan FROM penjualan"))
+            ->value(QStringLiteral("id_penjualan"))
+            .toLongLong();
+    m_env->notifier().clear();
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cetakNotaButton")),
+                      Qt::LeftButton);
+    QTRY_COMPARE(m_env->printSink().jobs().size(), 1);
+    if (toast.isEmpty()) {
+        QVERIFY(m_env->notifier().isEmpty());
+    } else {
+        QTRY_COMPARE(m_env->notifier().entries().size(), 1);
+        QCOMPARE(m_env->notifier().last().kind, Kind::Error);
+        QCOMPARE(m_env->notifier().lastMessage(), toast.arg(id));
+    }
+    QCOMPARE(count(QStringLiteral("penjualan")), 1);
+}
+
 void TestTransaksiView::quantityDialogSetsTheQuantity_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<qint64>("expected"); // 0: the line is gone
@@ -893,12 +953,8 @@ void TestTransaksiView::draftButtonsRefuseWhenThereIsNothing() {
 
 void TestTransaksiView::serverFiguresShowTheirLines() {
     StubHttpServer server;
-    QVERIFY(server.start());
-    server.setReply("/api/v1/sync/calculate-payment", 200, pricingReply());
-    m_env->registry().put(std::make_unique<ApiService>(m_env->registry(), server.origin()));
-    open();
-    scan(kBarcodeKopi);
-    QTRY_VERIFY(transaksi().useServerCalculation());
+    openPricedBy(server);
+    QVERIFY(!QTest::currentTestFailed());
     QCOMPARE(text(QStringLiteral("totalAmount")), QStringLiteral("Rp 89.855"));
     QVERIFY(find<QWidget>(QStringLiteral("totalLines"))->isVisible());
     QCOMPARE(text(QStringLiteral("diskonLine")), QStringLiteral("Diskon: -Rp 9.550"));
@@ -949,6 +1005,68 @@ void TestTransaksiView::inputsAreFrozenWhileBayarWaitsForTheService() {
     dialog->reject();
     QTRY_VERIFY(find<QWidget>(QStringLiteral("numpad"))->isEnabled());
     QVERIFY(cartTable()->isEnabled());
+}
+
+void TestTransaksiView::panelShowsOnlyTheLinesOfTheFiguresInUse_data() {
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("refused") << true;
+    QTest::newRow("failed") << false;
+}
+
+void TestTransaksiView::panelShowsOnlyTheLinesOfTheFiguresInUse() {
+    QFETCH(bool, refused);
+    StubHttpServer server;
+    openPricedBy(server);
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(find<QWidget>(QStringLiteral("ppnLine"))->isVisible());
+
+    // The service's last figures are kept by the controller, but the till works on the local
+    // ones now: 15.000 less 10 %.
+    if (refused)
+        server.setReply("/api/v1/sync/calculate-payment", 200,
+                        R"({"status":"error","message":"Layanan sedang sibuk"})");
+    else
+        server.setReply("/api/v1/sync/calculate-payment", 200, {},
+                        StubHttpServer::Behaviour::Close);
+    click(QStringLiteral("targetDiskon"));
+    click(QStringLiteral("numpad_1"));
+    click(QStringLiteral("numpad_0"));
+    QTRY_VERIFY(!transaksi().useServerCalculation());
+    QVERIFY(transaksi().promoTerpakai());
+    QCOMPARE(text(QStringLiteral("totalAmount")), QStringLiteral("Rp 13.500"));
+    QVERIFY(find<QWidget>(QStringLiteral("totalLines"))->isVisible());
+    QVERIFY(find<QWidget>(QStringLiteral("diskonLine"))->isVisible());
+    QCOMPARE(text(QStringLiteral("diskonLine")), QStringLiteral("Diskon: -Rp 1.500"));
+    QVERIFY(!find<QWidget>(QStringLiteral("promoLine"))->isVisible());
+    QVERIFY(!find<QWidget>(QStringLiteral("ppnLine"))->isVisible());
+    QVERIFY(grabTo(m_view.get(), QStringLiteral("transaksi_panel_local_figures.png")));
+
+    // Without a local discount there is nothing to list under the total.
+    click(QStringLiteral("numpad_C"));
+    QTRY_COMPARE(text(QStringLiteral("totalAmount")), QStringLiteral("Rp 15.000"));
+    QVERIFY(!find<QWidget>(QStringLiteral("totalLines"))->isVisible());
+}
+
+void TestTransaksiView::changeShownIsTheChangeStored() {
+    open();
+    scan(kBarcodeKopi);
+    // Ten digits: more than the till takes as money handed over.
+    for (const char* key : {"1", "0", "0", "0", "0", "0", "0", "0", "0", "0"})
+        click(QStringLiteral("numpad_") + QLatin1String(key));
+    QCOMPARE(m_view->uangText(), QStringLiteral("1000000000"));
+    QCOMPARE(text(QStringLiteral("changeLabel")), QStringLiteral("Kembalian"));
+    QCOMPARE(text(QStringLiteral("changeAmount")), QStringLiteral("Rp 999.984.999"));
+
+    click(QStringLiteral("bayarButton"));
+    QDialog* dialog = waitForDialog(QStringLiteral("successDialog"));
+    QVERIFY(dialog);
+    const sql::Row sale =
+        sql::selectOne(m_env->db(), QStringLiteral("SELECT * FROM penjualan")).value();
+    QCOMPARE(sale.value(QStringLiteral("bayar")).toLongLong(), 999999999);
+    QCOMPARE(sale.value(QStringLiteral("kembalian")).toLongLong(), 999984999);
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("kembalianAmount"))->text(),
+             QStringLiteral("Rp 999.984.999"));
+    dialog->reject();
 }
 
 void TestTransaksiView::cartSurvivesLeavingThePage() {

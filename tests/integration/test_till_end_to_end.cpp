@@ -9,6 +9,8 @@
 #include "controllers/transaksi_controller.h"
 #include "database/db_helper.h"
 #include "database/sql.h"
+#include "nota_printer.h"
+#include "task_outcome.h"
 #include "test_env.h"
 #include "theme/theme.h"
 #include "utils/format_helper.h"
@@ -228,6 +230,32 @@ void TestTillEndToEnd::cashierRingsUpASale() {
           QStringLiteral("50.000"), QStringLiteral("Subtotal"), QStringLiteral("64.000"),
           QStringLiteral("57.600"), QStringLiteral("60.000"), QStringLiteral("2.400")})
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in:\n") + text));
+
+    // The receipt adds up with the promotion on it, and a reprint from the stored sale (as the
+    // sales history would do it) shows the same totals.
+    const auto totals = [](const QString& receipt) {
+        const qsizetype from = receipt.indexOf(QStringLiteral("Subtotal"));
+        return receipt.mid(from, receipt.indexOf(QStringLiteral("KEMBALI")) - from).simplified();
+    };
+    QCOMPARE(totals(text),
+             QStringLiteral("Subtotal 64.000 Promo -6.400 TOTAL 57.600 BAYAR 60.000"));
+    const sql::Rows details = sql::select(
+        m_env->db(), QStringLiteral("SELECT * FROM penjualan_detail WHERE id_penjualan = ?"), {id});
+    const auto reprint =
+        track(NotaPrinter::cetakDariRiwayat(m_env->registry(), std::nullopt, std::nullopt,
+                                            QStringLiteral("TOKO"), std::nullopt, sale, details));
+    QVERIFY(reprint->done);
+    QCOMPARE(reprint->value, PrintResult::printed());
+    QCOMPARE(m_env->printSink().jobs().size(), 2);
+    const QString reprintPath =
+        QDir(outputDir()).filePath(QStringLiteral("till_end_to_end_nota_ulang.pdf"));
+    QFile reprinted(reprintPath);
+    QVERIFY(reprinted.open(QIODevice::WriteOnly));
+    reprinted.write(m_env->printSink().jobs().last().pdf);
+    reprinted.close();
+    QCOMPARE(totals(runText(QStringLiteral("pdftotext"),
+                            {QStringLiteral("-layout"), reprintPath, QStringLiteral("-")})),
+             totals(text));
     runText(QStringLiteral("pdftoppm"),
             {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"),
              QStringLiteral("-singlefile"), pdfPath,

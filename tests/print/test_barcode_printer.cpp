@@ -1,14 +1,17 @@
 #include "barcode_printer.h"
 #include "memory_platform.h"
+#include "recording_notifier.h"
 #include "registry/service_registry.h"
 
 #include <ZXing/BarcodeFormat.h>
 #include <ZXing/DecodeHints.h>
 #include <ZXing/ReadBarcode.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -74,6 +77,9 @@ private slots:
     void emptyListPrintsNothing();
     void cancelledPrintIsNotAnError();
     void missingPrintSinkIsNotAnError();
+    void printerFailureIsReported();
+    void paintsOntoAnyPagedDevice_data();
+    void paintsOntoAnyPagedDevice();
 
 private:
     QString tool(const QString& name);
@@ -446,6 +452,77 @@ void TestBarcodePrinter::missingPrintSinkIsNotAnError() {
                          QRegularExpression(QStringLiteral(
                              "^\\[BarcodePrinter\\] printing failed: service not registered")));
     BarcodePrinter::cetakBarcode(*m_registry, sixteenProducts().mid(0, 1));
+}
+
+void TestBarcodePrinter::printerFailureIsReported() {
+    auto& notifier = static_cast<RecordingNotifier&>(
+        m_registry->put<Notifier>(std::make_unique<RecordingNotifier>()));
+    m_sink->setResult(PrintResult::failed(QStringLiteral("Printer sedang offline")));
+    QTest::ignoreMessage(QtDebugMsg, "[BarcodePrinter] Gagal mencetak label barcode: Printer "
+                                     "sedang offline");
+    BarcodePrinter::cetakBarcode(*m_registry, sixteenProducts().mid(0, 1));
+    QCOMPARE(m_sink->jobs().size(), 1);
+    QCOMPARE(notifier.entries().size(), 1);
+    QCOMPARE(notifier.last().kind, Notifier::Kind::Error);
+    QCOMPARE(notifier.lastMessage(),
+             QStringLiteral("Gagal mencetak label barcode: Printer sedang offline"));
+}
+
+void TestBarcodePrinter::paintsOntoAnyPagedDevice_data() {
+    QTest::addColumn<QPageSize>("paper");
+    QTest::addColumn<qreal>("marginMm");
+    QTest::addColumn<int>("dpi");
+    QTest::newRow("Letter at 600 dpi, 5 mm margins") << QPageSize(QPageSize::Letter) << 5.0 << 600;
+    QTest::newRow("A4 at 300 dpi, 15 mm margins") << QPageSize(QPageSize::A4) << 15.0 << 300;
+}
+
+// On a printer the sheets keep the paper chosen in its dialog; the label grid stays where it is
+// on the PDF unless the printer's margins are wider than the sheet's own.
+void TestBarcodePrinter::paintsOntoAnyPagedDevice() {
+    QFETCH(QPageSize, paper);
+    QFETCH(qreal, marginMm);
+    QFETCH(int, dpi);
+    const QList<Produk> list = sixteenProducts();
+    const QString fitted = m_dir->filePath(QStringLiteral("fitted.pdf"));
+    const QString painted = m_dir->filePath(QStringLiteral("painted.pdf"));
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QPdfWriter printer(&buffer);
+        printer.setResolution(dpi);
+        QVERIFY(printer.setPageLayout(QPageLayout(paper, QPageLayout::Portrait,
+                                                  QMarginsF(marginMm, marginMm, marginMm, marginMm),
+                                                  QPageLayout::Millimeter)));
+        BarcodePrinter::paint(printer, list);
+    }
+    for (const auto& [path, pdf] :
+         {std::pair{fitted, BarcodePrinter::buildDocument(list)}, std::pair{painted, bytes}}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(pdf), pdf.size());
+    }
+    const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {painted}));
+    QVERIFY2(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\n"))), qPrintable(info));
+
+    const qreal shift = std::max(0.0, marginMm - 10) * 72 / 25.4;
+    for (int page : {1, 2}) {
+        QCOMPARE(text(painted, page), text(fitted, page));
+        const QList<Word> own = words(fitted, page);
+        const QList<Word> onPaper = words(painted, page);
+        QCOMPARE(onPaper.size(), own.size());
+        for (qsizetype i = 0; i < own.size(); ++i) {
+            const QPointF moved = onPaper.at(i).box.topLeft() - own.at(i).box.topLeft();
+            QVERIFY2(qAbs(moved.x() - shift) < 0.6 && qAbs(moved.y() - shift) < 0.6,
+                     qPrintable(QStringLiteral("%1 moved by %2, %3")
+                                    .arg(own.at(i).text)
+                                    .arg(moved.x())
+                                    .arg(moved.y())));
+            QVERIFY(qAbs(onPaper.at(i).box.width() - own.at(i).box.width()) < 0.3);
+        }
+    }
+    // The bars are drawn too: the label on the second sheet decodes.
+    QCOMPARE(decodeCode128(render(painted, 2)), QStringList{list.last().barcode.value()});
 }
 
 QTEST_MAIN(TestBarcodePrinter)

@@ -3,11 +3,14 @@
 #include "nota_printer.h"
 #include "pinned_clock.h"
 #include "registry/service_registry.h"
+#include "task_outcome.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMap>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -57,6 +60,18 @@ NotaInput sample() {
     return nota;
 }
 
+// What the sink answered. The test sink answers at once, so the task has ended on return.
+std::optional<PrintResult> resultOf(QCoro::Task<PrintResult>&& task) {
+    const auto outcome = track(std::move(task));
+    if (!outcome->done || outcome->error)
+        return std::nullopt;
+    return outcome->value;
+}
+
+bool printed(QCoro::Task<PrintResult>&& task) {
+    return resultOf(std::move(task)) == PrintResult::printed();
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(std::optional<QString>)
@@ -76,6 +91,8 @@ private slots:
     void subtotalBeyondRangeThrows();
     void saleDiscountRow_data();
     void saleDiscountRow();
+    void totalsAddUp_data();
+    void totalsAddUp();
     void storeHeader_data();
     void storeHeader();
     void saleNumberAndJobName();
@@ -89,9 +106,13 @@ private slots:
     void riwayatDate();
     void riwayatLines();
     void riwayatWithoutSaleNumber();
+    void riwayatTotalsAddUp_data();
+    void riwayatTotalsAddUp();
     void wrongTypeThrowsAndPrintsNothing_data();
     void wrongTypeThrowsAndPrintsNothing();
     void cancelledPrintReturnsFalse();
+    void paintsOntoAnyPagedDevice_data();
+    void paintsOntoAnyPagedDevice();
     void missingPrintSinkThrows();
     void fromTransaksi();
     void fromTransaksiWithoutSettings();
@@ -114,6 +135,7 @@ private:
     QList<qreal> dividers(const QImage& page, qreal pixelsPerPoint, QString* problem = nullptr);
     QString outputDir() const;
     static bool hasRow(const QStringList& lines, const QString& left, const QString& right);
+    static QStringList totalsBlock(const QStringList& lines);
     static qreal contentLeft() { return NotaPrinter::kMarginLeftMm * kPointsPerMm; }
     static qreal contentRight() {
         return NotaPrinter::pageWidthPoints() - NotaPrinter::kMarginRightMm * kPointsPerMm;
@@ -174,7 +196,7 @@ QString TestNotaPrinter::save(const QByteArray& pdf) {
 // Prints through cetakNota and returns the document the sink received.
 QByteArray TestNotaPrinter::print(const NotaInput& nota) {
     const qsizetype before = m_sink->jobs().size();
-    if (!NotaPrinter::cetakNota(*m_registry, nota) || m_sink->jobs().size() != before + 1)
+    if (!printed(NotaPrinter::cetakNota(*m_registry, nota)) || m_sink->jobs().size() != before + 1)
         return {};
     return m_sink->jobs().last().pdf;
 }
@@ -277,6 +299,34 @@ bool TestNotaPrinter::hasRow(const QStringList& lines, const QString& left, cons
             .arg(leftWords.join(QStringLiteral("\\s*")), QRegularExpression::escape(right)));
     return std::any_of(lines.cbegin(), lines.cend(),
                        [&](const QString& l) { return pattern.match(l).hasMatch(); });
+}
+
+// The rows from "Subtotal" down to "TOTAL", each as "<label> <amount>", after checking that
+// they add up: Subtotal - Diskon - Promo + PPN + Penyesuaian = TOTAL.
+QStringList TestNotaPrinter::totalsBlock(const QStringList& lines) {
+    static const QRegularExpression row(QStringLiteral("^(\\w+)\\s+([-+]?[\\d.]+)$"));
+    QStringList block;
+    qint64 sum = 0;
+    bool inBlock = false;
+    for (const QString& l : lines) {
+        const QRegularExpressionMatch m = row.match(l);
+        if (!m.hasMatch())
+            continue;
+        const QString label = m.captured(1);
+        inBlock = inBlock || label == QStringLiteral("Subtotal");
+        if (!inBlock)
+            continue;
+        block.append(label + QLatin1Char(' ') + m.captured(2));
+        const qint64 amount = QString(m.captured(2)).remove(QLatin1Char('.')).toLongLong();
+        if (label == QStringLiteral("TOTAL")) {
+            if (sum != amount)
+                block.append(QStringLiteral("does not add up: %1").arg(sum));
+            return block;
+        }
+        sum += amount;
+    }
+    block.append(QStringLiteral("no TOTAL"));
+    return block;
 }
 
 void TestNotaPrinter::pageIs46mmWideOnePageAndGrowsWithLines() {
@@ -455,6 +505,60 @@ void TestNotaPrinter::saleDiscountRow() {
     QVERIFY(hasRow(text, QStringLiteral("KEMBALI"), NotaPrinter::formatAngka(nota.kembalian)));
     QVERIFY(text.contains(QStringLiteral("Terima kasih atas kunjungan Anda")) ||
             text.join(' ').contains(QStringLiteral("Terima kasih atas kunjungan Anda")));
+}
+
+void TestNotaPrinter::totalsAddUp_data() {
+    QTest::addColumn<qint64>("subtotal");
+    QTest::addColumn<qint64>("diskon");
+    QTest::addColumn<qint64>("promo");
+    QTest::addColumn<qint64>("ppn");
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("nothing off") << qint64(21500) << qint64(0) << qint64(0) << qint64(0)
+                                 << qint64(21500) << QStringList{"Subtotal 21.500", "TOTAL 21.500"};
+    QTest::newRow("service figures")
+        << qint64(33500) << qint64(3350) << qint64(3015) << qint64(2985) << qint64(30120)
+        << QStringList{"Subtotal 33.500", "Diskon -3.350", "Promo -3.015", "PPN +2.985",
+                       "TOTAL 30.120"};
+    // Priced locally, the percentage discount is stored only inside the total.
+    QTest::newRow("local percentage discount")
+        << qint64(33500) << qint64(0) << qint64(0) << qint64(0) << qint64(30150)
+        << QStringList{"Subtotal 33.500", "Diskon -3.350", "TOTAL 30.150"};
+    QTest::newRow("promotion only")
+        << qint64(64000) << qint64(0) << qint64(6400) << qint64(0) << qint64(57600)
+        << QStringList{"Subtotal 64.000", "Promo -6.400", "TOTAL 57.600"};
+    QTest::newRow("tax only") << qint64(10500) << qint64(0) << qint64(0) << qint64(1155)
+                              << qint64(11655)
+                              << QStringList{"Subtotal 10.500", "PPN +1.155", "TOTAL 11.655"};
+    // A total above what the figures explain is shown, not hidden.
+    QTest::newRow("total above the figures")
+        << qint64(10000) << qint64(0) << qint64(0) << qint64(0) << qint64(12000)
+        << QStringList{"Subtotal 10.000", "Penyesuaian +2.000", "TOTAL 12.000"};
+}
+
+void TestNotaPrinter::totalsAddUp() {
+    QFETCH(qint64, subtotal);
+    QFETCH(qint64, diskon);
+    QFETCH(qint64, promo);
+    QFETCH(qint64, ppn);
+    QFETCH(qint64, total);
+    QFETCH(QStringList, rows);
+    NotaInput nota = sample();
+    nota.subtotal = subtotal;
+    nota.diskon = diskon;
+    nota.promo = promo;
+    nota.ppn = ppn;
+    nota.total = total;
+    nota.kembalian = nota.bayar - total;
+    const QString pdf = save(print(nota));
+    const QStringList text = lines(pdf);
+    QCOMPARE(totalsBlock(text), rows);
+    const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_');
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("200"),
+         QStringLiteral("-singlefile"), pdf,
+         QDir(outputDir()).filePath(QStringLiteral("nota_rincian_") + name)});
+    QVERIFY(hasRow(text, QStringLiteral("KEMBALI"), NotaPrinter::formatAngka(nota.kembalian)));
 }
 
 void TestNotaPrinter::storeHeader_data() {
@@ -705,9 +809,9 @@ void TestNotaPrinter::riwayatWithoutDiterimaUsesSubtotalMinusDiskon() {
          {QStringLiteral("harga_jual"), qlonglong(10000)},
          {QStringLiteral("subtotal"), qlonglong(20000)},
          {QStringLiteral("diskon"), qlonglong(0)}}};
-    QVERIFY(NotaPrinter::cetakDariRiwayat(*m_registry, QStringLiteral("Jl. Merdeka 1"),
-                                          std::nullopt, QStringLiteral("Toko Maju"),
-                                          QStringLiteral("Andi"), penjualan, details));
+    QVERIFY(printed(NotaPrinter::cetakDariRiwayat(*m_registry, QStringLiteral("Jl. Merdeka 1"),
+                                                  std::nullopt, QStringLiteral("Toko Maju"),
+                                                  QStringLiteral("Andi"), penjualan, details)));
     QCOMPARE(m_sink->jobs().size(), 1);
     QCOMPARE(m_sink->jobs().first().name, QStringLiteral("Nota-TRX-7"));
     const QStringList text = lines(save(m_sink->jobs().first().pdf));
@@ -734,8 +838,9 @@ void TestNotaPrinter::riwayatShortPaymentPrintsNegativeChange() {
                                    {QStringLiteral("diskon"), qlonglong(0)},
                                    {QStringLiteral("bayar"), qlonglong(10000)},
                                    {QStringLiteral("diterima"), qlonglong(15000)}};
-    QVERIFY(NotaPrinter::cetakDariRiwayat(*m_registry, std::nullopt, std::nullopt,
-                                          QStringLiteral("TOKO"), std::nullopt, penjualan, {}));
+    QVERIFY(printed(NotaPrinter::cetakDariRiwayat(*m_registry, std::nullopt, std::nullopt,
+                                                  QStringLiteral("TOKO"), std::nullopt, penjualan,
+                                                  {})));
     const QStringList text = lines(save(m_sink->jobs().last().pdf));
     QVERIFY(hasRow(text, QStringLiteral("TOTAL"), QStringLiteral("15.000")));
     QVERIFY(hasRow(text, QStringLiteral("BAYAR"), QStringLiteral("10.000")));
@@ -770,8 +875,9 @@ void TestNotaPrinter::riwayatDate() {
     QVariantMap penjualan = {{QStringLiteral("id_penjualan"), qlonglong(9)}};
     if (createdAt.isValid())
         penjualan.insert(QStringLiteral("created_at"), createdAt);
-    QVERIFY(NotaPrinter::cetakDariRiwayat(*m_registry, std::nullopt, std::nullopt,
-                                          QStringLiteral("TOKO"), std::nullopt, penjualan, {}));
+    QVERIFY(printed(NotaPrinter::cetakDariRiwayat(*m_registry, std::nullopt, std::nullopt,
+                                                  QStringLiteral("TOKO"), std::nullopt, penjualan,
+                                                  {})));
     const QStringList text = lines(save(m_sink->jobs().last().pdf));
     QVERIFY2(hasRow(text, QStringLiteral("Tgl:"), shown), qPrintable(text.join('\n')));
 }
@@ -795,9 +901,9 @@ void TestNotaPrinter::riwayatLines() {
         {{QStringLiteral("jumlah"), qlonglong(1)},
          {QStringLiteral("harga_jual"), qlonglong(2000)},
          {QStringLiteral("subtotal"), qlonglong(2000)}}};
-    QVERIFY(NotaPrinter::cetakDariRiwayat(*m_registry, std::nullopt, std::nullopt,
-                                          QStringLiteral("TOKO"), std::nullopt, penjualan,
-                                          details));
+    QVERIFY(printed(NotaPrinter::cetakDariRiwayat(*m_registry, std::nullopt, std::nullopt,
+                                                  QStringLiteral("TOKO"), std::nullopt, penjualan,
+                                                  details)));
     const QStringList text = lines(save(m_sink->jobs().last().pdf));
     const QString joined = text.join('\n');
     const qsizetype first = text.indexOf(QStringLiteral("Nama Produk"));
@@ -823,13 +929,55 @@ void TestNotaPrinter::riwayatLines() {
 }
 
 void TestNotaPrinter::riwayatWithoutSaleNumber() {
-    QVERIFY(NotaPrinter::cetakDariRiwayat(*m_registry, std::nullopt, std::nullopt,
-                                          QStringLiteral("TOKO"), std::nullopt, QVariantMap(), {}));
+    QVERIFY(printed(NotaPrinter::cetakDariRiwayat(*m_registry, std::nullopt, std::nullopt,
+                                                  QStringLiteral("TOKO"), std::nullopt,
+                                                  QVariantMap(), {})));
     QCOMPARE(m_sink->jobs().last().name, QStringLiteral("Nota-TRX--"));
     const QStringList text = lines(save(m_sink->jobs().last().pdf));
     QVERIFY(hasRow(text, QStringLiteral("No:"), QStringLiteral("TRX--")));
     QVERIFY(hasRow(text, QStringLiteral("TOTAL"), QStringLiteral("0")));
     QVERIFY(hasRow(text, QStringLiteral("KEMBALI"), QStringLiteral("0")));
+}
+
+void TestNotaPrinter::riwayatTotalsAddUp_data() {
+    QTest::addColumn<QVariantMap>("stored");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("kembali");
+    QTest::newRow("local percentage discount")
+        << QVariantMap{{"total_harga", qlonglong(33500)}, {"diskon", qlonglong(0)},
+                       {"promo_nominal", qlonglong(0)},   {"ppn_nominal", qlonglong(0)},
+                       {"bayar", qlonglong(40000)},       {"diterima", qlonglong(30150)}}
+        << QStringList{"Subtotal 33.500", "Diskon -3.350", "TOTAL 30.150"}
+        << QStringLiteral("9.850");
+    QTest::newRow("service figures")
+        << QVariantMap{{"total_harga", qlonglong(33500)},  {"diskon", qlonglong(3350)},
+                       {"promo_nominal", qlonglong(3015)}, {"ppn_nominal", qlonglong(2985)},
+                       {"bayar", qlonglong(40000)},        {"diterima", qlonglong(30120)}}
+        << QStringList{"Subtotal 33.500", "Diskon -3.350", "Promo -3.015", "PPN +2.985",
+                       "TOTAL 30.120"}
+        << QStringLiteral("9.880");
+    QTest::newRow("promotion and tax, no total stored")
+        << QVariantMap{{"total_harga", qlonglong(20000)},
+                       {"diskon", qlonglong(2000)},
+                       {"promo_nominal", qlonglong(1000)},
+                       {"ppn_nominal", qlonglong(1870)},
+                       {"bayar", qlonglong(20000)}}
+        << QStringList{"Subtotal 20.000", "Diskon -2.000", "Promo -1.000", "PPN +1.870",
+                       "TOTAL 18.870"}
+        << QStringLiteral("1.130");
+}
+
+void TestNotaPrinter::riwayatTotalsAddUp() {
+    QFETCH(QVariantMap, stored);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, kembali);
+    stored.insert(QStringLiteral("id_penjualan"), qlonglong(11));
+    QVERIFY(
+        printed(NotaPrinter::cetakDariRiwayat(*m_registry, std::nullopt, std::nullopt,
+                                              QStringLiteral("TOKO"), std::nullopt, stored, {})));
+    const QStringList text = lines(save(m_sink->jobs().last().pdf));
+    QCOMPARE(totalsBlock(text), rows);
+    QVERIFY2(hasRow(text, QStringLiteral("KEMBALI"), kembali), qPrintable(text.join('\n')));
 }
 
 void TestNotaPrinter::wrongTypeThrowsAndPrintsNothing_data() {
@@ -851,6 +999,12 @@ void TestNotaPrinter::wrongTypeThrowsAndPrintsNothing_data() {
     QTest::newRow("stored diterima as text")
         << true << QStringLiteral("row") << QStringLiteral("diterima")
         << QVariant(QStringLiteral("9000"));
+    QTest::newRow("stored promo_nominal as text")
+        << true << QStringLiteral("row") << QStringLiteral("promo_nominal")
+        << QVariant(QStringLiteral("500"));
+    QTest::newRow("stored ppn_nominal as list")
+        << true << QStringLiteral("row") << QStringLiteral("ppn_nominal")
+        << QVariant(QVariantList{1});
     QTest::newRow("stored jumlah as text")
         << true << QStringLiteral("detail") << QStringLiteral("jumlah")
         << QVariant(QStringLiteral("2"));
@@ -891,16 +1045,108 @@ void TestNotaPrinter::wrongTypeThrowsAndPrintsNothing() {
 
 void TestNotaPrinter::cancelledPrintReturnsFalse() {
     m_sink->setAccept(false);
-    bool printed = true;
+    std::optional<PrintResult> result;
     try {
-        printed = NotaPrinter::cetakNota(*m_registry, sample());
+        result = resultOf(NotaPrinter::cetakNota(*m_registry, sample()));
     } catch (const std::exception& error) {
         QFAIL(error.what());
     }
-    QVERIFY(!printed);
+    QCOMPARE(result, PrintResult::cancelled());
     QCOMPARE(m_sink->jobs().size(), 1);
     QCOMPARE(m_sink->jobs().first().name, QStringLiteral("Nota-TRX-42"));
     QVERIFY(m_sink->jobs().first().pdf.startsWith("%PDF-"));
+}
+
+void TestNotaPrinter::paintsOntoAnyPagedDevice_data() {
+    QTest::addColumn<QSizeF>("paperMm");
+    QTest::addColumn<qreal>("marginMm");
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<bool>("severalSheets");
+    QTest::newRow("A4 at 300 dpi, 10 mm margins") << QSizeF(210, 297) << 10.0 << 300 << false;
+    QTest::newRow("58 mm roll at 203 dpi, no margins") << QSizeF(58, 300) << 0.0 << 203 << false;
+    QTest::newRow("short sheets at 600 dpi") << QSizeF(58, 40) << 1.0 << 600 << true;
+}
+
+// A printer keeps the paper, margins and resolution chosen in its dialog: the receipt is drawn
+// at its own size from the paper's corner, moved in only where the printer cannot print, and
+// goes on over further sheets when the paper is shorter than the receipt.
+void TestNotaPrinter::paintsOntoAnyPagedDevice() {
+    QFETCH(QSizeF, paperMm);
+    QFETCH(qreal, marginMm);
+    QFETCH(int, dpi);
+    QFETCH(bool, severalSheets);
+    NotaInput nota = sample();
+    nota.alamat = QStringLiteral("Jl. Merdeka 1");
+    nota.namaKasir = QStringLiteral("Andi");
+    nota.namaMember = QStringLiteral("Sari");
+    nota.promo = 1000;
+    nota.total = 20500;
+    nota.kembalian = 29500;
+    const QString fitted = save(NotaPrinter::buildDocument(nota));
+
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QPdfWriter printer(&buffer);
+        printer.setResolution(dpi);
+        QVERIFY(printer.setPageLayout(
+            QPageLayout(QPageSize(paperMm, QPageSize::Millimeter, QString(), QPageSize::ExactMatch),
+                        QPageLayout::Portrait, QMarginsF(marginMm, marginMm, marginMm, marginMm),
+                        QPageLayout::Millimeter)));
+        NotaPrinter::paint(printer, nota);
+    }
+    const QString painted = save(bytes);
+    // pdftotext spaces its columns by the page's width; the rows and their words must agree.
+    const auto rows = [this](const QString& pdf) {
+        QStringList found = lines(pdf);
+        for (QString& row : found)
+            row = row.simplified();
+        return found;
+    };
+    QCOMPARE(rows(painted), rows(fitted));
+    const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {painted}));
+    QCOMPARE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))), !severalSheets);
+    run(QStringLiteral("pdftoppm"),
+        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("100"), painted,
+         QDir(outputDir())
+             .filePath(
+                 QStringLiteral("nota_di_kertas_") +
+                 QString::fromLatin1(QTest::currentDataTag())
+                     .replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("_")))});
+
+    // Same fonts at any resolution: every word as wide as on the receipt's own PDF. On one
+    // sheet every word sits where it does there, moved by the margin the printer needs; over
+    // several, every word stays on its sheet.
+    const QList<Word> own = words(fitted);
+    const QList<Word> onPaper = words(painted);
+    QCOMPARE(onPaper.size(), own.size());
+    if (severalSheets) {
+        QMap<QString, qreal> widths;
+        for (const Word& word : own)
+            widths.insert(word.text, word.box.width());
+        for (const Word& word : onPaper) {
+            QVERIFY2(widths.contains(word.text), qPrintable(word.text));
+            QVERIFY2(qAbs(word.box.width() - widths.value(word.text)) < 0.3, qPrintable(word.text));
+            QVERIFY2(word.box.bottom() <= (paperMm.height() - marginMm) * kPointsPerMm,
+                     qPrintable(word.text));
+        }
+        return;
+    }
+    const QPointF shift(std::max(0.0, marginMm - NotaPrinter::kMarginLeftMm) * kPointsPerMm,
+                        std::max(0.0, marginMm - NotaPrinter::kMarginTopMm) * kPointsPerMm);
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        QCOMPARE(onPaper.at(i).text, own.at(i).text);
+        const QPointF moved = onPaper.at(i).box.topLeft() - own.at(i).box.topLeft();
+        QVERIFY2(qAbs(moved.x() - shift.x()) < kTolerance &&
+                     qAbs(moved.y() - shift.y()) < kTolerance,
+                 qPrintable(QStringLiteral("%1 moved by %2, %3")
+                                .arg(own.at(i).text)
+                                .arg(moved.x())
+                                .arg(moved.y())));
+        QVERIFY2(qAbs(onPaper.at(i).box.width() - own.at(i).box.width()) < 0.3,
+                 qPrintable(own.at(i).text));
+    }
 }
 
 void TestNotaPrinter::missingPrintSinkThrows() {
@@ -921,9 +1167,11 @@ void TestNotaPrinter::fromTransaksi() {
     transaksi.items = {line(QStringLiteral("Gula"), 2, 15000, 29000, 500)};
     transaksi.subtotal = 29000;
     transaksi.diskon = 1000;
-    transaksi.total = 28000;
+    transaksi.promo = 2000;
+    transaksi.ppn = 2640;
+    transaksi.total = 28640;
     transaksi.bayar = 27500;
-    transaksi.kembalian = -500;
+    transaksi.kembalian = -1140;
     transaksi.namaMember = QStringLiteral("Sari");
     transaksi.namaKasir = QStringLiteral("Andi");
     Setting setting;
@@ -944,16 +1192,20 @@ void TestNotaPrinter::fromTransaksi() {
     QCOMPARE(nota.items, transaksi.items);
     QCOMPARE(nota.subtotal, qint64(29000));
     QCOMPARE(nota.diskon, qint64(1000));
-    QCOMPARE(nota.total, qint64(28000));
+    QCOMPARE(nota.promo, qint64(2000));
+    QCOMPARE(nota.ppn, qint64(2640));
+    QCOMPARE(nota.total, qint64(28640));
     QCOMPARE(nota.bayar, qint64(27500));
     // A negative change is shown as 0.
     QCOMPARE(nota.kembalian, qint64(0));
 
-    QVERIFY(NotaPrinter::cetakNota(*m_registry, nota));
+    QVERIFY(printed(NotaPrinter::cetakNota(*m_registry, nota)));
     QCOMPARE(m_sink->jobs().last().name, QStringLiteral("Nota-TRX-42"));
     const QStringList text = lines(save(m_sink->jobs().last().pdf));
     QVERIFY(text.startsWith(QStringLiteral("WARUNG BU TINI")));
     QVERIFY(text.contains(QStringLiteral("Telp: 0274-123")));
+    QCOMPARE(totalsBlock(text), (QStringList{"Subtotal 29.000", "Diskon -1.000", "Promo -2.000",
+                                             "PPN +2.640", "TOTAL 28.640"}));
     QVERIFY(hasRow(text, QStringLiteral("KEMBALI"), QStringLiteral("0")));
 }
 

@@ -8,23 +8,24 @@
 #include <QList>
 #include <QPair>
 
-// Captures documents sent to the printer instead of showing the print dialog.
+// Captures documents sent to the printer instead of showing the print dialog, and answers
+// with the result the test set (printed unless told otherwise).
 class CapturingPrintSink final : public PrintSink {
 public:
-    struct Job {
-        QByteArray pdf;
-        QString name;
-    };
-    bool print(const QByteArray& pdf, const QString& jobName) override {
-        m_jobs.append({pdf, jobName});
-        return m_accept;
+    using Job = PrintJob;
+    QCoro::Task<PrintResult> print(PrintJob job) override {
+        m_jobs.append(std::move(job));
+        co_return m_result;
     }
     const QList<Job>& jobs() const { return m_jobs; }
-    void setAccept(bool accept) { m_accept = accept; }
+    void setAccept(bool accept) {
+        m_result = accept ? PrintResult::printed() : PrintResult::cancelled();
+    }
+    void setResult(const PrintResult& result) { m_result = result; }
 
 private:
     QList<Job> m_jobs;
-    bool m_accept = true;
+    PrintResult m_result = PrintResult::printed();
 };
 
 class RecordingUrlLauncher final : public UrlLauncher {

@@ -523,8 +523,10 @@ NotaTransaksi TransaksiController::_buildNota(qint64 idPenjualan, bool useServer
             {QStringLiteral("subtotal"), line.jumlah * (p.harga_jual - p.diskon)},
         });
     }
-    nota.subtotal = totalHarga();
+    nota.subtotal = useServer ? m_figures.serverSubtotal : totalHarga();
     nota.diskon = useServer ? m_figures.diskonNominal : 0;
+    nota.promo = useServer ? m_figures.promoNominal : 0;
+    nota.ppn = useServer ? m_figures.ppnNominal : 0;
     nota.total = totalAkhir;
     nota.bayar = m_uangBayar;
     nota.kembalian = kembalian;

@@ -1,21 +1,42 @@
 #include "platform/dialog_print_sink.h"
 
+#include "exceptions/app_exceptions.h"
+
 #include <QApplication>
-#include <QDebug>
+#include <QCoroFuture>
 #include <QDir>
-#include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
+#include <QPromise>
 #include <QSaveFile>
-#include <QTemporaryFile>
+
+#include <memory>
 
 namespace {
 
-bool showPrintDialog(QPrinter& printer) {
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
-    dialog.setWindowTitle(QStringLiteral("Cetak"));
-    return dialog.exec() == QDialog::Accepted;
+QCoro::Task<bool> showPrintDialog(QPrinter& printer) {
+    auto* dialog = new QPrintDialog(&printer, QApplication::activeWindow());
+    dialog->setObjectName(QStringLiteral("printDialog"));
+    dialog->setWindowTitle(QStringLiteral("Cetak"));
+
+    struct Answer {
+        QPromise<void> closed;
+        bool accepted = false;
+    };
+    auto answer = std::make_shared<Answer>();
+    answer->closed.start();
+    const QFuture<void> closed = answer->closed.future();
+    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int result) {
+        answer->accepted = result == QDialog::Accepted;
+        dialog->deleteLater();
+    });
+    // The answer counts once the dialog is gone, whoever removed it (a window closing with it
+    // is a cancel).
+    QObject::connect(dialog, &QObject::destroyed, [answer] { answer->closed.finish(); });
+    dialog->open();
+
+    co_await closed;
+    co_return answer->accepted;
 }
 
 } // namespace
@@ -24,60 +45,38 @@ DialogPrintSink::DialogPrintSink() : m_chooser(&showPrintDialog) {}
 
 DialogPrintSink::DialogPrintSink(PrinterChooser chooser) : m_chooser(std::move(chooser)) {}
 
-bool DialogPrintSink::print(const QByteArray& pdf, const QString& jobName) {
-    if (pdf.isEmpty())
-        return false;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(jobName);
-    printer.setCreator(QStringLiteral("Tarvo POS"));
-    if (!m_chooser(printer))
-        return false;
+QCoro::Task<PrintResult> DialogPrintSink::print(PrintJob job) {
+    if (job.pdf.isEmpty() || !job.paint)
+        co_return PrintResult::failed(QStringLiteral("Dokumen cetak kosong"));
+    // The printer lives in this task, so it outlasts the dialog that sets it up.
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(job.name);
+    printer->setCreator(QStringLiteral("Tarvo POS"));
+    const PrinterChooser chooser = m_chooser;
+    if (!co_await chooser(*printer))
+        co_return PrintResult::cancelled();
 
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
-        const QString target = printer.outputFileName();
-        if (target.isEmpty())
-            return false;
-        QSaveFile file(target);
-        if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size() || !file.commit()) {
-            qDebug().noquote() << "[Print] cannot write" << QDir::toNativeSeparators(target)
-                               << file.errorString();
-            return false;
-        }
-        return true;
+    // "Print to file" as PDF gets the document as it is; everything else is a printer (where
+    // none is installed Qt keeps a file-less PDF printer, which refuses the pages).
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+        const QString target = QDir::toNativeSeparators(printer->outputFileName());
+        QSaveFile file(printer->outputFileName());
+        if (!file.open(QIODevice::WriteOnly) || file.write(job.pdf) != job.pdf.size() ||
+            !file.commit())
+            co_return PrintResult::failed(QStringLiteral("Berkas %1 tidak dapat ditulis: %2")
+                                              .arg(target, file.errorString()));
+        co_return PrintResult::printed();
     }
 
-    QTemporaryFile file(QDir::tempPath() + QStringLiteral("/tarvo-print-XXXXXX.pdf"));
-    if (!file.open() || file.write(pdf) != pdf.size() || !file.flush()) {
-        qDebug().noquote() << "[Print] cannot write a temporary file:" << file.errorString();
-        return false;
+    try {
+        // Most drivers make the copies themselves; where one cannot, each copy is its own job.
+        const int jobs = printer->supportsMultipleCopies() ? 1 : std::max(1, printer->copyCount());
+        for (int i = 0; i < jobs; ++i)
+            job.paint(*printer);
+    } catch (const std::exception& error) {
+        co_return PrintResult::failed(errorText(error));
     }
-    file.close();
-    return sendToPrinter(file.fileName(), printer, jobName);
-}
-
-bool DialogPrintSink::sendToPrinter(const QString& pdfFile, const QPrinter& printer,
-                                    const QString& jobName) {
-#if defined(Q_OS_UNIX)
-    QStringList arguments;
-    if (!printer.printerName().isEmpty())
-        arguments << QStringLiteral("-d") << printer.printerName();
-    arguments << QStringLiteral("-t") << jobName << QStringLiteral("-n")
-              << QString::number(qMax(1, printer.copyCount())) << pdfFile;
-    QProcess lp;
-    lp.start(QStringLiteral("lp"), arguments);
-    // lp only hands the file to the print spooler, which answers at once.
-    if (!lp.waitForFinished(30000) || lp.exitStatus() != QProcess::NormalExit ||
-        lp.exitCode() != 0) {
-        qDebug().noquote() << "[Print] lp failed:" << lp.errorString()
-                           << QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
-        return false;
-    }
-    return true;
-#else
-    Q_UNUSED(pdfFile);
-    Q_UNUSED(printer);
-    qDebug().noquote() << "[Print]" << jobName
-                       << "not sent: printing a finished PDF to a printer is not available here";
-    return false;
-#endif
+    if (printer->printerState() == QPrinter::Error)
+        co_return PrintResult::failed(QStringLiteral("Printer melaporkan kesalahan"));
+    co_return PrintResult::printed();
 }

@@ -6,30 +6,26 @@
 
 class QPrinter;
 
-// PrintSink on the system print dialog.
+// PrintSink on the system print dialog, on every platform.
 //
-// The documents arrive as finished PDF bytes, and Qt 6.4 has no PDF renderer outside QtPdf,
-// which this program does not use, so the pages cannot be painted onto an arbitrary printer
-// here. What the sink does after the user confirms the dialog:
-//  - "print to file" (PDF): the document is written to the chosen file, byte for byte;
-//  - a real printer on a CUPS system (Linux, macOS): the PDF is queued with `lp`, which CUPS
-//    rasterises itself, with the job name and number of copies from the dialog;
-//  - a real printer elsewhere (Windows): refused with a debug line and `false`, so the caller
-//    never reports a print that did not happen. Sending pages there needs the document builders
-//    to paint onto the QPrinter themselves.
+// The dialog opens window-modal over the active window and the job waits for its answer
+// without a nested event loop. After the user confirms:
+//  - "print to file" as PDF: the job's finished PDF is written to the chosen file, byte for byte;
+//  - anything else is a printer: the job paints its pages onto the dialog's QPrinter, with the
+//  paper, copies and
+//    resolution chosen there; Qt hands the pages to the system's spooler.
+// Any failure on the way ends the job as failed with a readable reason; cancelling does not.
 class DialogPrintSink final : public PrintSink {
 public:
-    // Shows the dialog for `printer`; returns true when the user confirmed. The default shows
-    // QPrintDialog over the active window. Tests put a scripted answer here.
-    using PrinterChooser = std::function<bool(QPrinter& printer)>;
+    // Lets the user set up `printer`; resolves to true when confirmed. The default shows
+    // QPrintDialog. Tests put a scripted answer here.
+    using PrinterChooser = std::function<QCoro::Task<bool>(QPrinter& printer)>;
 
     DialogPrintSink();
     explicit DialogPrintSink(PrinterChooser chooser);
 
-    bool print(const QByteArray& pdf, const QString& jobName) override;
+    QCoro::Task<PrintResult> print(PrintJob job) override;
 
 private:
-    bool sendToPrinter(const QString& pdfFile, const QPrinter& printer, const QString& jobName);
-
     PrinterChooser m_chooser;
 };

@@ -878,13 +878,19 @@ void TransaksiView::refreshTotals() {
         return;
     const TransaksiController& t = *m_transaksi;
     m_totalAmount->setText(formatRupiah(t.totalAkhir()));
-    m_diskonLine->setText(QStringLiteral("Diskon: -") + formatRupiah(t.diskonNominal()));
-    m_diskonLine->setVisible(t.diskonNominal() > 0);
-    m_promoLine->setText(QStringLiteral("Promo: -") + formatRupiah(t.promoNominal()));
-    m_promoLine->setVisible(t.promoNominal() > 0);
-    m_ppnLine->setText(QStringLiteral("PPN: +") + formatRupiah(t.ppnNominal()));
-    m_ppnLine->setVisible(t.ppnNominal() > 0);
-    m_totalLines->setVisible(t.promoTerpakai() || t.ppnNominal() > 0 || t.diskonNominal() > 0);
+    // After a refusal or a failure the controller keeps the service's last figures while the
+    // amount due is the local one: only the local percentage discount belongs to that.
+    const bool server = t.useServerCalculation();
+    const qint64 diskon = server ? t.diskonNominal() : t.totalHarga() - t.totalAkhir();
+    const qint64 promo = server ? t.promoNominal() : 0;
+    const qint64 ppn = server ? t.ppnNominal() : 0;
+    m_diskonLine->setText(QStringLiteral("Diskon: -") + formatRupiah(diskon));
+    m_diskonLine->setVisible(diskon > 0);
+    m_promoLine->setText(QStringLiteral("Promo: -") + formatRupiah(promo));
+    m_promoLine->setVisible(promo > 0);
+    m_ppnLine->setText(QStringLiteral("PPN: +") + formatRupiah(ppn));
+    m_ppnLine->setVisible(ppn > 0);
+    m_totalLines->setVisible((server && t.promoTerpakai()) || ppn > 0 || diskon > 0);
     refreshChange();
 }
 
@@ -913,7 +919,9 @@ void TransaksiView::refreshChange() {
         m_changeBox->hide();
         return;
     }
-    const qint64 d = uang - m_transaksi->totalAkhir();
+    // The till takes at most kMaxUangBayar as money handed over; the change shown is the one
+    // the sale will store.
+    const qint64 d = std::min(uang, TransaksiController::kMaxUangBayar) - m_transaksi->totalAkhir();
     const bool kurang = d < 0;
     m_changeLabel->setText(kurang ? QStringLiteral("Kurang Bayar") : QStringLiteral("Kembalian"));
     m_changeAmount->setText(formatRupiah(kurang ? -d : d));
@@ -1038,15 +1046,24 @@ void TransaksiView::showBerhasil(const NotaTransaksi& nota) {
     dialog->open();
 }
 
-void TransaksiView::cetakNota(const NotaTransaksi& nota) {
-    const Clock* clock = m_registry.find<Clock>();
+QCoro::Task<void> TransaksiView::cetakNota(NotaTransaksi nota) {
+    // The registry outlives this screen, which may be gone when the print dialog closes.
+    ServiceRegistry& registry = m_registry;
+    const Clock* clock = registry.find<Clock>();
     const QDateTime waktu = clock ? clock->now() : QDateTime::currentDateTime();
+    PrintResult result;
     try {
-        NotaPrinter::cetakNota(m_registry, NotaPrinter::fromTransaksi(nota, waktu));
+        result = co_await NotaPrinter::cetakNota(registry, NotaPrinter::fromTransaksi(nota, waktu));
     } catch (const std::exception& e) {
-        notify::error(m_registry, "[Transaksi]",
-                      QStringLiteral("Gagal memproses transaksi: ") + errorText(e));
+        result = PrintResult::failed(errorText(e));
     }
+    if (result.status != PrintResult::Status::Failed)
+        co_return;
+    // The sale is stored whatever the printer did; the cashier must not ring it up again.
+    notify::error(registry, "[Transaksi]",
+                  QStringLiteral("Nota %1 gagal dicetak: %2. Transaksi sudah tersimpan, jangan "
+                                 "diproses ulang.")
+                      .arg(nota.nomor(), result.error));
 }
 
 void TransaksiView::askJumlah(const Produk& produk, qint64 jumlah) {

@@ -111,7 +111,9 @@ private:
     void bayar();
     QCoro::Task<void> prosesBayar();
     void showBerhasil(const NotaTransaksi& nota);
-    void cetakNota(const NotaTransaksi& nota);
+    // Prints the receipt of a stored sale; a printer failure is reported as such, saying that
+    // the sale itself is stored. Nobody waits for it.
+    QCoro::Task<void> cetakNota(NotaTransaksi nota);
     void askJumlah(const Produk& produk, qint64 jumlah);
     void askKosongkan();
     void simpanDraft();
