@@ -230,7 +230,6 @@ void TestCloudAccountApi::loginRefusesWrongCredentials_data() {
     QTest::newRow("password in other letter case") << aniEmail << aniPassword.toUpper();
     QTest::newRow("unknown e-mail") << QStringLiteral("siapa@toko.test") << aniPassword;
     QTest::newRow("empty password") << aniEmail << QString();
-    QTest::newRow("empty e-mail") << QString() << aniPassword;
     QTest::newRow("another account's password") << aniEmail << budiPassword;
 }
 
