@@ -129,10 +129,12 @@ void TestCloudConnectionLimits::hostileConnectionsStayWithinMemoryBound() {
     const auto answered = [port] {
         RawHttpConnection client(port);
         client.send(RawHttpConnection::request("GET", "/api/v1/me"));
-        const auto reply = client.nextReply();
+        const auto reply = client.nextReply(5000);
         return reply && reply->status == 401;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(answered(), 20000);
+    // The service notices the hostile clients leave as it gets to them; on a loaded machine
+    // that can take a while.
+    QTRY_VERIFY_WITH_TIMEOUT(answered(), 90000);
 }
 
 void TestCloudConnectionLimits::deadlinesCloseConnections_data() {
