@@ -233,6 +233,7 @@ void BM_CalculatePaymentUnderLoginFlood(benchmark::State& state) {
 BENCHMARK(BM_CalculatePaymentUnderLoginFlood)
     ->Arg(0)
     ->Arg(1)
-    ->Iterations(1000)
+    // By time, not by count: a service that makes the till wait seconds still finishes.
+    ->MinTime(5.0)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
