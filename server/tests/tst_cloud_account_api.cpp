@@ -2,6 +2,7 @@
 // so the clock can be moved instead of waited for.
 
 #include "http_test_client.h"
+#include "raw_http_connection.h"
 
 #include "auth/password_hasher.h"
 #include "auth/session_tokens.h"
@@ -23,7 +24,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QMap>
+
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 
 using namespace tarvo::cloud;
 
@@ -107,7 +113,25 @@ private slots:
 
     void tokenIsStoredOnlyAsItsHash();
 
+    void loginRefusesEmailThatIsNoAddress_data();
+    void loginRefusesEmailThatIsNoAddress();
+    void failedLoginsKeepNoEmailOrAddressText();
+    void loginIsThrottledPerAddress();
+    void guessesUnderWayCountAgainstTheLimit();
+    void meIsAnsweredWhileLoginsWait();
+    void postBodiesMustBeJson_data();
+    void postBodiesMustBeJson();
+    void foreignHostIsRefused_data();
+    void foreignHostIsRefused();
+    void noCrossOriginHeaders();
+    void oversizedHeadsAreRefusedWith431_data();
+    void oversizedHeadsAreRefusedWith431();
+
 private:
+    void startServer(const CloudServerSettings& settings = {});
+    quint16 port() const { return static_cast<quint16>(m_origin.port()); }
+    qint64 storedLoginFailures() const;
+    QByteArray databaseFileBytes() const;
     void accountCases();
     qint64 addUser(const QString& email, const QString& password,
                    AccountState state = AccountState::Active,
@@ -141,15 +165,36 @@ void TestCloudAccountApi::init() {
     m_database->open();
     m_clock = std::make_unique<ManualClock>();
     m_hasher = std::make_unique<PasswordHasher>(PasswordHasher::Strength::Minimal);
-    m_server = std::make_unique<CloudServer>(*m_database, *m_hasher, *m_clock);
-    const quint16 port = m_server->listen(QHostAddress::LocalHost, 0);
-    QVERIFY2(port != 0, qPrintable(m_server->errorString()));
-    m_origin = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port));
+    startServer();
+    m_storeId = m_server->accounts().ensureStore(QStringLiteral("Toko Ani"), m_clock->now());
+}
 
+void TestCloudAccountApi::startServer(const CloudServerSettings& settings) {
+    m_client.reset();
+    m_server.reset();
+    m_server = std::make_unique<CloudServer>(*m_database, *m_hasher, *m_clock, settings);
+    const quint16 listening = m_server->listen(QHostAddress::LocalHost, 0);
+    QVERIFY2(listening != 0, qPrintable(m_server->errorString()));
+    m_origin = QUrl(QStringLiteral("http://127.0.0.1:%1").arg(listening));
     m_client = std::make_unique<HttpTestClient>();
     m_client->setOrigin(m_origin);
+}
 
-    m_storeId = m_server->accounts().ensureStore(QStringLiteral("Toko Ani"), m_clock->now());
+qint64 TestCloudAccountApi::storedLoginFailures() const {
+    QSqlQuery count = m_database->exec(QStringLiteral("SELECT COUNT(*) FROM login_failures"));
+    return count.next() ? count.value(0).toLongLong() : -1;
+}
+
+// Every file of the database (with its journal), one after the other.
+QByteArray TestCloudAccountApi::databaseFileBytes() const {
+    const QDir folder(m_dir->path());
+    QByteArray bytes;
+    for (const QString& name : folder.entryList({QStringLiteral("cloud.db*")}, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly))
+            bytes += file.readAll();
+    }
+    return bytes;
 }
 
 void TestCloudAccountApi::cleanup() {
@@ -230,8 +275,9 @@ void TestCloudAccountApi::loginRefusesWrongCredentials_data() {
     QTest::newRow("password in other letter case") << aniEmail << aniPassword.toUpper();
     QTest::newRow("unknown e-mail") << QStringLiteral("siapa@toko.test") << aniPassword;
     QTest::newRow("empty password") << aniEmail << QString();
-    QTest::newRow("empty e-mail") << QString() << aniPassword;
     QTest::newRow("another account's password") << aniEmail << budiPassword;
+    QTest::newRow("unknown e-mail of 254 characters")
+        << QStringLiteral("ani@") + QString(245, u'd') + QStringLiteral(".test") << aniPassword;
 }
 
 void TestCloudAccountApi::loginRefusesWrongCredentials() {
@@ -703,6 +749,294 @@ void TestCloudAccountApi::tokenIsStoredOnlyAsItsHash() {
         QVERIFY2(!bytes.contains(token.toUpper().toLatin1()), qPrintable(name));
         QVERIFY2(!bytes.contains(aniPassword.toUtf8()), qPrintable(name));
     }
+}
+
+void TestCloudAccountApi::loginRefusesEmailThatIsNoAddress_data() {
+    QTest::addColumn<QString>("email");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("spaces only") << QStringLiteral("   ");
+    QTest::newRow("password typed in") << aniPassword;
+    QTest::newRow("two @") << QStringLiteral("ani@@toko.test");
+    QTest::newRow("space inside") << QStringLiteral("ani lestari@toko.test");
+    QTest::newRow("nothing before @") << QStringLiteral("@toko.test");
+    QTest::newRow("nothing after @") << QStringLiteral("ani@");
+    QTest::newRow("control character") << QStringLiteral("ani\u0001@toko.test");
+    QTest::newRow("local part of 65") << QString(65, u'a') + QStringLiteral("@toko.test");
+    QTest::newRow("255 characters")
+        << QStringLiteral("ani@") + QString(246, u'd') + QStringLiteral(".test");
+    QTest::newRow("1 MiB") << QStringLiteral("ani@") + QString(1024 * 1024 - 100, u'd');
+}
+
+void TestCloudAccountApi::loginRefusesEmailThatIsNoAddress() {
+    QFETCH(QString, email);
+    QVERIFY(addUser(aniEmail, aniPassword) > 0);
+    const qsizetype sizeBefore = databaseFileBytes().size();
+
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const Reply reply = login(email, QStringLiteral("salah"));
+        QCOMPARE(reply.status, 400);
+        const QJsonObject expected{
+            {QStringLiteral("status"), QStringLiteral("error")},
+            {QStringLiteral("message"), QStringLiteral("Format email tidak valid")}};
+        QCOMPARE(reply.body, expected);
+    }
+    // Nothing was stored (and so nothing counts against a real account).
+    QCOMPARE(storedLoginFailures(), 0);
+    QVERIFY2(databaseFileBytes().size() - sizeBefore < 64 * 1024,
+             qPrintable(QString::number(databaseFileBytes().size() - sizeBefore)));
+    QCOMPARE(login(aniEmail, aniPassword).status, 200);
+}
+
+void TestCloudAccountApi::failedLoginsKeepNoEmailOrAddressText() {
+    QVERIFY(addUser(aniEmail, aniPassword) > 0);
+    const QString typo = QStringLiteral("ani.salah-ketik@toko.test");
+    QCOMPARE(login(typo, aniPassword).status, 401);
+    QCOMPARE(login(aniEmail, QStringLiteral("salah")).status, 401);
+
+    // One row for the e-mail and one for the address of each failure, each a keyed hash.
+    QCOMPARE(storedLoginFailures(), 4);
+    QSqlQuery keys = m_database->exec(QStringLiteral("SELECT throttle_key FROM login_failures"));
+    while (keys.next())
+        QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{64}$"))
+                    .match(keys.value(0).toString())
+                    .hasMatch());
+    const QByteArray files = databaseFileBytes().toLower();
+    QVERIFY(!files.contains(typo.toUtf8()));
+    QVERIFY(!files.contains("salah-ketik"));
+    QVERIFY(!files.contains("127.0.0.1"));
+
+    // The throttle still counts the e-mail whatever its letter case.
+    for (int attempt = 0; attempt < 4; ++attempt)
+        QCOMPARE(login(QStringLiteral("ANI@TOKO.TEST"), QStringLiteral("salah")).status, 401);
+    QCOMPARE(login(aniEmail, aniPassword).status, 429);
+}
+
+void TestCloudAccountApi::loginIsThrottledPerAddress() {
+    CloudServerSettings settings;
+    settings.maxFailedLoginsPerAddress = 3;
+    startServer(settings);
+    QVERIFY(addUser(aniEmail, aniPassword) > 0);
+
+    // Each e-mail fails once only, so the per-e-mail limit never applies...
+    for (int attempt = 0; attempt < 3; ++attempt)
+        QCOMPARE(login(QStringLiteral("tebak%1@toko.test").arg(attempt), aniPassword).status, 401);
+    // ...but this address is done guessing, even with the right password.
+    QCOMPARE(login(QStringLiteral("tebak9@toko.test"), aniPassword).status, 429);
+    const Reply refused = login(aniEmail, aniPassword);
+    QCOMPARE(refused.status, 429);
+    QCOMPARE(refused.body.value(QStringLiteral("message")).toString(), throttledText);
+
+    // Another address is not affected.
+    RawHttpConnection other(port(), QHostAddress(QStringLiteral("127.0.0.2")));
+    QVERIFY(other.waitForConnected());
+    other.send(RawHttpConnection::request("POST", "/api/v1/login",
+                                          {"Content-Type: application/json"},
+                                          loginBody(aniEmail, aniPassword)));
+    const auto fromOther = other.nextReply();
+    QVERIFY(fromOther);
+    QCOMPARE(fromOther->status, 200);
+
+    // Fifteen minutes later the address may try again.
+    m_clock->advanceSeconds(15 * 60);
+    QCOMPARE(login(aniEmail, aniPassword).status, 200);
+}
+
+void TestCloudAccountApi::guessesUnderWayCountAgainstTheLimit() {
+    QVERIFY(addUser(aniEmail, aniPassword) > 0);
+    // Eight guesses sent at once: each counts from the moment it arrives, not once its
+    // password has been checked, so only five of them are checked at all.
+    std::vector<std::unique_ptr<RawHttpConnection>> guesses;
+    for (int i = 0; i < 8; ++i) {
+        auto guess = std::make_unique<RawHttpConnection>(port());
+        QVERIFY(guess->waitForConnected());
+        guesses.push_back(std::move(guess));
+    }
+    for (int i = 0; i < 8; ++i)
+        guesses.at(static_cast<std::size_t>(i))
+            ->send(RawHttpConnection::request(
+                "POST", "/api/v1/login", {"Content-Type: application/json"},
+                loginBody(aniEmail, QStringLiteral("tebakan-%1").arg(i))));
+    QMap<int, int> statuses;
+    for (const auto& guess : guesses) {
+        const auto reply = guess->nextReply();
+        QVERIFY(reply);
+        ++statuses[reply->status];
+    }
+    QCOMPARE(statuses, (QMap<int, int>{{401, 5}, {429, 3}}));
+    QCOMPARE(login(aniEmail, aniPassword).status, 429);
+}
+
+void TestCloudAccountApi::meIsAnsweredWhileLoginsWait() {
+    QVERIFY(addUser(aniEmail, aniPassword) > 0);
+    const QString token = loginToken(aniEmail, aniPassword);
+    QVERIFY(!token.isEmpty());
+
+    // Real password cost and a single worker: each login below takes tens of milliseconds
+    // of Argon2id, one after the other.
+    m_client.reset();
+    m_server.reset();
+    m_hasher = std::make_unique<PasswordHasher>(PasswordHasher::Strength::Interactive);
+    CloudServerSettings settings;
+    settings.passwordWorkers = 1;
+    startServer(settings);
+
+    constexpr int logins = 8;
+    std::vector<std::unique_ptr<RawHttpConnection>> waiting;
+    for (int i = 0; i < logins; ++i) {
+        auto connection = std::make_unique<RawHttpConnection>(port());
+        QVERIFY(connection->waitForConnected());
+        connection->send(RawHttpConnection::request(
+            "POST", "/api/v1/login", {"Content-Type: application/json"},
+            loginBody(QStringLiteral("tamu%1@toko.test").arg(i), QStringLiteral("salah"))));
+        waiting.push_back(std::move(connection));
+    }
+    QTest::qWait(50); // every login has arrived and is queued
+
+    const Reply me = send("GET", QStringLiteral("/api/v1/me"), {}, bearer(token));
+    QCOMPARE(me.status, 200);
+    std::vector<std::optional<RawHttpConnection::Reply>> replies;
+    for (const auto& connection : waiting)
+        replies.push_back(connection->nextReply(0));
+    const auto answered = std::count_if(replies.cbegin(), replies.cend(),
+                                        [](const auto& reply) { return reply.has_value(); });
+    // The cheap request did not wait for the queue of password checks.
+    QVERIFY2(answered <= logins / 2, qPrintable(QString::number(answered)));
+
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        if (!replies.at(i))
+            replies.at(i) = waiting.at(i)->nextReply(60000);
+        QVERIFY(replies.at(i));
+        QCOMPARE(replies.at(i)->status, 401);
+    }
+}
+
+void TestCloudAccountApi::postBodiesMustBeJson_data() {
+    QTest::addColumn<QByteArray>("contentType");
+    QTest::addColumn<int>("status");
+    QTest::newRow("text/plain") << QByteArray("text/plain") << 415;
+    QTest::newRow("form") << QByteArray("application/x-www-form-urlencoded") << 415;
+    QTest::newRow("multipart") << QByteArray("multipart/form-data; boundary=x") << 415;
+    QTest::newRow("JSON-looking text") << QByteArray("text/json") << 415;
+    QTest::newRow("none") << QByteArray() << 415;
+    QTest::newRow("JSON") << QByteArray("application/json") << 200;
+    QTest::newRow("JSON with charset") << QByteArray("application/json; charset=utf-8") << 200;
+    QTest::newRow("JSON in capitals") << QByteArray("Application/JSON") << 200;
+}
+
+void TestCloudAccountApi::postBodiesMustBeJson() {
+    QFETCH(QByteArray, contentType);
+    QFETCH(int, status);
+    QVERIFY(addUser(aniEmail, aniPassword) > 0);
+    const auto post = [&](const QString& password) {
+        RawHttpConnection connection(port());
+        QList<QByteArray> fields;
+        if (!contentType.isEmpty())
+            fields.append("Content-Type: " + contentType);
+        connection.send(RawHttpConnection::request("POST", "/api/v1/login", fields,
+                                                   loginBody(aniEmail, password)));
+        return connection.nextReply();
+    };
+
+    const auto reply = post(aniPassword);
+    QVERIFY(reply);
+    QCOMPARE(reply->status, status);
+    if (status != 415)
+        return;
+    QCOMPARE(reply->json().value(QStringLiteral("message")).toString(),
+             QStringLiteral("Isi permintaan harus application/json"));
+    // A web page posting wrong passwords cannot lock the owner out.
+    for (int attempt = 0; attempt < 6; ++attempt)
+        QCOMPARE(post(QStringLiteral("salah")).value().status, 415);
+    QCOMPARE(storedLoginFailures(), 0);
+    QCOMPARE(login(aniEmail, aniPassword).status, 200);
+}
+
+void TestCloudAccountApi::foreignHostIsRefused_data() {
+    QTest::addColumn<QByteArray>("host");
+    QTest::addColumn<int>("status");
+    QTest::newRow("127.0.0.1") << QByteArray("127.0.0.1") << 401;
+    QTest::newRow("127.0.0.1 with port") << QByteArray("127.0.0.1:8787") << 401;
+    QTest::newRow("localhost with port") << QByteArray("LocalHost:8787") << 401;
+    QTest::newRow("other loopback address") << QByteArray("127.1.2.3") << 401;
+    QTest::newRow("IPv6 loopback") << QByteArray("[::1]:8787") << 401;
+    QTest::newRow("a web site's name") << QByteArray("evil.example") << 421;
+    QTest::newRow("a web site's name with port") << QByteArray("evil.example:8787") << 421;
+    QTest::newRow("loopback as a subdomain") << QByteArray("127.0.0.1.evil.example") << 421;
+    QTest::newRow("localhost as a prefix") << QByteArray("localhost.evil.example") << 421;
+    QTest::newRow("LAN address") << QByteArray("192.168.1.10:8787") << 421;
+    QTest::newRow("port that is no number") << QByteArray("127.0.0.1:x") << 421;
+}
+
+void TestCloudAccountApi::foreignHostIsRefused() {
+    QFETCH(QByteArray, host);
+    QFETCH(int, status);
+    RawHttpConnection connection(port());
+    connection.send("GET /api/v1/me HTTP/1.1\r\nHost: " + host + "\r\n\r\n");
+    const auto reply = connection.nextReply();
+    QVERIFY(reply);
+    QCOMPARE(reply->status, status);
+    if (status == 421)
+        QCOMPARE(reply->json().value(QStringLiteral("message")).toString(),
+                 QStringLiteral("Host tidak dikenal"));
+}
+
+void TestCloudAccountApi::noCrossOriginHeaders() {
+    QVERIFY(addUser(aniEmail, aniPassword) > 0);
+    RawHttpConnection connection(port());
+    // A browser's preflight finds nothing, and a reply to a page's request never invites it
+    // to read it.
+    connection.send(RawHttpConnection::request("OPTIONS", "/api/v1/login",
+                                               {"Origin: http://evil.example",
+                                                "Access-Control-Request-Method: POST",
+                                                "Access-Control-Request-Headers: content-type"}));
+    const auto preflight = connection.nextReply();
+    QVERIFY(preflight);
+    QCOMPARE(preflight->status, 404);
+    connection.send(RawHttpConnection::request(
+        "POST", "/api/v1/login", {"Origin: http://evil.example", "Content-Type: application/json"},
+        loginBody(aniEmail, aniPassword)));
+    const auto login = connection.nextReply();
+    QVERIFY(login);
+    QCOMPARE(login->status, 200);
+    for (const auto& reply : {*preflight, *login}) {
+        for (const auto& header : reply.headers)
+            QVERIFY2(!header.first.toLower().startsWith("access-control-"),
+                     header.first.constData());
+    }
+}
+
+void TestCloudAccountApi::oversizedHeadsAreRefusedWith431_data() {
+    QTest::addColumn<QList<QByteArray>>("fields");
+    QTest::addColumn<int>("status");
+    QList<QByteArray> hundred;
+    for (int i = 0; i < 99; ++i) // and Host
+        hundred.append("X-Field-" + QByteArray::number(i) + ": 1");
+    QTest::newRow("100 fields") << hundred << 401;
+    QTest::newRow("101 fields") << hundred + QList<QByteArray>{"X-One-More: 1"} << 431;
+    QTest::newRow("one field of 20 KiB")
+        << QList<QByteArray>{"X-Pad: " + QByteArray(20000, 'a')} << 431;
+    QList<QByteArray> wide;
+    for (int i = 0; i < 90; ++i)
+        wide.append("X-Wide-" + QByteArray::number(i) + ": " + QByteArray(200, 'b'));
+    QTest::newRow("90 fields of 200 bytes") << wide << 431;
+    QTest::newRow("a token among 150 fields")
+        << QList<QByteArray>(150, "X-Noise: 1") + QList<QByteArray>{"Authorization: Bearer x"}
+        << 431;
+}
+
+void TestCloudAccountApi::oversizedHeadsAreRefusedWith431() {
+    QFETCH(QList<QByteArray>, fields);
+    QFETCH(int, status);
+    RawHttpConnection connection(port());
+    connection.send(RawHttpConnection::request("GET", "/api/v1/me", fields));
+    const auto reply = connection.nextReply();
+    QVERIFY(reply);
+    QCOMPARE(reply->status, status);
+    if (status != 431)
+        return;
+    QCOMPARE(reply->json().value(QStringLiteral("message")).toString(),
+             QStringLiteral("Header permintaan terlalu besar"));
+    QVERIFY(connection.waitForClosed());
 }
 
 QTEST_GUILESS_MAIN(TestCloudAccountApi)

@@ -104,6 +104,8 @@ private slots:
 
     void demoAccountsUsePasswordFromEnvironment();
     void demoWithoutPasswordAnnouncesRandomOne();
+    void changedDemoPasswordEndsItsSessions();
+    void demoAccountsHaveTheirOwnSalt();
 
     void stopsCleanlyOnSignal_data();
     void stopsCleanlyOnSignal();
@@ -360,6 +362,33 @@ void TestCloudCommandLine::usageErrorsExitWithCode2_data() {
         << QStringList{QStringLiteral("--db"), db, QStringLiteral("--email"),
                        QStringLiteral("a@b.test")}
         << QByteArray() << QStringLiteral("--email");
+    QTest::newRow("user-add with an e-mail of 255 characters")
+        << QStringList{QStringLiteral("--db"),
+                       db,
+                       QStringLiteral("user-add"),
+                       QStringLiteral("--email"),
+                       QStringLiteral("a@") + QString(248, u'b') + QStringLiteral(".test"),
+                       QStringLiteral("--name"),
+                       QStringLiteral("A"),
+                       QStringLiteral("--level"),
+                       QStringLiteral("2")}
+        << password << QStringLiteral("--email");
+    for (const char* option : {"--max-connections", "--max-connections-per-address",
+                               "--header-timeout", "--body-timeout", "--idle-timeout",
+                               "--hash-workers", "--max-failed-logins-per-address"}) {
+        QTest::newRow(qPrintable(QStringLiteral("%1 0").arg(option)))
+            << QStringList{QStringLiteral("--db"), db, QString::fromLatin1(option),
+                           QStringLiteral("0")}
+            << QByteArray() << QString::fromLatin1(option);
+        QTest::newRow(qPrintable(QStringLiteral("%1 not a number").arg(option)))
+            << QStringList{QStringLiteral("--db"), db, QString::fromLatin1(option),
+                           QStringLiteral("10s")}
+            << QByteArray() << QString::fromLatin1(option);
+        QTest::newRow(qPrintable(QStringLiteral("%1 with user-add").arg(option)))
+            << userAdd + QStringList{QStringLiteral("--level"), QStringLiteral("2"),
+                                     QString::fromLatin1(option), QStringLiteral("5")}
+            << password << QString::fromLatin1(option);
+    }
     QTest::newRow("demo with user-add")
         << userAdd +
                QStringList{QStringLiteral("--level"), QStringLiteral("2"), QStringLiteral("--demo")}
@@ -479,6 +508,62 @@ void TestCloudCommandLine::demoWithoutPasswordAnnouncesRandomOne() {
     client.setOrigin(server.origin());
     QCOMPARE(client.login(QStringLiteral("demo@tarvo.local"), first).status, 401);
     QCOMPARE(client.login(QStringLiteral("demo@tarvo.local"), second).status, 200);
+}
+
+void TestCloudCommandLine::changedDemoPasswordEndsItsSessions() {
+    const EnvironmentGuard guard("TARVO_DEMO_PASSWORD");
+    qputenv("TARVO_DEMO_PASSWORD", "lama-rahasia-1");
+    CloudServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--demo")}), qPrintable(server.errorString()));
+    HttpTestClient client;
+    client.setOrigin(server.origin());
+    const QString token =
+        client.loginToken(QStringLiteral("kasir@tarvo.local"), QStringLiteral("lama-rahasia-1"));
+    QVERIFY(!token.isEmpty());
+    const auto me = [&] {
+        return client.send("GET", QStringLiteral("/api/v1/me"), {}, HttpTestClient::bearer(token))
+            .status;
+    };
+
+    // Started again with the same password: the till stays logged in.
+    server.stop();
+    QVERIFY2(server.start({QStringLiteral("--demo")}), qPrintable(server.errorString()));
+    client.setOrigin(server.origin());
+    QCOMPARE(me(), 200);
+
+    // With a new password, whoever logged in with the old one is logged out.
+    server.stop();
+    qputenv("TARVO_DEMO_PASSWORD", "baru-rahasia-2");
+    QVERIFY2(server.start({QStringLiteral("--demo")}), qPrintable(server.errorString()));
+    client.setOrigin(server.origin());
+    QCOMPARE(me(), 401);
+    QCOMPARE(
+        client.login(QStringLiteral("kasir@tarvo.local"), QStringLiteral("baru-rahasia-2")).status,
+        200);
+}
+
+void TestCloudCommandLine::demoAccountsHaveTheirOwnSalt() {
+    const EnvironmentGuard guard("TARVO_DEMO_PASSWORD");
+    qputenv("TARVO_DEMO_PASSWORD", "sama-rahasia-1");
+    CloudServerProcess server;
+    QVERIFY2(server.start({QStringLiteral("--demo")}), qPrintable(server.errorString()));
+    server.stop();
+
+    QStringList hashes;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "salts");
+        db.setDatabaseName(server.databasePath());
+        QVERIFY(db.open());
+        QSqlQuery rows(QStringLiteral("SELECT password_hash FROM users ORDER BY email"), db);
+        while (rows.next())
+            hashes.append(rows.value(0).toString());
+    }
+    QSqlDatabase::removeDatabase("salts");
+    QCOMPARE(hashes.size(), 2);
+    QVERIFY(hashes.at(0).startsWith(QStringLiteral("$argon2id$")));
+    // Same password, different hashes: each has its own salt.
+    QVERIFY(hashes.at(0) != hashes.at(1));
+    QVERIFY(hashes.at(0).section(u'$', 4, 4) != hashes.at(1).section(u'$', 4, 4));
 }
 
 void TestCloudCommandLine::stopsCleanlyOnSignal_data() {

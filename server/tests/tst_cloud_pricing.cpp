@@ -50,6 +50,14 @@ QByteArray cart(const QJsonArray& items, qint64 diskon = 0, qint64 diterima = 0,
 // Sabun (Mandi) 5000 with a discount above its price.
 const QJsonArray gula4{item(1, 4, 15000)};
 
+// `lines` cart lines of the products with ids 1 to `products`, in turn, one unit each.
+QJsonArray manyLines(int lines, int products) {
+    QJsonArray items;
+    for (int i = 0; i < lines; ++i)
+        items.append(item(i % products + 1, 1, 1000));
+    return items;
+}
+
 QJsonObject hemat10(const QJsonObject& extra = {}) {
     QJsonObject settings{{"promo_aktif", true},        {"promo_kode", "HEMAT10"},
                          {"promo_tipe", "persen"},     {"promo_nilai", 10},
@@ -77,6 +85,7 @@ private slots:
     void pricesByTheStoreRules();
     void refusesWhatCannotBePriced_data();
     void refusesWhatCannotBePriced();
+    void pricesAThousandLinesAtOnce();
     void needsALiveToken();
     void productsOfAnotherStoreAreUnknown();
     void roundingAndRupiahText();
@@ -395,6 +404,28 @@ void TestCloudPricing::refusesWhatCannotBePriced_data() {
     QTest::newRow("a list instead of an object")
         << QByteArray("[1,2]") << 400 << "Format JSON tidak valid";
     QTest::newRow("not JSON") << QByteArray("diskon=10") << 400 << "Format JSON tidak valid";
+    QTest::newRow("1,001 lines") << cart(manyLines(1001, 4)) << 422
+                                 << "Keranjang melebihi 1.000 baris";
+    // Refused before anything is looked up: not a query per unknown id.
+    QTest::newRow("10,000 unknown products")
+        << cart(manyLines(10000, 10000)) << 422 << "Keranjang melebihi 1.000 baris";
+}
+
+void TestCloudPricing::pricesAThousandLinesAtOnce() {
+    // Ids 1..4 are the catalogue; every line of the 1,000 is found by the one lookup.
+    const HttpTestClient::Reply reply = price(cart(manyLines(1000, 4)));
+    QCOMPARE(reply.status, 200);
+    // 250 units at each of 1000 - 0 (Gula), 1000 - 500 (Teh), 1000 - 0 (Kopi), 1000 - 1000
+    // (Sabun, clamped to 0).
+    QCOMPARE(reply.body.value("data").toObject().value("subtotal").toInteger(),
+             250 * (1000 + 500 + 1000 + 0));
+
+    // One unknown id among known ones is still named.
+    QJsonArray items = manyLines(999, 4);
+    items.append(item(77, 1, 1000));
+    const HttpTestClient::Reply unknown = price(cart(items));
+    QCOMPARE(unknown.status, 422);
+    QCOMPARE(unknown.body.value("message").toString(), "Produk dengan id 77 tidak ditemukan");
 }
 
 void TestCloudPricing::refusesWhatCannotBePriced() {

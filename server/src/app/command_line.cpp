@@ -3,6 +3,7 @@
 #include "app/demo_accounts.h"
 #include "app/signal_watcher.h"
 #include "app/store_commands.h"
+#include "auth/email_address.h"
 #include "auth/password_hasher.h"
 #include "catalog/demo_catalog.h"
 #include "common/system_clock.h"
@@ -19,8 +20,12 @@
 #include <QSslSocket>
 #include <QUrl>
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <optional>
+#include <type_traits>
+#include <variant>
 
 namespace tarvo::cloud {
 
@@ -60,6 +65,34 @@ struct Options {
         QStringLiteral("demo"),
         QStringLiteral("Create the \"Toko Demo\" shop with demo@tarvo.local and kasir@tarvo.local; "
                        "password from TARVO_DEMO_PASSWORD, else a random one printed at start.")};
+    QCommandLineOption maxConnections{
+        QStringLiteral("max-connections"),
+        QStringLiteral("Open connections at most, in all (default 128)."), QStringLiteral("n")};
+    QCommandLineOption maxConnectionsPerAddress{
+        QStringLiteral("max-connections-per-address"),
+        QStringLiteral("Open connections at most from one client address (default 32)."),
+        QStringLiteral("n")};
+    QCommandLineOption headerTimeout{
+        QStringLiteral("header-timeout"),
+        QStringLiteral("Seconds a client has to send a request's headers (default 10)."),
+        QStringLiteral("seconds")};
+    QCommandLineOption bodyTimeout{
+        QStringLiteral("body-timeout"),
+        QStringLiteral("Seconds a client has to send a request's body (default 30)."),
+        QStringLiteral("seconds")};
+    QCommandLineOption idleTimeout{
+        QStringLiteral("idle-timeout"),
+        QStringLiteral("Seconds an idle kept-alive connection stays open (default 60)."),
+        QStringLiteral("seconds")};
+    QCommandLineOption hashWorkers{
+        QStringLiteral("hash-workers"),
+        QStringLiteral("Password checks run at once, off the main thread (default 2)."),
+        QStringLiteral("n")};
+    QCommandLineOption maxFailedLoginsPerAddress{
+        QStringLiteral("max-failed-logins-per-address"),
+        QStringLiteral("Failed logins from one client address within 15 minutes before it is "
+                       "refused (default 30)."),
+        QStringLiteral("n")};
     QCommandLineOption email{QStringLiteral("email"), QStringLiteral("user-add: e-mail address."),
                              QStringLiteral("email")};
     QCommandLineOption name{QStringLiteral("name"), QStringLiteral("user-add: display name."),
@@ -79,8 +112,13 @@ struct Options {
                              QStringLiteral("user-add: active (default), inactive or blocked."),
                              QStringLiteral("state")};
 
+    QList<const QCommandLineOption*> limits() const {
+        return {
+            &maxConnections, &maxConnectionsPerAddress, &headerTimeout, &bodyTimeout, &idleTimeout,
+            &hashWorkers,    &maxFailedLoginsPerAddress};
+    }
     QList<const QCommandLineOption*> serveOnly() const {
-        return {&port, &bind, &tlsCert, &tlsKey, &demo};
+        return QList<const QCommandLineOption*>{&port, &bind, &tlsCert, &tlsKey, &demo} + limits();
     }
     QList<const QCommandLineOption*> userAddOnly() const {
         return {&email, &name, &level, &store, &memberPosId, &state};
@@ -133,6 +171,42 @@ std::optional<QString> loadTls(const QString& certFile, const QString& keyFile,
     return std::nullopt;
 }
 
+// The limits named on the command line over their defaults; a message for a bad value.
+std::variant<CloudServerSettings, QString> readSettings(const QCommandLineParser& parser,
+                                                        const Options& options) {
+    CloudServerSettings settings;
+    const auto positive = [&](const QCommandLineOption& option, auto& target) -> bool {
+        if (!parser.isSet(option))
+            return true;
+        const std::optional<qint64> value = parsePositive(parser.value(option));
+        if (!value || *value > 1'000'000)
+            return false;
+        if constexpr (std::is_same_v<std::remove_reference_t<decltype(target)>,
+                                     std::chrono::milliseconds>)
+            target = std::chrono::seconds(*value);
+        else
+            target = static_cast<std::remove_reference_t<decltype(target)>>(*value);
+        return true;
+    };
+    const std::pair<const QCommandLineOption*, bool> checks[] = {
+        {&options.maxConnections, positive(options.maxConnections, settings.http.maxConnections)},
+        {&options.maxConnectionsPerAddress,
+         positive(options.maxConnectionsPerAddress, settings.http.maxConnectionsPerAddress)},
+        {&options.headerTimeout, positive(options.headerTimeout, settings.http.headerTimeout)},
+        {&options.bodyTimeout, positive(options.bodyTimeout, settings.http.bodyTimeout)},
+        {&options.idleTimeout, positive(options.idleTimeout, settings.http.idleTimeout)},
+        {&options.hashWorkers, positive(options.hashWorkers, settings.passwordWorkers)},
+        {&options.maxFailedLoginsPerAddress,
+         positive(options.maxFailedLoginsPerAddress, settings.maxFailedLoginsPerAddress)},
+    };
+    for (const auto& [option, ok] : checks) {
+        if (!ok)
+            return QStringLiteral("--%1 needs a whole number from 1 to 1000000")
+                .arg(option->names().constFirst());
+    }
+    return settings;
+}
+
 QString listeningUrl(bool tls, const QHostAddress& address, quint16 port) {
     QUrl url;
     url.setScheme(tls ? QStringLiteral("https") : QStringLiteral("http"));
@@ -181,6 +255,10 @@ int serve(const QCommandLineParser& parser, const Options& options) {
                                    "--tls-key, or bind to a loopback address such as 127.0.0.1.")
                         .arg(address->toString()));
 
+    const auto settings = readSettings(parser, options);
+    if (const auto* problem = std::get_if<QString>(&settings))
+        return fail(ExitUsage, *problem);
+
     std::optional<QSslConfiguration> tlsConfiguration;
     if (tls) {
         QSslConfiguration configuration;
@@ -199,7 +277,14 @@ int serve(const QCommandLineParser& parser, const Options& options) {
         return fail(ExitFailure, QString::fromStdString(error.what()));
     }
 
-    CloudServer server(database, hasher, clock);
+    std::unique_ptr<CloudServer> serverOwner;
+    try {
+        serverOwner = std::make_unique<CloudServer>(database, hasher, clock,
+                                                    std::get<CloudServerSettings>(settings));
+    } catch (const std::exception& error) {
+        return fail(ExitFailure, QString::fromStdString(error.what()));
+    }
+    CloudServer& server = *serverOwner;
 
     if (parser.isSet(options.demo)) {
         QString password = qEnvironmentVariable("TARVO_DEMO_PASSWORD");
@@ -243,7 +328,7 @@ int serve(const QCommandLineParser& parser, const Options& options) {
 int userAdd(const QCommandLineParser& parser, const Options& options) {
     const QString email = parser.value(options.email).trimmed();
     const QString name = parser.value(options.name).trimmed();
-    if (email.isEmpty() || !email.contains(u'@') || email.contains(u' '))
+    if (!isPlausibleEmail(email))
         return fail(ExitUsage, QStringLiteral("user-add needs --email with an e-mail address"));
     if (name.isEmpty())
         return fail(ExitUsage, QStringLiteral("user-add needs --name"));
@@ -310,8 +395,11 @@ int runCommandLine(const QStringList& arguments) {
     const QCommandLineOption helpOption = parser.addHelpOption();
     const Options options;
     parser.addOptions({options.db, options.port, options.bind, options.tlsCert, options.tlsKey,
-                       options.demo, options.email, options.name, options.level, options.store,
-                       options.memberPosId, options.state});
+                       options.demo, options.maxConnections, options.maxConnectionsPerAddress,
+                       options.headerTimeout, options.bodyTimeout, options.idleTimeout,
+                       options.hashWorkers, options.maxFailedLoginsPerAddress, options.email,
+                       options.name, options.level, options.store, options.memberPosId,
+                       options.state});
     const QList<QCommandLineOption> storeOptions = StoreCommands::options();
     parser.addOptions(storeOptions);
     parser.addOption(StoreCommands::jsonOption());

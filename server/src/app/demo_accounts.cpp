@@ -7,6 +7,8 @@
 
 #include <sodium.h>
 
+#include <vector>
+
 namespace tarvo::cloud {
 
 namespace {
@@ -25,23 +27,39 @@ void ensureDemoAccounts(AccountStore& accounts, const PasswordHasher& hasher,
         {QStringLiteral("demo@tarvo.local"), QStringLiteral("Admin Demo"), 1},
         {QStringLiteral("kasir@tarvo.local"), QStringLiteral("Kasir Demo"), 2},
     };
-    const QString passwordHash = hasher.hash(password);
+    // Hashed before the transaction (Argon2id takes a while), each account with its own salt.
+    struct Prepared {
+        UserRecord user;
+        bool passwordChanged = true;
+    };
+    std::vector<Prepared> prepared;
+    for (const DemoAccount& demo : demoAccounts) {
+        Prepared entry{accounts.findUserByEmail(demo.email).value_or(UserRecord{}), true};
+        entry.passwordChanged =
+            entry.user.id == 0 || !hasher.verify(entry.user.passwordHash, password);
+        if (entry.passwordChanged)
+            entry.user.passwordHash = hasher.hash(password);
+        entry.user.email = demo.email;
+        entry.user.name = demo.name;
+        entry.user.level = demo.level;
+        prepared.push_back(std::move(entry));
+    }
 
     accounts.database().inTransaction([&] {
         const qint64 storeId = accounts.ensureStore(QStringLiteral("Toko Demo"), now);
-        for (const DemoAccount& demo : demoAccounts) {
-            UserRecord user = accounts.findUserByEmail(demo.email).value_or(UserRecord{});
-            user.email = demo.email;
-            user.name = demo.name;
-            user.level = demo.level;
+        for (Prepared& entry : prepared) {
+            UserRecord& user = entry.user;
             user.memberPosId = 1;
             user.state = AccountState::Active;
             user.storeId = storeId;
-            user.passwordHash = passwordHash;
-            if (user.id == 0)
+            if (user.id == 0) {
                 accounts.insertUser(user, now);
-            else
-                accounts.updateUser(user);
+                continue;
+            }
+            accounts.updateUser(user);
+            // Whoever logged in with the old password is logged out with it.
+            if (entry.passwordChanged)
+                accounts.deleteSessionsOfUser(user.id);
         }
     });
 }

@@ -10,7 +10,8 @@ class PasswordHasher;
 
 // The ready-made shop for trying the program: "Toko Demo" with an admin and a cashier.
 // Running it again brings both accounts back to these settings and to `password`, so the
-// password announced at start always works.
+// password announced at start always works; an account whose password changes loses its
+// sessions.
 void ensureDemoAccounts(AccountStore& accounts, const PasswordHasher& hasher,
                         const QString& password, const QDateTime& now);
 

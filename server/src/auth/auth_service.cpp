@@ -1,6 +1,5 @@
 #include "auth/auth_service.h"
 
-#include "auth/password_hasher.h"
 #include "auth/session_tokens.h"
 #include "common/clock.h"
 #include "storage/account_store.h"
@@ -8,36 +7,50 @@
 
 namespace tarvo::cloud {
 
-AuthService::AuthService(AccountStore& accounts, const PasswordHasher& hasher, const Clock& clock)
-    : m_accounts(accounts), m_hasher(hasher), m_clock(clock) {}
+AuthService::AuthService(AccountStore& accounts, const Clock& clock, ThrottleKeys keys,
+                         int maxFailedLoginsPerAddress)
+    : m_accounts(accounts), m_clock(clock), m_keys(std::move(keys)),
+      m_maxFailedLoginsPerAddress(maxFailedLoginsPerAddress) {}
 
-LoginResult AuthService::login(const QString& emailInput, const QString& password) {
+std::variant<LoginResult, LoginAttempt>
+AuthService::startLogin(const QString& email, const QString& password, const QHostAddress& from) {
     const QDateTime now = m_clock.now();
-    const QString email = emailInput.trimmed();
-    const QString key = throttleKey(email);
     const QDateTime windowStart = now.addSecs(-failureWindowSeconds);
+    const QString emailKey = m_keys.forEmail(email);
+    const QString addressKey = m_keys.forAddress(from);
 
     // Refused before the password is looked at: a guesser learns nothing more for 15 minutes.
     m_accounts.deleteLoginFailuresBefore(windowStart);
-    if (m_accounts.countLoginFailuresSince(key, windowStart) >= maxFailedLogins)
-        return {ApiError::tooManyLoginAttempts(), {}, {}};
+    if (m_accounts.countLoginFailuresSince(addressKey, windowStart) >=
+            m_maxFailedLoginsPerAddress ||
+        m_accounts.countLoginFailuresSince(emailKey, windowStart) >= maxFailedLogins)
+        return LoginResult{ApiError::tooManyLoginAttempts(), {}, {}};
 
-    const std::optional<UserRecord> user = m_accounts.findUserByEmail(email);
-    bool passwordMatches = false;
-    if (user)
-        passwordMatches = m_hasher.verify(user->passwordHash, password);
-    else
-        m_hasher.verifyWithoutAccount(password);
-    if (!passwordMatches) {
-        m_accounts.recordLoginFailure(key, now);
+    LoginAttempt attempt{password, m_accounts.findUserByEmail(email), emailKey, {}};
+    attempt.failureRows = m_accounts.database().inTransaction([&] {
+        return std::vector<qint64>{m_accounts.recordLoginFailure(emailKey, now),
+                                   m_accounts.recordLoginFailure(addressKey, now)};
+    });
+    return attempt;
+}
+
+LoginResult AuthService::finishLogin(const LoginAttempt& attempt, bool passwordMatches) {
+    if (!passwordMatches || !attempt.user)
         return {ApiError::invalidCredentials(), {}, {}};
-    }
+    // The right password is no failure, whatever the account's state.
+    for (const qint64 row : attempt.failureRows)
+        m_accounts.deleteLoginFailure(row);
 
+    // The account as it is now: it may have changed while the password was being checked.
+    const std::optional<UserRecord> user = m_accounts.findUser(attempt.user->id);
+    if (!user || user->passwordHash != attempt.user->passwordHash)
+        return {ApiError::invalidCredentials(), {}, {}};
     StoreRecord store;
     if (auto refusal = refusalFor(*user, store))
         return {std::move(refusal), {}, {}};
 
-    m_accounts.clearLoginFailures(key);
+    const QDateTime now = m_clock.now();
+    m_accounts.clearLoginFailures(attempt.emailKey);
     m_accounts.deleteSessionsExpiredBy(now);
     const QString token = session_tokens::generate();
     m_accounts.insertSession({session_tokens::storageHash(token), user->id,
@@ -68,10 +81,6 @@ bool AuthService::logout(const QString& token) {
         return false;
     m_accounts.deleteSession(session->tokenHash);
     return true;
-}
-
-QString AuthService::throttleKey(const QString& email) {
-    return email.trimmed().toLower();
 }
 
 std::optional<SessionRecord> AuthService::liveSession(const QString& token) {

@@ -13,6 +13,26 @@
 
 namespace tarvo::cloud {
 
+namespace {
+
+QByteArray randomBase64(std::size_t bytes) {
+    QByteArray random(static_cast<qsizetype>(bytes), Qt::Uninitialized);
+    randombytes_buf(random.data(), bytes);
+    return random.toBase64(QByteArray::OmitTrailingEquals);
+}
+
+// A hash in libsodium's string form that no password matches, made without running Argon2id:
+// checking against it costs what a real check of this strength costs.
+QString makePlaceholderHash(unsigned long long opsLimit, std::size_t memLimit) {
+    return QStringLiteral("$argon2id$v=19$m=%1,t=%2,p=1$%3$%4")
+        .arg(memLimit / 1024)
+        .arg(opsLimit)
+        .arg(QString::fromLatin1(randomBase64(crypto_pwhash_SALTBYTES)),
+             QString::fromLatin1(randomBase64(32)));
+}
+
+} // namespace
+
 PasswordHasher::PasswordHasher(Strength strength)
     : m_strength(strength),
       m_opsLimit(strength == Strength::Interactive ? crypto_pwhash_OPSLIMIT_INTERACTIVE
@@ -20,6 +40,7 @@ PasswordHasher::PasswordHasher(Strength strength)
       m_memLimit(strength == Strength::Interactive ? crypto_pwhash_MEMLIMIT_INTERACTIVE
                                                    : crypto_pwhash_MEMLIMIT_MIN) {
     ensureSodiumReady();
+    m_placeholderHash = makePlaceholderHash(m_opsLimit, m_memLimit);
 }
 
 PasswordHasher PasswordHasher::fromEnvironment() {
@@ -51,12 +72,6 @@ bool PasswordHasher::verify(const QString& storedHash, const QString& password) 
 }
 
 void PasswordHasher::verifyWithoutAccount(const QString& password) const {
-    if (m_placeholderHash.isEmpty()) {
-        std::array<unsigned char, 32> random{};
-        randombytes_buf(random.data(), random.size());
-        m_placeholderHash = hash(QString::fromLatin1(
-            QByteArray(reinterpret_cast<const char*>(random.data()), random.size()).toHex()));
-    }
     verify(m_placeholderHash, password);
 }
 

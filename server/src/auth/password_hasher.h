@@ -30,11 +30,15 @@ public:
     // e-mail that has no account takes as long as one with a wrong password.
     void verifyWithoutAccount(const QString& password) const;
 
+    // The throw-away hash: this strength's cost, random salt and digest. verify() and
+    // verifyWithoutAccount() keep no other state, so worker threads may call them together.
+    QString placeholderHash() const { return m_placeholderHash; }
+
 private:
     Strength m_strength;
     unsigned long long m_opsLimit;
     std::size_t m_memLimit;
-    mutable QString m_placeholderHash;
+    QString m_placeholderHash;
 };
 
 } // namespace tarvo::cloud

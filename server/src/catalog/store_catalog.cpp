@@ -6,6 +6,8 @@
 #include <QSqlRecord>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace tarvo::cloud {
 
 namespace {
@@ -180,12 +182,27 @@ std::optional<ProductRecord> StoreCatalog::findProduct(qint64 storeId, qint64 id
 
 QHash<qint64, ProductRecord> StoreCatalog::findProducts(qint64 storeId,
                                                         const QList<qint64>& ids) const {
+    // One statement for the whole cart, however many lines it has.
+    QList<qint64> distinct = ids;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
     QHash<qint64, ProductRecord> found;
-    for (const qint64 id : ids) {
-        if (found.contains(id))
-            continue;
-        if (auto product = findProduct(storeId, id))
-            found.insert(id, *product);
+    if (distinct.isEmpty())
+        return found;
+
+    QVariantList values{storeId};
+    QStringList placeholders;
+    for (const qint64 id : distinct) {
+        values.append(id);
+        placeholders.append(QStringLiteral("?"));
+    }
+    QSqlQuery q = m_db.exec(
+        QStringLiteral("SELECT %1 FROM store_products WHERE store_id = ? AND id_produk IN (%2)")
+            .arg(productColumns, placeholders.join(u',')),
+        values);
+    while (q.next()) {
+        ProductRecord product = productFromRow(q);
+        found.insert(product.idProduk, std::move(product));
     }
     return found;
 }

@@ -33,7 +33,8 @@ public:
     bool addCategoryIfMissing(qint64 storeId, const CategoryRecord& category, const QDateTime& now);
 
     std::optional<ProductRecord> findProduct(qint64 storeId, qint64 idProduk) const;
-    // The products with these ids that exist, by id.
+    // The products with these ids that exist, by id, in one query (ids: at most a cart's
+    // limit, PricingRequest::maxItems).
     QHash<qint64, ProductRecord> findProducts(qint64 storeId, const QList<qint64>& ids) const;
     QList<ProductRecord> products(qint64 storeId) const;
     QList<CategoryRecord> categories(qint64 storeId) const;

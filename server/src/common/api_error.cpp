@@ -44,6 +44,38 @@ ApiError ApiError::notFound() {
     return {404, {}, QStringLiteral("Tidak ditemukan")};
 }
 
+ApiError ApiError::invalidEmail() {
+    return {400, {}, QStringLiteral("Format email tidak valid")};
+}
+
+ApiError ApiError::badRequest() {
+    return {400, {}, QStringLiteral("Permintaan tidak valid")};
+}
+
+ApiError ApiError::requestTimeout() {
+    return {408, {}, QStringLiteral("Permintaan terlalu lama")};
+}
+
+ApiError ApiError::lengthRequired() {
+    return {411, {}, QStringLiteral("Permintaan harus menyebut Content-Length")};
+}
+
+ApiError ApiError::headersTooLarge() {
+    return {431, {}, QStringLiteral("Header permintaan terlalu besar")};
+}
+
+ApiError ApiError::unsupportedMediaType() {
+    return {415, {}, QStringLiteral("Isi permintaan harus application/json")};
+}
+
+ApiError ApiError::unknownHost() {
+    return {421, {}, QStringLiteral("Host tidak dikenal")};
+}
+
+ApiError ApiError::serviceBusy() {
+    return {503, {}, QStringLiteral("Server sedang sibuk, coba lagi nanti")};
+}
+
 ApiError ApiError::internalError() {
     return {500, {}, QStringLiteral("Terjadi kesalahan pada server")};
 }

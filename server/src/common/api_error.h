@@ -22,6 +22,14 @@ struct ApiError {
     static ApiError invalidJson();
     static ApiError payloadTooLarge();
     static ApiError notFound();
+    static ApiError invalidEmail();
+    static ApiError badRequest();
+    static ApiError requestTimeout();
+    static ApiError lengthRequired();
+    static ApiError headersTooLarge();
+    static ApiError unsupportedMediaType();
+    static ApiError unknownHost();
+    static ApiError serviceBusy();
     static ApiError internalError();
 };
 

@@ -1,13 +1,12 @@
 #include "http/cloud_server.h"
 
-#include "http/guarded_tcp_server.h"
+#include "auth/email_address.h"
+#include "auth/password_hasher.h"
 #include "http/json_http.h"
 #include "pricing/pricing_endpoint.h"
+#include "storage/cloud_database.h"
 
-#include <QHttpServerResponder>
-#include <QJsonDocument>
 #include <QLoggingCategory>
-#include <QSslServer>
 
 #include <exception>
 #include <memory>
@@ -20,114 +19,71 @@ Q_LOGGING_CATEGORY(lcHttp, "tarvo.cloud.http")
 
 const QString apiBase = QStringLiteral("/api/v1");
 
-const char* methodName(QHttpServerRequest::Method method) {
+QString routeKey(QByteArrayView methodName, const QString& path) {
+    return QString::fromLatin1(methodName) + u' ' + path;
+}
+
+QByteArray methodName(HttpRequest::Method method) {
     switch (method) {
-    case QHttpServerRequest::Method::Get:
+    case HttpRequest::Method::Get:
         return "GET";
-    case QHttpServerRequest::Method::Post:
+    case HttpRequest::Method::Post:
         return "POST";
-    case QHttpServerRequest::Method::Put:
+    case HttpRequest::Method::Put:
         return "PUT";
-    case QHttpServerRequest::Method::Delete:
+    case HttpRequest::Method::Delete:
         return "DELETE";
-    case QHttpServerRequest::Method::Patch:
+    case HttpRequest::Method::Patch:
         return "PATCH";
-    case QHttpServerRequest::Method::Head:
+    case HttpRequest::Method::Head:
         return "HEAD";
-    case QHttpServerRequest::Method::Options:
+    case HttpRequest::Method::Options:
         return "OPTIONS";
-    default:
-        return "OTHER";
+    case HttpRequest::Method::Other:
+        break;
     }
+    return "OTHER";
 }
 
-} // namespace
-
-CloudServer::CloudServer(CloudDatabase& database, const PasswordHasher& hasher, const Clock& clock)
-    : m_accounts(database), m_auth(m_accounts, hasher, clock), m_catalog(database) {
-    // Unknown paths, and known paths asked with another method, get the same JSON refusal.
-    m_http.setMissingHandler([](const QHttpServerRequest&, QHttpServerResponder&& responder) {
-        responder.write(
-            QJsonDocument(errorBody(ApiError::notFound())).toJson(QJsonDocument::Compact),
-            {{QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
-             {QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store")}},
-            QHttpServerResponder::StatusCode::NotFound);
-    });
-
-    // Replies can carry tokens and account data: no cache may keep them. The access log names
-    // the method, path and status only; never headers or bodies, which hold tokens and
-    // passwords.
-    m_http.afterRequest([](QHttpServerResponse&& response, const QHttpServerRequest& request) {
-        response.setHeader(QByteArrayLiteral("Cache-Control"), QByteArrayLiteral("no-store"));
-        qCInfo(lcHttp, "%s %s -> %d", methodName(request.method()),
-               qUtf8Printable(request.url().path(QUrl::FullyEncoded)),
-               static_cast<int>(response.statusCode()));
-        return std::move(response);
-    });
-
-    addAccountRoutes();
-    PricingEndpoint::install(*this, m_catalog, clock);
-}
-
-quint16 CloudServer::listen(const QHostAddress& address, quint16 port,
-                            const std::optional<QSslConfiguration>& tls) {
-    std::unique_ptr<QTcpServer> server;
-    if (tls) {
-        auto sslServer = std::make_unique<GuardedTcpServer<QSslServer>>(maxBufferedBytes);
-        sslServer->setSslConfiguration(*tls);
-        server = std::move(sslServer);
-    } else {
-        server = std::make_unique<GuardedTcpServer<QTcpServer>>(maxBufferedBytes);
+// The Host a request names is this machine: "localhost" or a loopback address, with or
+// without a port. A web page that rebinds its own name to 127.0.0.1 still sends its name.
+bool namesLoopbackHost(const HttpRequest& request) {
+    if (!request.hasHeader("host"))
+        return true; // HTTP/1.0 may leave it out; HTTP/1.1 without it never gets here
+    QByteArray host = request.header("host");
+    QByteArray port;
+    if (host.startsWith('[')) {
+        const qsizetype end = host.indexOf(']');
+        if (end < 0)
+            return false;
+        port = host.sliced(end + 1);
+        if (!port.isEmpty() && !port.startsWith(':'))
+            return false;
+        host = host.sliced(1, end - 1);
+    } else if (const qsizetype colon = host.lastIndexOf(':'); colon >= 0) {
+        port = host.sliced(colon);
+        host.truncate(colon);
     }
-    if (!server->listen(address, port)) {
-        m_errorString = server->errorString();
-        return 0;
+    for (qsizetype i = 1; i < port.size(); ++i) {
+        if (port.at(i) < '0' || port.at(i) > '9')
+            return false;
     }
-    const quint16 listeningPort = server->serverPort();
-    m_http.bind(server.release()); // the HTTP server becomes its parent
-    return listeningPort;
+    if (host.compare("localhost", Qt::CaseInsensitive) == 0)
+        return true;
+    QHostAddress address;
+    return address.setAddress(QString::fromLatin1(host)) && address.isLoopback();
 }
 
-void CloudServer::addRoute(const QString& path, QHttpServerRequest::Method method,
-                           Handler handler) {
-    m_http.route(path, method, [handler = std::move(handler)](const QHttpServerRequest& request) {
-        if (request.body().size() > maxBodyBytes)
-            return errorResponse(ApiError::payloadTooLarge());
-        try {
-            return handler(request);
-        } catch (const std::exception& error) {
-            qCWarning(lcHttp, "%s failed: %s",
-                      qUtf8Printable(request.url().path(QUrl::FullyEncoded)), error.what());
-        } catch (...) {
-            qCWarning(lcHttp, "%s failed", qUtf8Printable(request.url().path(QUrl::FullyEncoded)));
-        }
-        return errorResponse(ApiError::internalError());
-    });
+// A body a browser can send without asking first (a form, text/plain) is never JSON: a web
+// page cannot post to the service behind the shop's back.
+bool declaresJson(const HttpRequest& request) {
+    const QByteArray type = request.header("content-type");
+    const qsizetype semicolon = type.indexOf(';');
+    const QByteArray mediaType = (semicolon < 0 ? type : type.left(semicolon)).trimmed();
+    return mediaType.compare("application/json", Qt::CaseInsensitive) == 0;
 }
 
-Authentication CloudServer::authenticate(const QHttpServerRequest& request) {
-    return m_auth.authenticate(bearerToken(request));
-}
-
-void CloudServer::addAccountRoutes() {
-    addRoute(apiBase + QStringLiteral("/login"), QHttpServerRequest::Method::Post,
-             [this](const QHttpServerRequest& request) { return login(request); });
-    addRoute(apiBase + QStringLiteral("/me"), QHttpServerRequest::Method::Get,
-             [this](const QHttpServerRequest& request) { return me(request); });
-    addRoute(apiBase + QStringLiteral("/logout"), QHttpServerRequest::Method::Post,
-             [this](const QHttpServerRequest& request) { return logout(request); });
-}
-
-QHttpServerResponse CloudServer::login(const QHttpServerRequest& request) {
-    const std::optional<QJsonObject> body = readJsonObject(request);
-    if (!body)
-        return errorResponse(ApiError::invalidJson());
-    const std::optional<QString> email = stringField(*body, QStringLiteral("email"));
-    const std::optional<QString> password = stringField(*body, QStringLiteral("password"));
-    if (!email || !password)
-        return errorResponse(ApiError::invalidJson());
-
-    const LoginResult result = m_auth.login(*email, *password);
+HttpResponse loginResponse(const LoginResult& result) {
     if (result.error)
         return errorResponse(*result.error);
     return jsonResponse(QJsonObject{
@@ -138,7 +94,133 @@ QHttpServerResponse CloudServer::login(const QHttpServerRequest& request) {
     });
 }
 
-QHttpServerResponse CloudServer::me(const QHttpServerRequest& request) {
+// Runs `work`; an exception becomes a 500 reply (logged without the request's content).
+template <typename Work> HttpResponse shielded(const QString& path, Work&& work) {
+    try {
+        return work();
+    } catch (const std::exception& error) {
+        qCWarning(lcHttp, "%s failed: %s", qUtf8Printable(path), error.what());
+    } catch (...) {
+        qCWarning(lcHttp, "%s failed", qUtf8Printable(path));
+    }
+    return errorResponse(ApiError::internalError());
+}
+
+} // namespace
+
+CloudServer::CloudServer(CloudDatabase& database, const PasswordHasher& hasher, const Clock& clock,
+                         const CloudServerSettings& settings)
+    : m_settings(settings), m_accounts(database),
+      m_auth(m_accounts, clock, ThrottleKeys::besideDatabase(database.filePath()),
+             settings.maxFailedLoginsPerAddress),
+      m_catalog(database), m_passwordWorkers(hasher, settings.passwordWorkers) {
+    addAccountRoutes();
+    PricingEndpoint::install(*this, m_catalog, clock);
+}
+
+CloudServer::~CloudServer() = default;
+
+quint16 CloudServer::listen(const QHostAddress& address, quint16 port,
+                            const std::optional<QSslConfiguration>& tls) {
+    auto listener = std::make_unique<HttpListener>(
+        m_settings.http, tls, [this](const HttpRequest& request, ReplyCallback reply) {
+            dispatch(request, std::move(reply));
+        });
+    if (!listener->listen(address, port)) {
+        m_errorString = listener->errorString();
+        return 0;
+    }
+    m_loopbackOnly = address.isLoopback();
+    m_listener = std::move(listener);
+    return m_listener->serverPort();
+}
+
+void CloudServer::addRoute(const QString& path, HttpRequest::Method method, Handler handler) {
+    addDeferredRoute(path, method,
+                     [path, handler = std::move(handler)](const HttpRequest& request,
+                                                          const ReplyCallback& reply) {
+                         reply(shielded(path, [&] { return handler(request); }));
+                     });
+}
+
+void CloudServer::addDeferredRoute(const QString& path, HttpRequest::Method method,
+                                   DeferredHandler handler) {
+    m_routes.insert(routeKey(methodName(method), path), std::move(handler));
+}
+
+void CloudServer::dispatch(const HttpRequest& request, ReplyCallback reply) {
+    // The access log names the method, path and status only; never headers or bodies, which
+    // hold tokens and passwords.
+    const QString path = request.path();
+    ReplyCallback logged = [methodText = request.methodName, path,
+                            reply = std::move(reply)](const HttpResponse& response) {
+        qCInfo(lcHttp, "%s %s -> %d", methodText.constData(), qUtf8Printable(path),
+               response.status);
+        reply(response);
+    };
+
+    if (m_loopbackOnly && !namesLoopbackHost(request))
+        return logged(errorResponse(ApiError::unknownHost()));
+    // Unknown paths, and known paths asked with another method, get the same JSON refusal.
+    const auto route = m_routes.constFind(routeKey(request.methodName, path));
+    if (route == m_routes.cend())
+        return logged(errorResponse(ApiError::notFound()));
+    if (request.method == HttpRequest::Method::Post && !request.body.isEmpty() &&
+        !declaresJson(request))
+        return logged(errorResponse(ApiError::unsupportedMediaType()));
+
+    try {
+        (*route)(request, logged);
+    } catch (const std::exception& error) {
+        qCWarning(lcHttp, "%s failed: %s", qUtf8Printable(path), error.what());
+        logged(errorResponse(ApiError::internalError()));
+    }
+}
+
+Authentication CloudServer::authenticate(const HttpRequest& request) {
+    return m_auth.authenticate(bearerToken(request));
+}
+
+void CloudServer::addAccountRoutes() {
+    addDeferredRoute(
+        apiBase + QStringLiteral("/login"), HttpRequest::Method::Post,
+        [this](const HttpRequest& request, const ReplyCallback& reply) { login(request, reply); });
+    addRoute(apiBase + QStringLiteral("/me"), HttpRequest::Method::Get,
+             [this](const HttpRequest& request) { return me(request); });
+    addRoute(apiBase + QStringLiteral("/logout"), HttpRequest::Method::Post,
+             [this](const HttpRequest& request) { return logout(request); });
+}
+
+void CloudServer::login(const HttpRequest& request, const ReplyCallback& reply) {
+    const std::optional<QJsonObject> body = readJsonObject(request);
+    if (!body)
+        return reply(errorResponse(ApiError::invalidJson()));
+    const std::optional<QString> emailField = stringField(*body, QStringLiteral("email"));
+    const std::optional<QString> password = stringField(*body, QStringLiteral("password"));
+    if (!emailField || !password)
+        return reply(errorResponse(ApiError::invalidJson()));
+    // Refused before anything is hashed or stored.
+    const QString email = emailField->trimmed();
+    if (!isPlausibleEmail(email))
+        return reply(errorResponse(ApiError::invalidEmail()));
+
+    auto started = m_auth.startLogin(email, *password, request.remoteAddress);
+    if (const auto* refused = std::get_if<LoginResult>(&started))
+        return reply(loginResponse(*refused));
+
+    auto attempt = std::make_shared<LoginAttempt>(std::get<LoginAttempt>(std::move(started)));
+    std::optional<QString> storedHash;
+    if (attempt->user)
+        storedHash = attempt->user->passwordHash;
+    m_passwordWorkers.verify(storedHash, attempt->password, &m_replyContext,
+                             [this, attempt, reply, path = request.path()](bool matches) {
+                                 reply(shielded(path, [&] {
+                                     return loginResponse(m_auth.finishLogin(*attempt, matches));
+                                 }));
+                             });
+}
+
+HttpResponse CloudServer::me(const HttpRequest& request) {
     const Authentication auth = authenticate(request);
     if (!auth.account)
         return errorResponse(auth.error);
@@ -148,7 +230,7 @@ QHttpServerResponse CloudServer::me(const QHttpServerRequest& request) {
     });
 }
 
-QHttpServerResponse CloudServer::logout(const QHttpServerRequest& request) {
+HttpResponse CloudServer::logout(const HttpRequest& request) {
     // Any live token may end its own session, even one whose account was blocked since.
     if (!m_auth.logout(bearerToken(request)))
         return errorResponse(ApiError::sessionExpired());

@@ -1,15 +1,21 @@
 #pragma once
 
 #include "auth/auth_service.h"
+#include "auth/password_workers.h"
 #include "catalog/store_catalog.h"
+#include "http/http_limits.h"
+#include "http/http_listener.h"
+#include "http/http_request.h"
+#include "http/http_response.h"
 #include "storage/account_store.h"
 
+#include <QHash>
 #include <QHostAddress>
-#include <QHttpServer>
-#include <QHttpServerRequest>
+#include <QObject>
 #include <QSslConfiguration>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace tarvo::cloud {
@@ -18,34 +24,51 @@ class CloudDatabase;
 class Clock;
 class PasswordHasher;
 
-// The HTTP face of the service: JSON endpoints under "/api/v1". This class owns the HTTP
-// server and the account endpoints; later areas (sync, pricing, assistant) add theirs with
-// addRoute() and check the caller with authenticate().
+// How much the service lets its clients cost it; the command line can change each.
+struct CloudServerSettings {
+    HttpLimits http;
+    int passwordWorkers = 2;
+    int maxFailedLoginsPerAddress = AuthService::defaultMaxFailedLoginsPerAddress;
+};
+
+// The HTTP face of the service: JSON endpoints under "/api/v1". This class owns the listener
+// and the account endpoints; later areas (sync, pricing, assistant) add theirs with addRoute()
+// and check the caller with authenticate().
 class CloudServer final {
 public:
-    static constexpr qsizetype maxBodyBytes = 1024 * 1024;
-    // What one connection may buffer for an unanswered request before it is cut off.
-    static constexpr qint64 maxBufferedBytes = 8 * 1024 * 1024;
+    static constexpr qsizetype maxBodyBytes = HttpLimits{}.maxBodyBytes;
+    // What one connection may buffer for an unanswered request: one head and one body.
+    static constexpr qint64 maxBufferedBytes =
+        HttpLimits{}.maxBodyBytes + HttpLimits{}.maxHeadBytes;
 
-    using Handler = std::function<QHttpServerResponse(const QHttpServerRequest&)>;
+    using Handler = std::function<HttpResponse(const HttpRequest&)>;
+    // A handler that answers later, through `reply`, once work off the event loop is done.
+    using DeferredHandler = std::function<void(const HttpRequest&, ReplyCallback reply)>;
 
-    CloudServer(CloudDatabase& database, const PasswordHasher& hasher, const Clock& clock);
+    // Throws std::runtime_error when the throttle key beside the database cannot be read or
+    // made.
+    CloudServer(CloudDatabase& database, const PasswordHasher& hasher, const Clock& clock,
+                const CloudServerSettings& settings = {});
+    ~CloudServer();
 
     CloudServer(const CloudServer&) = delete;
     CloudServer& operator=(const CloudServer&) = delete;
 
     // Starts listening; with `tls` the server speaks HTTPS only. Returns the port (useful with
-    // port 0) or 0 on failure, with the reason in errorString().
+    // port 0) or 0 on failure, with the reason in errorString(). While the address is loopback
+    // only requests naming a loopback host are served (no DNS rebinding from a web page).
     quint16 listen(const QHostAddress& address, quint16 port,
                    const std::optional<QSslConfiguration>& tls = std::nullopt);
     QString errorString() const { return m_errorString; }
 
-    // Registers an endpoint. The handler is shielded: bodies over maxBodyBytes are refused
-    // before it runs, and an exception it throws becomes a 500 JSON reply.
-    void addRoute(const QString& path, QHttpServerRequest::Method method, Handler handler);
+    // Registers an endpoint. Before any handler runs, the connection has refused bodies over
+    // maxBodyBytes and oversized or malformed heads; POST bodies must be application/json.
+    // An exception the handler throws becomes a 500 JSON reply.
+    void addRoute(const QString& path, HttpRequest::Method method, Handler handler);
+    void addDeferredRoute(const QString& path, HttpRequest::Method method, DeferredHandler handler);
 
     // The account behind the request's bearer token, or the 401/403 refusal to send back.
-    Authentication authenticate(const QHttpServerRequest& request);
+    Authentication authenticate(const HttpRequest& request);
 
     AccountStore& accounts() { return m_accounts; }
     AuthService& auth() { return m_auth; }
@@ -53,15 +76,22 @@ public:
     StoreCatalog& catalog() { return m_catalog; }
 
 private:
+    void dispatch(const HttpRequest& request, ReplyCallback reply);
     void addAccountRoutes();
-    QHttpServerResponse login(const QHttpServerRequest& request);
-    QHttpServerResponse me(const QHttpServerRequest& request);
-    QHttpServerResponse logout(const QHttpServerRequest& request);
+    void login(const HttpRequest& request, const ReplyCallback& reply);
+    HttpResponse me(const HttpRequest& request);
+    HttpResponse logout(const HttpRequest& request);
 
+    CloudServerSettings m_settings;
     AccountStore m_accounts;
     AuthService m_auth;
     StoreCatalog m_catalog;
-    QHttpServer m_http;
+    QHash<QString, DeferredHandler> m_routes; // by "METHOD /path"
+    // Replies of work done on the password workers come back through this object's thread.
+    QObject m_replyContext;
+    PasswordWorkers m_passwordWorkers;
+    std::unique_ptr<HttpListener> m_listener;
+    bool m_loopbackOnly = true;
     QString m_errorString;
 };
 

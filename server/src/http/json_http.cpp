@@ -1,14 +1,15 @@
 #include "http/json_http.h"
 
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QJsonDocument>
 #include <QJsonParseError>
 
 namespace tarvo::cloud {
 
-QHttpServerResponse jsonResponse(const QJsonObject& body, int httpStatus) {
-    return QHttpServerResponse(body, static_cast<QHttpServerResponder::StatusCode>(httpStatus));
+HttpResponse jsonResponse(const QJsonObject& body, int httpStatus) {
+    HttpResponse response;
+    response.status = httpStatus;
+    response.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    return response;
 }
 
 QJsonObject errorBody(const ApiError& error) {
@@ -19,13 +20,13 @@ QJsonObject errorBody(const ApiError& error) {
     return body;
 }
 
-QHttpServerResponse errorResponse(const ApiError& error) {
+HttpResponse errorResponse(const ApiError& error) {
     return jsonResponse(errorBody(error), error.httpStatus);
 }
 
-std::optional<QJsonObject> readJsonObject(const QHttpServerRequest& request) {
+std::optional<QJsonObject> readJsonObject(const HttpRequest& request) {
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(request.body(), &parseError);
+    const QJsonDocument document = QJsonDocument::fromJson(request.body, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     return document.object();
@@ -38,18 +39,13 @@ std::optional<QString> stringField(const QJsonObject& object, const QString& key
     return value.toString();
 }
 
-QString bearerToken(const QHttpServerRequest& request) {
+QString bearerToken(const HttpRequest& request) {
     static const QByteArray scheme = QByteArrayLiteral("bearer ");
-    for (const auto& [name, value] : request.headers()) {
-        if (name.compare(QByteArrayLiteral("authorization"), Qt::CaseInsensitive) != 0)
-            continue;
-        const QByteArray text = value.trimmed();
-        if (text.size() <= scheme.size() ||
-            text.first(scheme.size()).compare(scheme, Qt::CaseInsensitive) != 0)
-            return {};
-        return QString::fromLatin1(text.sliced(scheme.size()).trimmed());
-    }
-    return {};
+    const QByteArray text = request.header("authorization").trimmed();
+    if (text.size() <= scheme.size() ||
+        text.first(scheme.size()).compare(scheme, Qt::CaseInsensitive) != 0)
+        return {};
+    return QString::fromLatin1(text.sliced(scheme.size()).trimmed());
 }
 
 QJsonObject userJson(const UserRecord& user) {

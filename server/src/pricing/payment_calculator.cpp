@@ -197,6 +197,9 @@ std::variant<PricingRequest, ApiError> PricingRequest::fromJson(const QJsonObjec
     const QJsonArray list = items.toArray();
     if (list.isEmpty())
         return pricingRefusal(QStringLiteral("Keranjang kosong"));
+    static_assert(maxItems == 1000, "the refusal below names the limit");
+    if (list.size() > maxItems)
+        return pricingRefusal(QStringLiteral("Keranjang melebihi 1.000 baris"));
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QJsonObject item = list.at(i).toObject();
         const auto idProduk = wholeNumber(item.value(QStringLiteral("id_produk")));

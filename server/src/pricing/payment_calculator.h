@@ -24,6 +24,8 @@ struct PricingRequest {
     static constexpr qint64 maxJumlah = 1'000'000;
     static constexpr qint64 maxHarga = 1'000'000'000'000;
     static constexpr qint64 maxDiterima = 1'000'000'000'000;
+    // Far above any till's cart; more lines are refused before anything is looked up.
+    static constexpr qsizetype maxItems = 1000;
 
     qint64 diskonPersen = 0;
     qint64 diterima = 0;

@@ -21,15 +21,14 @@ QDateTime storeTime(const QDateTime& utc, const QString& zone) {
 } // namespace
 
 void PricingEndpoint::install(CloudServer& server, StoreCatalog& catalog, const Clock& clock) {
-    server.addRoute(QStringLiteral("/api/v1/sync/calculate-payment"),
-                    QHttpServerRequest::Method::Post,
-                    [&server, &catalog, &clock](const QHttpServerRequest& request) {
+    server.addRoute(QStringLiteral("/api/v1/sync/calculate-payment"), HttpRequest::Method::Post,
+                    [&server, &catalog, &clock](const HttpRequest& request) {
                         return handle(server, catalog, clock, request);
                     });
 }
 
-QHttpServerResponse PricingEndpoint::handle(CloudServer& server, StoreCatalog& catalog,
-                                            const Clock& clock, const QHttpServerRequest& request) {
+HttpResponse PricingEndpoint::handle(CloudServer& server, StoreCatalog& catalog, const Clock& clock,
+                                     const HttpRequest& request) {
     const Authentication auth = server.authenticate(request);
     if (!auth.account)
         return errorResponse(auth.error);

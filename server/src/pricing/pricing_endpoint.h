@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QHttpServerRequest>
-#include <QHttpServerResponse>
+#include "http/http_request.h"
+#include "http/http_response.h"
 
 namespace tarvo::cloud {
 
@@ -15,8 +15,8 @@ class StoreCatalog;
 class PricingEndpoint final {
 public:
     static void install(CloudServer& server, StoreCatalog& catalog, const Clock& clock);
-    static QHttpServerResponse handle(CloudServer& server, StoreCatalog& catalog,
-                                      const Clock& clock, const QHttpServerRequest& request);
+    static HttpResponse handle(CloudServer& server, StoreCatalog& catalog, const Clock& clock,
+                               const HttpRequest& request);
 };
 
 } // namespace tarvo::cloud

@@ -107,20 +107,31 @@ void AccountStore::deleteSessionsExpiredBy(const QDateTime& now) {
               {CloudDatabase::timestamp(now)});
 }
 
-void AccountStore::recordLoginFailure(const QString& emailKey, const QDateTime& at) {
-    m_db.exec(QStringLiteral("INSERT INTO login_failures (email, at) VALUES (?, ?)"),
-              {emailKey, CloudDatabase::timestamp(at)});
+void AccountStore::deleteSessionsOfUser(qint64 userId) {
+    m_db.exec(QStringLiteral("DELETE FROM sessions WHERE user_id = ?"), {userId});
 }
 
-int AccountStore::countLoginFailuresSince(const QString& emailKey, const QDateTime& since) const {
-    QSqlQuery query =
-        m_db.exec(QStringLiteral("SELECT COUNT(*) FROM login_failures WHERE email = ? AND at > ?"),
-                  {emailKey, CloudDatabase::timestamp(since)});
+qint64 AccountStore::recordLoginFailure(const QString& throttleKey, const QDateTime& at) {
+    QSqlQuery insert =
+        m_db.exec(QStringLiteral("INSERT INTO login_failures (throttle_key, at) VALUES (?, ?)"),
+                  {throttleKey, CloudDatabase::timestamp(at)});
+    return insert.lastInsertId().toLongLong();
+}
+
+void AccountStore::deleteLoginFailure(qint64 row) {
+    m_db.exec(QStringLiteral("DELETE FROM login_failures WHERE rowid = ?"), {row});
+}
+
+int AccountStore::countLoginFailuresSince(const QString& throttleKey,
+                                          const QDateTime& since) const {
+    QSqlQuery query = m_db.exec(
+        QStringLiteral("SELECT COUNT(*) FROM login_failures WHERE throttle_key = ? AND at > ?"),
+        {throttleKey, CloudDatabase::timestamp(since)});
     return query.next() ? query.value(0).toInt() : 0;
 }
 
-void AccountStore::clearLoginFailures(const QString& emailKey) {
-    m_db.exec(QStringLiteral("DELETE FROM login_failures WHERE email = ?"), {emailKey});
+void AccountStore::clearLoginFailures(const QString& throttleKey) {
+    m_db.exec(QStringLiteral("DELETE FROM login_failures WHERE throttle_key = ?"), {throttleKey});
 }
 
 void AccountStore::deleteLoginFailuresBefore(const QDateTime& cutoff) {

@@ -37,10 +37,15 @@ public:
     std::optional<SessionRecord> findSession(const QString& tokenHash) const;
     void deleteSession(const QString& tokenHash);
     void deleteSessionsExpiredBy(const QDateTime& now);
+    // Ends every session of the account (its password changed).
+    void deleteSessionsOfUser(qint64 userId);
 
-    void recordLoginFailure(const QString& emailKey, const QDateTime& at);
-    int countLoginFailuresSince(const QString& emailKey, const QDateTime& since) const;
-    void clearLoginFailures(const QString& emailKey);
+    // Failed logins are kept under a keyed hash of the e-mail or address (ThrottleKeys),
+    // never its text. recordLoginFailure returns the row, for deleteLoginFailure.
+    qint64 recordLoginFailure(const QString& throttleKey, const QDateTime& at);
+    void deleteLoginFailure(qint64 row);
+    int countLoginFailuresSince(const QString& throttleKey, const QDateTime& since) const;
+    void clearLoginFailures(const QString& throttleKey);
     void deleteLoginFailuresBefore(const QDateTime& cutoff);
 
 private:

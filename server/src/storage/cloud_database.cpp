@@ -99,6 +99,20 @@ const std::vector<QStringList>& migrations() {
                            " updated_at TEXT NOT NULL,"
                            " PRIMARY KEY (store_id, id_produk))"),
         },
+        {
+            // Failed logins by keyed hash instead of the e-mail text (which could be a password
+            // typed into the wrong field), for e-mails and client addresses alike. The rows are
+            // minutes old at most, so the old ones are dropped rather than converted, and
+            // overwritten on disk as they go.
+            QStringLiteral("PRAGMA secure_delete = ON"),
+            QStringLiteral("DROP TABLE login_failures"),
+            QStringLiteral("CREATE TABLE login_failures ("
+                           " throttle_key TEXT NOT NULL,"
+                           " at TEXT NOT NULL)"),
+            QStringLiteral(
+                "CREATE INDEX login_failures_key_at ON login_failures(throttle_key, at)"),
+            QStringLiteral("CREATE INDEX login_failures_at ON login_failures(at)"),
+        },
     };
     return steps;
 }
