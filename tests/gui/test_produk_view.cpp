@@ -1,3 +1,4 @@
+#include "accessibility_client.h"
 #include "controllers/kategori_controller.h"
 #include "controllers/produk_controller.h"
 #include "database/sql.h"
@@ -56,6 +57,7 @@ private slots:
     void categoryChoiceSearchesAndChooses();
     void productOfADeletedCategoryKeepsIt();
     void searchChangesRowsAndCounter();
+    void readerSurvivesTheSearchNarrowingTheList();
     void filterChipsAndCategoryFilterWithReset();
     void salesChipsOrderBySalesAndTagRows();
     void pagingFooterAddsAndCollapses();
@@ -622,6 +624,27 @@ void TestProdukView::searchChangesRowsAndCounter() {
     QTest::keyClicks(search, QStringLiteral("   "));
     QCOMPARE(m_view->listState().searchQuery, QString());
     QCOMPARE(counter(), QStringLiteral("Menampilkan 12 dari 22 produk"));
+}
+
+void TestProdukView::readerSurvivesTheSearchNarrowingTheList() {
+    const qint64 minuman = addKategori(QStringLiteral("Minuman"));
+    for (int i = 1; i <= 20; ++i)
+        addProduk(QStringLiteral("Produk %1").arg(i, 2, 10, QLatin1Char('0')), minuman, 10);
+    open();
+    auto* scroll = find<QAbstractScrollArea>(QStringLiteral("produkScroll"));
+    QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+
+    AccessibilityClient client(m_view.get());
+    const AccessibilityClient::StaleRead read = client.readAcross(scroll, [&] {
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("produkSearchField")),
+                         QStringLiteral("Produk 07"));
+        QCOMPARE(shownNames(), QStringList{QStringLiteral("Produk 07")});
+        QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
+    });
+    QVERIFY(read.validChildren > 0);
+    QCOMPARE(read.partChildrenAfter, read.partChildrenBefore - 1);
+    QCOMPARE(read.formerLastChild, nullptr);
+    QVERIFY(AccessibilityClient::names(client.root()).contains(QStringLiteral("Produk 07")));
 }
 
 void TestProdukView::filterChipsAndCategoryFilterWithReset() {

@@ -1,3 +1,4 @@
+#include "accessibility_client.h"
 #include "app/navigator.h"
 #include "controllers/member_controller.h"
 #include "controllers/navigation_controller.h"
@@ -76,6 +77,7 @@ private slots:
     void quantityDialogSetsTheQuantity_data();
     void quantityDialogSetsTheQuantity();
     void minusPlusAndRemoveChangeTheLines();
+    void readerHearsTheQuantityAndKeysActOnTheLine();
     void kosongkanAsksFirst();
     void draftsAreParkedAndRestoredThroughTheDialogs();
     void draftIsDeletedFromTheList();
@@ -84,6 +86,8 @@ private slots:
     void cartSurvivesLeavingThePage();
     void controllerReleasedByAnotherPageIsReplaced();
     void inTheMainLayoutTheCartLivesAsLongAsTheLayout();
+    void readerSurvivesThePaymentPanelScrollBarVanishing_data();
+    void readerSurvivesThePaymentPanelScrollBarVanishing();
     void screenshots();
 
 private:
@@ -740,6 +744,49 @@ void TestTransaksiView::minusPlusAndRemoveChangeTheLines() {
     QVERIFY(find<QWidget>(QStringLiteral("emptyCart"))->isVisible());
 }
 
+void TestTransaksiView::readerHearsTheQuantityAndKeysActOnTheLine() {
+    open();
+    scan(kBarcodeKopi);
+    scan(kBarcodeKopi);
+    scan(QStringLiteral("8990000000003"));
+    AccessibilityClient client(cartTable());
+    QAccessibleTableInterface* table = client.root()->tableInterface();
+    QVERIFY(table);
+    QAccessibleInterface* qty = table->cellAt(0, KeranjangTable::QtyColumn);
+    QVERIFY(qty);
+    QCOMPARE(qty->text(QAccessible::Name), QStringLiteral("2"));
+    QCOMPARE(qty->text(QAccessible::Description),
+             QStringLiteral("Qty Kopi Bubuk Kapal 165g: 2. Tombol minus mengurangi, plus "
+                            "menambah, Enter mengubah qty."));
+    QAccessibleInterface* hapus = table->cellAt(1, KeranjangTable::HapusColumn);
+    QCOMPARE(hapus->text(QAccessible::Name), QStringLiteral("Hapus item"));
+    QCOMPARE(hapus->text(QAccessible::Description),
+             QStringLiteral("Tombol Delete menghapus Minyak Goreng 2L dari keranjang."));
+
+    // Tab reaches the cart; the keys act on the current line and it stays current.
+    QTest::keyClick(search(), Qt::Key_Tab);
+    QTRY_VERIFY(cartTable()->hasFocus());
+    cartTable()->setCurrentCell(1, KeranjangTable::QtyColumn);
+    QTest::keyClick(cartTable(), Qt::Key_Plus);
+    QCOMPARE(transaksi().cart().at(1).jumlah, qint64(2));
+    QCOMPARE(cartTable()->currentRow(), 1);
+    QCOMPARE(table->cellAt(1, KeranjangTable::QtyColumn)->text(QAccessible::Name),
+             QStringLiteral("2"));
+    QTest::keyClick(cartTable(), Qt::Key_Minus);
+    QCOMPARE(transaksi().cart().at(1).jumlah, qint64(1));
+    QTest::keyClick(cartTable(), Qt::Key_Return);
+    QDialog* dialog = waitForDialog(QStringLiteral("qtyDialog"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("qtyDialogTitle"))->text(),
+             QStringLiteral("Qty: Minyak Goreng 2L"));
+    dialog->reject();
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    cartTable()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cartTable(), Qt::Key_Delete);
+    QCOMPARE(cartNames(), QStringList{QStringLiteral("Kopi Bubuk Kapal 165g")});
+    QCOMPARE(cartTable()->currentRow(), 0);
+}
+
 void TestTransaksiView::kosongkanAsksFirst() {
     open();
     scan(kBarcodeKopi);
@@ -994,6 +1041,43 @@ void TestTransaksiView::inTheMainLayoutTheCartLivesAsLongAsTheLayout() {
     QVERIFY(!m_env->registry().isRegistered<TransaksiController>());
     QVERIFY(!m_env->registry().isRegistered<ProdukController>());
     QVERIFY(!m_env->registry().isRegistered<MemberController>());
+}
+
+void TestTransaksiView::readerSurvivesThePaymentPanelScrollBarVanishing_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("C") << QStringLiteral("numpad_C");
+    QTest::newRow("BAYAR") << QStringLiteral("bayarButton");
+}
+
+void TestTransaksiView::readerSurvivesThePaymentPanelScrollBarVanishing() {
+    QFETCH(QString, button);
+    open();
+    scan(kBarcodeKopi);
+    // The panel is made just tall enough for its contents, so the change box makes it scroll.
+    auto* scroll = find<QAbstractScrollArea>(QStringLiteral("paymentScroll"));
+    QWidget* panel = find<QWidget>(QStringLiteral("paymentPanel"));
+    QCoreApplication::processEvents();
+    m_view->resize(m_view->width(),
+                   m_view->height() - scroll->viewport()->height() + panel->sizeHint().height());
+    QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
+    click(QStringLiteral("numpad_2"));
+    for (int i = 0; i < 4; ++i)
+        click(QStringLiteral("numpad_0"));
+    QVERIFY(find<QWidget>(QStringLiteral("changeBox"))->isVisible());
+    QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+
+    AccessibilityClient client(m_view.get());
+    const AccessibilityClient::StaleRead read = client.readAcross(scroll, [&] {
+        click(button);
+        QTRY_VERIFY(!find<QWidget>(QStringLiteral("changeBox"))->isVisible());
+        QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
+    });
+    QVERIFY(read.validChildren > 0);
+    QCOMPARE(read.partChildrenAfter, read.partChildrenBefore - 1);
+    QCOMPARE(read.formerLastChild, nullptr);
+    QVERIFY(AccessibilityClient::names(client.root()).contains(QStringLiteral("BAYAR")));
+    if (button == QStringLiteral("bayarButton"))
+        QVERIFY(waitForDialog(QStringLiteral("successDialog")));
 }
 
 void TestTransaksiView::screenshots() {

@@ -21,6 +21,7 @@
 #include "widgets/card.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_buttons.h"
+#include "widgets/scroll_area.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -353,7 +354,7 @@ QWidget* TransaksiView::buildSearchRow(QWidget* parent) {
 }
 
 QWidget* TransaksiView::buildRightPanel() {
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new ScrollArea(this);
     scroll->setObjectName(QStringLiteral("paymentScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
