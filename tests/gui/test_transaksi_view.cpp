@@ -11,6 +11,7 @@
 #include "theme/theme.h"
 #include "utils/camera_scanner.h"
 #include "views/main_layout/main_layout.h"
+#include "views/main_layout/menu_bar.h"
 #include "views/produk/produk_view.h"
 #include "views/transaksi/keranjang_table.h"
 #include "views/transaksi/muat_draft_dialog.h"
@@ -86,6 +87,8 @@ private slots:
     void cartSurvivesLeavingThePage();
     void controllerReleasedByAnotherPageIsReplaced();
     void inTheMainLayoutTheCartLivesAsLongAsTheLayout();
+    void bayarStaysInSightWithTheChangeBox_data();
+    void bayarStaysInSightWithTheChangeBox();
     void readerSurvivesThePaymentPanelScrollBarVanishing_data();
     void readerSurvivesThePaymentPanelScrollBarVanishing();
     void screenshots();
@@ -1041,6 +1044,39 @@ void TestTransaksiView::inTheMainLayoutTheCartLivesAsLongAsTheLayout() {
     QVERIFY(!m_env->registry().isRegistered<TransaksiController>());
     QVERIFY(!m_env->registry().isRegistered<ProdukController>());
     QVERIFY(!m_env->registry().isRegistered<MemberController>());
+}
+
+void TestTransaksiView::bayarStaysInSightWithTheChangeBox_data() {
+    // Window sizes; the till gets them less the main layout's menu bar.
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("1280x800") << QSize(1280, 800);
+    QTest::newRow("1280x720") << QSize(1280, 720);
+    // The default window on a 1366x768 screen: nine tenths of it.
+    QTest::newRow("1229x691") << QSize(1229, 691);
+    QTest::newRow("800x600") << QSize(800, 600);
+}
+
+void TestTransaksiView::bayarStaysInSightWithTheChangeBox() {
+    QFETCH(QSize, window);
+    open();
+    m_view->resize(window.width(), window.height() - MainMenuBar::kHeight);
+    scan(kBarcodeKopi);
+    scan(QStringLiteral("8990000000003"));
+    click(QStringLiteral("targetDiskon"));
+    click(QStringLiteral("numpad_5"));
+    click(QStringLiteral("targetBayar"));
+    click(QStringLiteral("quick_50rb"));
+    QVERIFY(find<QWidget>(QStringLiteral("changeBox"))->isVisible());
+    QCoreApplication::processEvents();
+    auto* bayar = find<QPushButton>(QStringLiteral("bayarButton"));
+    QVERIFY(bayar->isVisible());
+    // Wholly on screen, nothing covering or cutting it.
+    QCOMPARE(bayar->visibleRegion().boundingRect(), bayar->rect());
+    QVERIFY(QRect(QPoint(0, 0), m_view->size())
+                .contains(QRect(bayar->mapTo(m_view.get(), QPoint(0, 0)), bayar->size())));
+    QVERIFY(grabTo(
+        m_view.get(),
+        QStringLiteral("transaksi_view_%1x%2.png").arg(window.width()).arg(window.height())));
 }
 
 void TestTransaksiView::readerSurvivesThePaymentPanelScrollBarVanishing_data() {

@@ -354,14 +354,21 @@ QWidget* TransaksiView::buildSearchRow(QWidget* parent) {
 }
 
 QWidget* TransaksiView::buildRightPanel() {
-    auto* scroll = new ScrollArea(this);
+    // BAYAR sits under the scrolling part, so neither the change box nor a small window pushes
+    // it out of sight.
+    m_rightPanel = new QWidget(this);
+    m_rightPanel->setObjectName(QStringLiteral("paymentColumn"));
+    auto* stack = new QVBoxLayout(m_rightPanel);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    auto* scroll = new ScrollArea(m_rightPanel);
     scroll->setObjectName(QStringLiteral("paymentScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A tap on the panel must not take the focus from the search field.
     scroll->setFocusPolicy(Qt::NoFocus);
-    m_rightPanel = scroll;
+    stack->addWidget(scroll, 1);
 
     auto* panel = new QWidget();
     panel->setObjectName(QStringLiteral("paymentPanel"));
@@ -382,12 +389,7 @@ QWidget* TransaksiView::buildRightPanel() {
             "border: 1px solid #E3E7ED; border-radius: 10px; padding: 0; font-size: 19px; }"
             "QPushButton[numpad=\"true\"]:hover { background: #EEF3F8; }"
             "QPushButton[numpad=\"true\"]:pressed { background: #E1EAF3; }"
-            "QPushButton[numpadRed=\"true\"] { color: #C0392B; }"
-            "QPushButton#bayarButton { background: #1E8449; color: white; border: none; "
-            "border-radius: 10px; font-size: 18px; font-weight: 700; padding: 0; }"
-            "QPushButton#bayarButton:hover { background: #196F3D; }"
-            "QPushButton#bayarButton:pressed { background: #145A32; }"
-            "QPushButton#bayarButton:disabled { background: #C5CAD1; color: #F4F6F9; }")
+            "QPushButton[numpadRed=\"true\"] { color: #C0392B; }")
             .replace(QStringLiteral("@seed"), Theme::seed().name()));
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(18, 14, 18, 14);
@@ -446,14 +448,26 @@ QWidget* TransaksiView::buildRightPanel() {
     column->addWidget(buildNumpad(panel));
     column->addWidget(buildChangeBox(panel));
     column->addStretch(1);
+    scroll->setWidget(panel);
 
-    m_bayar = panelButton(QStringLiteral("BAYAR"), QStringLiteral("bayarButton"), panel);
+    auto* footer = new QWidget(m_rightPanel);
+    footer->setObjectName(QStringLiteral("paymentFooter"));
+    footer->setAttribute(Qt::WA_StyledBackground, true);
+    footer->setStyleSheet(QStringLiteral(
+        "#paymentFooter { background: white; }"
+        "QPushButton#bayarButton { background: #1E8449; color: white; border: none; "
+        "border-radius: 10px; font-size: 18px; font-weight: 700; padding: 0; }"
+        "QPushButton#bayarButton:hover { background: #196F3D; }"
+        "QPushButton#bayarButton:pressed { background: #145A32; }"
+        "QPushButton#bayarButton:disabled { background: #C5CAD1; color: #F4F6F9; }"));
+    auto* footerRow = new QVBoxLayout(footer);
+    footerRow->setContentsMargins(18, 6, 18, 14);
+    m_bayar = panelButton(QStringLiteral("BAYAR"), QStringLiteral("bayarButton"), footer);
     m_bayar->setIcon(Theme::namedIcon(QStringLiteral("check"), Qt::white, 24));
     m_bayar->setIconSize(QSize(24, 24));
     m_bayar->setFixedHeight(52);
-    column->addWidget(m_bayar);
-
-    scroll->setWidget(panel);
+    footerRow->addWidget(m_bayar);
+    stack->addWidget(footer);
 
     connect(m_memberChoice, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!m_transaksi)
@@ -473,7 +487,7 @@ QWidget* TransaksiView::buildRightPanel() {
     connect(m_targetBayar, &QPushButton::clicked, this, [this] { setTarget(Target::Bayar); });
     connect(m_targetDiskon, &QPushButton::clicked, this, [this] { setTarget(Target::Diskon); });
     connect(m_bayar, &QPushButton::clicked, this, &TransaksiView::bayar);
-    return scroll;
+    return m_rightPanel;
 }
 
 QWidget* TransaksiView::buildTotalPanel(QWidget* parent) {
