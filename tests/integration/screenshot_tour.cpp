@@ -113,13 +113,17 @@ void ScreenshotTour::owner() {
     }
 
     showPage(NavigationController::Produk);
-    QTest::keyClicks(find<QLineEdit>(QStringLiteral("produkSearchField")),
-                     QStringLiteral("tidak-ada-xyz"));
-    QTRY_VERIFY(find<QWidget>(QStringLiteral("produkNoResult"))->isVisible());
+    // Pages left behind may not be gone yet: everything is looked up on the current one.
+    QWidget* page = layout()->currentPage();
+    auto* search = page->findChild<QLineEdit*>(QStringLiteral("produkSearchField"));
+    QVERIFY(search);
+    QTest::keyClicks(search, QStringLiteral("tidak-ada-xyz"));
+    QTRY_VERIFY(page->findChild<QWidget*>(QStringLiteral("produkNoResult"))->isVisible());
     QVERIFY(grabWindow(QStringLiteral("owner_produk_no_result.png")));
-    find<QLineEdit>(QStringLiteral("produkSearchField"))->clear();
+    search->clear();
 
-    click(QStringLiteral("tambahProdukButton"));
+    QTest::mouseClick(page->findChild<QAbstractButton*>(QStringLiteral("tambahProdukButton")),
+                      Qt::LeftButton);
     QDialog* form = waitForDialog(QStringLiteral("produkFormDialog"));
     QVERIFY(form);
     QVERIFY(grabTo(form, QStringLiteral("owner_produk_form.png")));
