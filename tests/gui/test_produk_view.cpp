@@ -4,6 +4,7 @@
 #include "database/sql.h"
 #include "test_env.h"
 #include "theme/theme.h"
+#include "views/main_layout/menu_bar.h"
 #include "views/produk/produk_form_dialog.h"
 #include "views/produk/produk_row.h"
 #include "views/produk/produk_row_list.h"
@@ -58,6 +59,8 @@ private slots:
     void productOfADeletedCategoryKeepsIt();
     void searchChangesRowsAndCounter();
     void readerSurvivesTheSearchNarrowingTheList();
+    void noResultIsWhollyShown_data();
+    void noResultIsWhollyShown();
     void filterChipsAndCategoryFilterWithReset();
     void salesChipsOrderBySalesAndTagRows();
     void pagingFooterAddsAndCollapses();
@@ -645,6 +648,51 @@ void TestProdukView::readerSurvivesTheSearchNarrowingTheList() {
     QCOMPARE(read.partChildrenAfter, read.partChildrenBefore - 1);
     QCOMPARE(read.formerLastChild, nullptr);
     QVERIFY(AccessibilityClient::names(client.root()).contains(QStringLiteral("Produk 07")));
+}
+
+void TestProdukView::noResultIsWhollyShown_data() {
+    // Window sizes; the page gets them less the main layout's menu bar.
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QString>("query");
+    QTest::newRow("default, short") << QSize(1229, 691) << QStringLiteral("zzz");
+    QTest::newRow("default, long") << QSize(1229, 691)
+                                   << QStringLiteral("kental manis cap nona kaleng besar rasa "
+                                                     "coklat 370 gram isi dua puluh empat per dus");
+    QTest::newRow("minimum, short") << QSize(800, 600) << QStringLiteral("zzz");
+    QTest::newRow("minimum, long") << QSize(800, 600)
+                                   << QStringLiteral("kental manis cap nona kaleng besar rasa "
+                                                     "coklat 370 gram isi dua puluh empat per dus");
+}
+
+void TestProdukView::noResultIsWhollyShown() {
+    QFETCH(QSize, window);
+    QFETCH(QString, query);
+    seedShop();
+    open();
+    m_view->resize(window.width(), window.height() - MainMenuBar::kHeight);
+    QTest::keyClicks(find<QLineEdit>(QStringLiteral("produkSearchField")), query);
+    QCOMPARE(bodyPage(), QStringLiteral("produkNoResult"));
+    auto* state = find<QWidget>(QStringLiteral("produkNoResult"));
+    auto* text = state->findChild<QLabel*>(QStringLiteral("emptyStateText"));
+    auto* icon = state->findChild<QLabel*>(QStringLiteral("emptyStateIcon"));
+    QCoreApplication::processEvents();
+    QCOMPARE(text->text(), QStringLiteral("Tidak ada produk untuk \"%1\"").arg(query));
+
+    // Every line of the text and the whole pictogram fit their labels, and nothing around them
+    // cuts them off.
+    QVERIFY2(text->height() >= text->heightForWidth(text->width()),
+             qPrintable(QStringLiteral("text %1 high, needs %2 at width %3")
+                            .arg(text->height())
+                            .arg(text->heightForWidth(text->width()))
+                            .arg(text->width())));
+    QVERIFY(text->width() >= text->fontMetrics().horizontalAdvance(QStringLiteral("Tidak ada")));
+    QVERIFY(icon->height() >= icon->pixmap().deviceIndependentSize().height());
+    QCOMPARE(text->visibleRegion().boundingRect(), text->rect());
+    QCOMPARE(icon->visibleRegion().boundingRect(), icon->rect());
+    QVERIFY(grabTo(m_view.get(), QStringLiteral("produk_view_no_result_%1x%2_%3.png")
+                                     .arg(window.width())
+                                     .arg(window.height())
+                                     .arg(query.size() > 10 ? "long" : "short")));
 }
 
 void TestProdukView::filterChipsAndCategoryFilterWithReset() {
