@@ -10,6 +10,7 @@
 #include "test_env.h"
 #include "theme/theme.h"
 #include "utils/camera_scanner.h"
+#include "utils/snackbar_helper.h"
 #include "views/main_layout/main_layout.h"
 #include "views/main_layout/menu_bar.h"
 #include "views/produk/produk_view.h"
@@ -20,6 +21,7 @@
 #include "widget_test_helpers.h"
 #include "widgets/badge_label.h"
 #include "widgets/elided_label.h"
+#include "widgets/toast_widget.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -91,6 +93,8 @@ private slots:
     void bayarStaysInSightWithTheChangeBox();
     void readerSurvivesThePaymentPanelScrollBarVanishing_data();
     void readerSurvivesThePaymentPanelScrollBarVanishing();
+    void toastLeavesBayarAndTheSearchInSight_data();
+    void toastLeavesBayarAndTheSearchInSight();
     void screenshots();
 
 private:
@@ -1114,6 +1118,48 @@ void TestTransaksiView::readerSurvivesThePaymentPanelScrollBarVanishing() {
     QVERIFY(AccessibilityClient::names(client.root()).contains(QStringLiteral("BAYAR")));
     if (button == QStringLiteral("bayarButton"))
         QVERIFY(waitForDialog(QStringLiteral("successDialog")));
+}
+
+void TestTransaksiView::toastLeavesBayarAndTheSearchInSight_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QString>("message");
+    const QString shortText = QStringLiteral("Produk tidak ditemukan");
+    const QString longText = QStringLiteral(
+        "Gagal menyimpan transaksi: koneksi ke basis data terputus ketika menulis baris detail "
+        "yang kedua, silakan coba lagi");
+    QTest::newRow("1280x800, short") << QSize(1280, 800) << shortText;
+    QTest::newRow("1280x800, long") << QSize(1280, 800) << longText;
+    QTest::newRow("1229x691, long") << QSize(1229, 691) << longText;
+    QTest::newRow("800x600, short") << QSize(800, 600) << shortText;
+    QTest::newRow("800x600, long") << QSize(800, 600) << longText;
+}
+
+void TestTransaksiView::toastLeavesBayarAndTheSearchInSight() {
+    QFETCH(QSize, window);
+    QFETCH(QString, message);
+    open();
+    m_view->resize(window);
+    scan(kBarcodeKopi);
+    QCoreApplication::processEvents();
+    AppSnackbar snackbar;
+    snackbar.setHost(m_view.get());
+    snackbar.setSlideDuration(0);
+    snackbar.show(Kind::Peringatan, message);
+    ToastWidget* toast = snackbar.currentToast();
+    QVERIFY(toast);
+    QTRY_COMPARE(toast->geometry(), toast->restingGeometry());
+    QVERIFY(toast->isVisible());
+    QVERIFY(m_view->rect().contains(toast->geometry()));
+    for (const QString& name : {QStringLiteral("bayarButton"), QStringLiteral("searchField")}) {
+        auto* control = find<QWidget>(name);
+        QVERIFY(control->isVisible());
+        const QRect controlRect(control->mapTo(m_view.get(), QPoint(0, 0)), control->size());
+        QVERIFY2(!toast->geometry().intersects(controlRect), qPrintable(name));
+    }
+    QVERIFY(grabTo(m_view.get(), QStringLiteral("transaksi_toast_%1x%2_%3.png")
+                                     .arg(window.width())
+                                     .arg(window.height())
+                                     .arg(message.size() > 30 ? "long" : "short")));
 }
 
 void TestTransaksiView::screenshots() {

@@ -22,6 +22,7 @@
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_buttons.h"
 #include "widgets/scroll_area.h"
+#include "widgets/toast_widget.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -308,6 +309,8 @@ QWidget* TransaksiView::buildSearchRow(QWidget* parent) {
     m_search->setAccessibleName(hint);
     m_search->setFont(Theme::font(15, QFont::Normal));
     m_search->setMinimumHeight(46);
+    // The next barcode is read into this field; a toast over it would hide what was read.
+    ToastWidget::keepInSight(m_search);
     m_search->addAction(Theme::namedIcon(QStringLiteral("search"), Theme::onSurfaceVariant()),
                         QLineEdit::LeadingPosition);
     m_clearSearch =
@@ -358,6 +361,8 @@ QWidget* TransaksiView::buildRightPanel() {
     // it out of sight.
     m_rightPanel = new QWidget(this);
     m_rightPanel->setObjectName(QStringLiteral("paymentColumn"));
+    // Amounts and BAYAR come next after most messages, so toasts rest beside the column.
+    ToastWidget::keepInSight(m_rightPanel);
     auto* stack = new QVBoxLayout(m_rightPanel);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
