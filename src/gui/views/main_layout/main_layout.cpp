@@ -207,9 +207,6 @@ void MainLayout::checkFirstLaunch() {
         else if (choice == WelcomeDialog::Choice::Restore)
             emit initialRestoreRequested();
     });
-    // The frameless dialog leaves no window active when it closes, so a barcode read next would
-    // go nowhere; the window takes it back, with the focus where the page left it.
-    connect(dialog, &QDialog::finished, this, [this] { window()->activateWindow(); });
     dialog->present();
     emit welcomeDialogShown(dialog);
 }
