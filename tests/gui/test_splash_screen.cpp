@@ -42,7 +42,6 @@ private slots:
     void hangingCheckIsCutShortAfterTheLastPoll();
     void dotsMoveEveryTick();
     void programStartsOnTheSplashScreen();
-    void loginAfterTheSplashTakesTheTypedEmail();
     void screenshot();
 
 private:
@@ -186,22 +185,11 @@ void TestSplashScreen::programStartsOnTheSplashScreen() {
     QVERIFY(qobject_cast<SplashScreen*>(app.navigator()->top()));
     QTRY_VERIFY(qobject_cast<LoginScreen*>(app.navigator()->top()));
     QCOMPARE(app.navigator()->depth(), 1);
-}
 
-void TestSplashScreen::loginAfterTheSplashTakesTheTypedEmail() {
-    startAuth(StubHttpServer::closedOrigin());
-    PosApp app(m_env->registry());
-    SplashTiming timing;
-    timing.minimumShow = 50ms;
-    timing.pollInterval = 5ms;
-    app.setSplashTiming(timing);
-    app.start();
-    QTRY_VERIFY(qobject_cast<LoginScreen*>(app.navigator()->top()));
+    // The login screen it leads to takes the e-mail typed without a click.
     auto* login = qobject_cast<LoginScreen*>(app.navigator()->top());
     QTRY_VERIFY(login->credentialsLoaded());
     QVERIFY(QTest::qWaitForWindowActive(app.window()));
-
-    // Typed without a click: the keys go wherever the focus is.
     QWidget* none = nullptr;
     QTest::keyClicks(none, QStringLiteral("ani@toko.id"));
     QCOMPARE(login->findChild<QLineEdit*>(QStringLiteral("emailField"))->text(),
