@@ -56,6 +56,7 @@ private slots:
     void editingPrefillsAndAsksForAZeroPriceAgain();
     void editingKeepsANegativeStockThatWasNotTouched();
     void categoryChoiceSearchesAndChooses();
+    void typingInTheCategoryFieldSearchesInAListOverTheForm();
     void productOfADeletedCategoryKeepsIt();
     void searchChangesRowsAndCounter();
     void readerSurvivesTheSearchNarrowingTheList();
@@ -540,7 +541,8 @@ void TestProdukView::categoryChoiceSearchesAndChooses() {
 
     // Nothing matches; the clear button puts the chosen name back and keeps the choice.
     typeInto(edit, QStringLiteral("zzz"));
-    auto* notFound = choice->findChild<QLabel*>(QStringLiteral("searchableChoiceNotFound"));
+    // It floats over the form with the list, so it belongs to the dialog rather than the field.
+    auto* notFound = dialog->findChild<QLabel*>(QStringLiteral("searchableChoiceNotFound"));
     QVERIFY(notFound->isVisible());
     QCOMPARE(notFound->text(), QStringLiteral("Kategori tidak ditemukan"));
     QVERIFY(!list->isVisible());
@@ -566,6 +568,51 @@ void TestProdukView::categoryChoiceSearchesAndChooses() {
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QCOMPARE(produkRow(QStringLiteral("Aqua 600ml"))->value(QStringLiteral("id_kategori")),
              QVariant(minuman));
+}
+
+void TestProdukView::typingInTheCategoryFieldSearchesInAListOverTheForm() {
+    for (const char* nama : {"Makanan Ringan", "Minuman", "Sembako", "Perlengkapan Mandi",
+                             "Kebutuhan Rumah Tangga", "Snack"})
+        addKategori(QString::fromLatin1(nama));
+    open();
+    ProdukFormDialog* dialog = openForm();
+    QVERIFY(dialog);
+    SearchableChoice* choice = dialog->kategoriChoice();
+    QLineEdit* edit = choice->lineEdit();
+    QCOMPARE(edit->text(), QStringLiteral("Snack"));
+    QCoreApplication::processEvents();
+    const QRect before = dialog->geometry();
+    const QPoint merkAt = dialog->merkEdit()->mapTo(dialog, QPoint(0, 0));
+
+    // The list opens over the form: the dialog keeps its size and the fields their places.
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QListWidget* list = choice->listWidget();
+    QTRY_VERIFY(list->isVisible());
+    QCOMPARE(list->height(), SearchableChoice::kMaxListHeight);
+    QCoreApplication::processEvents();
+    QCOMPARE(dialog->geometry(), before);
+    QCOMPARE(dialog->merkEdit()->mapTo(dialog, QPoint(0, 0)), merkAt);
+    const QRect listRect(list->mapTo(dialog, QPoint(0, 0)), list->size());
+    QVERIFY(dialog->rect().contains(listRect));
+    QVERIFY(listRect.top() >= edit->mapTo(dialog, QPoint(0, edit->height())).y());
+    QCOMPARE(list->visibleRegion().boundingRect(), list->rect());
+    QVERIFY(grabTo(dialog, QStringLiteral("produk_form_kategori_open.png")));
+
+    // Typing replaces the shown name with the search instead of adding to it.
+    QTest::keyClicks(edit, QStringLiteral("Min"));
+    QCOMPARE(edit->text(), QStringLiteral("Min"));
+    QCOMPARE(choice->searchText(), QStringLiteral("min"));
+    QCOMPARE(choice->shownNames(), QStringList{QStringLiteral("Minuman")});
+    QVERIFY(grabTo(dialog, QStringLiteral("produk_form_kategori_search.png")));
+    QTest::mouseClick(edit->findChild<QToolButton*>(QStringLiteral("searchableChoiceClearButton")),
+                      Qt::LeftButton);
+    QCOMPARE(edit->text(), QStringLiteral("Snack"));
+
+    // So does Backspace on the shown name: the whole list is offered again.
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->text(), QString());
+    QCOMPARE(choice->shownNames().size(), 6);
+    QCOMPARE(dialog->geometry(), before);
 }
 
 void TestProdukView::productOfADeletedCategoryKeepsIt() {
@@ -1194,12 +1241,10 @@ void TestProdukView::grabsThePageAndTheForm() {
     QVERIFY(dialog);
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     QTest::mouseClick(dialog->kategoriChoice()->lineEdit(), Qt::LeftButton);
-    // Six categories need more than the list's 160 pixels; the dialog grows to hold it, and the
-    // fields below move down instead of being covered.
+    // Six categories need more than the list's 160 pixels; the list floats over the fields below.
     QListWidget* list = dialog->kategoriChoice()->listWidget();
     QCOMPARE(list->height(), SearchableChoice::kMaxListHeight);
-    QTRY_VERIFY(dialog->merkEdit()->mapTo(dialog, QPoint(0, 0)).y() >
-                list->mapTo(dialog, QPoint(0, list->height())).y());
+    QTRY_VERIFY(list->isVisible());
     QVERIFY(grabTo(dialog, QStringLiteral("produk_form_add.png")));
     dialog->reject();
     QTRY_VERIFY(!QApplication::activeModalWidget());
