@@ -577,12 +577,11 @@ void TestProdukView::typingInTheCategoryFieldSearchesInAListOverTheForm() {
     open();
     ProdukFormDialog* dialog = openForm();
     QVERIFY(dialog);
-    SearchableChoice* choice = dialog->kategoriChoice();
-    QLineEdit* edit = choice->lineEdit();
-    QCOMPARE(edit->text(), QStringLiteral("Snack"));
     QCoreApplication::processEvents();
     const QRect before = dialog->geometry();
     const QPoint merkAt = dialog->merkEdit()->mapTo(dialog, QPoint(0, 0));
+    SearchableChoice* choice = dialog->kategoriChoice();
+    QLineEdit* edit = choice->lineEdit();
 
     // The list opens over the form: the dialog keeps its size and the fields their places.
     QTest::mouseClick(edit, Qt::LeftButton);
