@@ -84,6 +84,8 @@ private slots:
     void buttonIsDisabledWithASpinnerWhileLoggingIn();
     void rememberedLoginFillsTheForm_data();
     void rememberedLoginFillsTheForm();
+    void typingWithoutClickingLandsInTheFirstFieldToFill_data();
+    void typingWithoutClickingLandsInTheFirstFieldToFill();
     void passwordInPreferencesMovesToTheSecureStore();
     void forgotPasswordOpensTheConfiguredOrCloudAddress_data();
     void forgotPasswordOpensTheConfiguredOrCloudAddress();
@@ -440,6 +442,8 @@ void TestLoginScreen::logoutReturnsHereWithTheRememberedLogin() {
     QCOMPARE(find<QLineEdit>(QStringLiteral("passwordField"))->text(), kPassword);
     QVERIFY(find<QCheckBox>(QStringLiteral("ingatSayaCheckBox"))->isChecked());
     QVERIFY(!m_env->secureStore().values().contains(QStringLiteral("auth_token")));
+    // The remembered login waits for Enter in the password field.
+    QTRY_COMPARE(QApplication::focusWidget(), find<QLineEdit>(QStringLiteral("passwordField")));
 
     // And in again, with a fresh page index.
     QTest::mouseClick(find<QPushButton>(QStringLiteral("masukButton")), Qt::LeftButton);
@@ -492,6 +496,44 @@ void TestLoginScreen::rememberedLoginFillsTheForm() {
     QCOMPARE(find<QLineEdit>(QStringLiteral("passwordField"))->text(),
              filled ? kPassword : QString());
     QCOMPARE(find<QCheckBox>(QStringLiteral("ingatSayaCheckBox"))->isChecked(), filled);
+}
+
+void TestLoginScreen::typingWithoutClickingLandsInTheFirstFieldToFill_data() {
+    QTest::addColumn<bool>("remembered");
+    QTest::newRow("nothing remembered") << false;
+    QTest::newRow("e-mail remembered") << true;
+}
+
+void TestLoginScreen::typingWithoutClickingLandsInTheFirstFieldToFill() {
+    QFETCH(bool, remembered);
+    if (remembered) {
+        m_env->preferences().setValue(QStringLiteral("ingat_saya"), true);
+        m_env->preferences().setValue(QStringLiteral("saved_email"), QStringLiteral("ani@toko.id"));
+        m_env->secureStore().values().insert(QStringLiteral("saved_password"), kPassword);
+    }
+    startAuth(StubHttpServer::closedOrigin());
+    showLogin();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    auto* email = find<QLineEdit>(QStringLiteral("emailField"));
+    auto* password = find<QLineEdit>(QStringLiteral("passwordField"));
+
+    // Keys go wherever the focus is, as from a keyboard.
+    QWidget* none = nullptr;
+    if (remembered) {
+        QTest::keyClicks(none, QStringLiteral("x"));
+        QCOMPARE(password->text(), kPassword + QStringLiteral("x"));
+        QCOMPARE(email->text(), QStringLiteral("ani@toko.id"));
+    } else {
+        QTest::keyClicks(none, QStringLiteral("ani@toko.id"));
+        QTest::keyClick(none, Qt::Key_Return);
+        QTest::keyClicks(none, kPassword);
+        QCOMPARE(email->text(), QStringLiteral("ani@toko.id"));
+        QCOMPARE(password->text(), kPassword);
+    }
+    QVERIFY(m_window->grab().save(
+        QDir(outputDir())
+            .filePath(remembered ? QStringLiteral("login_keyboard_remembered.png")
+                                 : QStringLiteral("login_keyboard.png"))));
 }
 
 void TestLoginScreen::passwordInPreferencesMovesToTheSecureStore() {

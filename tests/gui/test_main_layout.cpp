@@ -78,6 +78,8 @@ private slots:
     void welcomeDialogShowsOnceAndClosesOnAClickBesideIt();
     void welcomeDialogTilesCloseIt_data();
     void welcomeDialogTilesCloseIt();
+    void closingTheWelcomeDialogLeavesTheFocusInTheTillSearch_data();
+    void closingTheWelcomeDialogLeavesTheFocusInTheTillSearch();
     void logoutAsksThenReturnsToTheLoginScreen();
     void loginEndedByTheServerKeepsThePage();
     void refreshedLevelRebuildsTheMenu();
@@ -341,6 +343,34 @@ void TestMainLayout::welcomeDialogTilesCloseIt() {
     QTRY_VERIFY(dialog.isNull());
     QCOMPARE(sync.count(), syncRequests);
     QCOMPARE(restore.count(), restoreRequests);
+}
+
+void TestMainLayout::closingTheWelcomeDialogLeavesTheFocusInTheTillSearch_data() {
+    QTest::addColumn<bool>("byKeyboard");
+    QTest::newRow("Lewati") << false;
+    QTest::newRow("Escape") << true;
+}
+
+void TestMainLayout::closingTheWelcomeDialogLeavesTheFocusInTheTillSearch() {
+    QFETCH(bool, byKeyboard);
+    m_env->preferences().remove(MainLayout::firstLaunchKey());
+    startSession(2);
+    MainLayout* layout = showLayout();
+    m_window->activateWindow();
+    QTRY_VERIFY(qobject_cast<WelcomeDialog*>(QApplication::activeModalWidget()));
+    QPointer<WelcomeDialog> dialog =
+        qobject_cast<WelcomeDialog*>(QApplication::activeModalWidget());
+    if (byKeyboard)
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    else
+        QTest::mouseClick(dialog->tile(WelcomeDialog::Choice::Lewati), Qt::LeftButton);
+    QTRY_VERIFY(dialog.isNull());
+    // A barcode read next must land in the till's search field.
+    auto* search = layout->findChild<QLineEdit*>(QStringLiteral("searchField"));
+    QVERIFY(search);
+    QTRY_VERIFY(search->hasFocus());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("899"));
+    QCOMPARE(search->text(), QStringLiteral("899"));
 }
 
 void TestMainLayout::logoutAsksThenReturnsToTheLoginScreen() {

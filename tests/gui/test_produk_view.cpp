@@ -1,8 +1,10 @@
+#include "accessibility_client.h"
 #include "controllers/kategori_controller.h"
 #include "controllers/produk_controller.h"
 #include "database/sql.h"
 #include "test_env.h"
 #include "theme/theme.h"
+#include "views/main_layout/menu_bar.h"
 #include "views/produk/produk_form_dialog.h"
 #include "views/produk/produk_row.h"
 #include "views/produk/produk_row_list.h"
@@ -54,8 +56,12 @@ private slots:
     void editingPrefillsAndAsksForAZeroPriceAgain();
     void editingKeepsANegativeStockThatWasNotTouched();
     void categoryChoiceSearchesAndChooses();
+    void typingInTheCategoryFieldSearchesInAListOverTheForm();
     void productOfADeletedCategoryKeepsIt();
     void searchChangesRowsAndCounter();
+    void readerSurvivesTheSearchNarrowingTheList();
+    void noResultIsWhollyShown_data();
+    void noResultIsWhollyShown();
     void filterChipsAndCategoryFilterWithReset();
     void salesChipsOrderBySalesAndTagRows();
     void pagingFooterAddsAndCollapses();
@@ -535,7 +541,8 @@ void TestProdukView::categoryChoiceSearchesAndChooses() {
 
     // Nothing matches; the clear button puts the chosen name back and keeps the choice.
     typeInto(edit, QStringLiteral("zzz"));
-    auto* notFound = choice->findChild<QLabel*>(QStringLiteral("searchableChoiceNotFound"));
+    // It floats over the form with the list, so it belongs to the dialog rather than the field.
+    auto* notFound = dialog->findChild<QLabel*>(QStringLiteral("searchableChoiceNotFound"));
     QVERIFY(notFound->isVisible());
     QCOMPARE(notFound->text(), QStringLiteral("Kategori tidak ditemukan"));
     QVERIFY(!list->isVisible());
@@ -561,6 +568,50 @@ void TestProdukView::categoryChoiceSearchesAndChooses() {
     QTRY_VERIFY(!QApplication::activeModalWidget());
     QCOMPARE(produkRow(QStringLiteral("Aqua 600ml"))->value(QStringLiteral("id_kategori")),
              QVariant(minuman));
+}
+
+void TestProdukView::typingInTheCategoryFieldSearchesInAListOverTheForm() {
+    for (const char* nama : {"Makanan Ringan", "Minuman", "Sembako", "Perlengkapan Mandi",
+                             "Kebutuhan Rumah Tangga", "Snack"})
+        addKategori(QString::fromLatin1(nama));
+    open();
+    ProdukFormDialog* dialog = openForm();
+    QVERIFY(dialog);
+    QCoreApplication::processEvents();
+    const QRect before = dialog->geometry();
+    const QPoint merkAt = dialog->merkEdit()->mapTo(dialog, QPoint(0, 0));
+    SearchableChoice* choice = dialog->kategoriChoice();
+    QLineEdit* edit = choice->lineEdit();
+
+    // The list opens over the form: the dialog keeps its size and the fields their places.
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QListWidget* list = choice->listWidget();
+    QTRY_VERIFY(list->isVisible());
+    QCOMPARE(list->height(), SearchableChoice::kMaxListHeight);
+    QCoreApplication::processEvents();
+    QCOMPARE(dialog->geometry(), before);
+    QCOMPARE(dialog->merkEdit()->mapTo(dialog, QPoint(0, 0)), merkAt);
+    const QRect listRect(list->mapTo(dialog, QPoint(0, 0)), list->size());
+    QVERIFY(dialog->rect().contains(listRect));
+    QVERIFY(listRect.top() >= edit->mapTo(dialog, QPoint(0, edit->height())).y());
+    QCOMPARE(list->visibleRegion().boundingRect(), list->rect());
+    QVERIFY(grabTo(dialog, QStringLiteral("produk_form_kategori_open.png")));
+
+    // Typing replaces the shown name with the search instead of adding to it.
+    QTest::keyClicks(edit, QStringLiteral("Min"));
+    QCOMPARE(edit->text(), QStringLiteral("Min"));
+    QCOMPARE(choice->searchText(), QStringLiteral("min"));
+    QCOMPARE(choice->shownNames(), QStringList{QStringLiteral("Minuman")});
+    QVERIFY(grabTo(dialog, QStringLiteral("produk_form_kategori_search.png")));
+    QTest::mouseClick(edit->findChild<QToolButton*>(QStringLiteral("searchableChoiceClearButton")),
+                      Qt::LeftButton);
+    QCOMPARE(edit->text(), QStringLiteral("Snack"));
+
+    // So does Backspace on the shown name: the whole list is offered again.
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->text(), QString());
+    QCOMPARE(choice->shownNames().size(), 6);
+    QCOMPARE(dialog->geometry(), before);
 }
 
 void TestProdukView::productOfADeletedCategoryKeepsIt() {
@@ -622,6 +673,72 @@ void TestProdukView::searchChangesRowsAndCounter() {
     QTest::keyClicks(search, QStringLiteral("   "));
     QCOMPARE(m_view->listState().searchQuery, QString());
     QCOMPARE(counter(), QStringLiteral("Menampilkan 12 dari 22 produk"));
+}
+
+void TestProdukView::readerSurvivesTheSearchNarrowingTheList() {
+    const qint64 minuman = addKategori(QStringLiteral("Minuman"));
+    for (int i = 1; i <= 20; ++i)
+        addProduk(QStringLiteral("Produk %1").arg(i, 2, 10, QLatin1Char('0')), minuman, 10);
+    open();
+    auto* scroll = find<QAbstractScrollArea>(QStringLiteral("produkScroll"));
+    QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+
+    AccessibilityClient client(m_view.get());
+    const AccessibilityClient::StaleRead read = client.readAcross(scroll, [&] {
+        QTest::keyClicks(find<QLineEdit>(QStringLiteral("produkSearchField")),
+                         QStringLiteral("Produk 07"));
+        QCOMPARE(shownNames(), QStringList{QStringLiteral("Produk 07")});
+        QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
+    });
+    QVERIFY(read.validChildren > 0);
+    QCOMPARE(read.partChildrenAfter, read.partChildrenBefore - 1);
+    QCOMPARE(read.formerLastChild, nullptr);
+    QVERIFY(AccessibilityClient::names(client.root()).contains(QStringLiteral("Produk 07")));
+}
+
+void TestProdukView::noResultIsWhollyShown_data() {
+    // Window sizes; the page gets them less the main layout's menu bar.
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QString>("query");
+    QTest::newRow("default, short") << QSize(1229, 691) << QStringLiteral("zzz");
+    QTest::newRow("default, long") << QSize(1229, 691)
+                                   << QStringLiteral("kental manis cap nona kaleng besar rasa "
+                                                     "coklat 370 gram isi dua puluh empat per dus");
+    QTest::newRow("minimum, short") << QSize(800, 600) << QStringLiteral("zzz");
+    QTest::newRow("minimum, long") << QSize(800, 600)
+                                   << QStringLiteral("kental manis cap nona kaleng besar rasa "
+                                                     "coklat 370 gram isi dua puluh empat per dus");
+}
+
+void TestProdukView::noResultIsWhollyShown() {
+    QFETCH(QSize, window);
+    QFETCH(QString, query);
+    seedShop();
+    open();
+    m_view->resize(window.width(), window.height() - MainMenuBar::kHeight);
+    QTest::keyClicks(find<QLineEdit>(QStringLiteral("produkSearchField")), query);
+    QCOMPARE(bodyPage(), QStringLiteral("produkNoResult"));
+    auto* state = find<QWidget>(QStringLiteral("produkNoResult"));
+    auto* text = state->findChild<QLabel*>(QStringLiteral("emptyStateText"));
+    auto* icon = state->findChild<QLabel*>(QStringLiteral("emptyStateIcon"));
+    QCoreApplication::processEvents();
+    QCOMPARE(text->text(), QStringLiteral("Tidak ada produk untuk \"%1\"").arg(query));
+
+    // Every line of the text and the whole pictogram fit their labels, and nothing around them
+    // cuts them off.
+    QVERIFY2(text->height() >= text->heightForWidth(text->width()),
+             qPrintable(QStringLiteral("text %1 high, needs %2 at width %3")
+                            .arg(text->height())
+                            .arg(text->heightForWidth(text->width()))
+                            .arg(text->width())));
+    QVERIFY(text->width() >= text->fontMetrics().horizontalAdvance(QStringLiteral("Tidak ada")));
+    QVERIFY(icon->height() >= icon->pixmap().deviceIndependentSize().height());
+    QCOMPARE(text->visibleRegion().boundingRect(), text->rect());
+    QCOMPARE(icon->visibleRegion().boundingRect(), icon->rect());
+    QVERIFY(grabTo(m_view.get(), QStringLiteral("produk_view_no_result_%1x%2_%3.png")
+                                     .arg(window.width())
+                                     .arg(window.height())
+                                     .arg(query.size() > 10 ? "long" : "short")));
 }
 
 void TestProdukView::filterChipsAndCategoryFilterWithReset() {
@@ -1123,12 +1240,10 @@ void TestProdukView::grabsThePageAndTheForm() {
     QVERIFY(dialog);
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     QTest::mouseClick(dialog->kategoriChoice()->lineEdit(), Qt::LeftButton);
-    // Six categories need more than the list's 160 pixels; the dialog grows to hold it, and the
-    // fields below move down instead of being covered.
+    // Six categories need more than the list's 160 pixels; the list floats over the fields below.
     QListWidget* list = dialog->kategoriChoice()->listWidget();
     QCOMPARE(list->height(), SearchableChoice::kMaxListHeight);
-    QTRY_VERIFY(dialog->merkEdit()->mapTo(dialog, QPoint(0, 0)).y() >
-                list->mapTo(dialog, QPoint(0, list->height())).y());
+    QTRY_VERIFY(list->isVisible());
     QVERIFY(grabTo(dialog, QStringLiteral("produk_form_add.png")));
     dialog->reject();
     QTRY_VERIFY(!QApplication::activeModalWidget());

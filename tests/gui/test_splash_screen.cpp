@@ -12,6 +12,7 @@
 #include "views/splash/splash_screen.h"
 
 #include <QDir>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPointer>
 #include <QSignalSpy>
@@ -184,6 +185,15 @@ void TestSplashScreen::programStartsOnTheSplashScreen() {
     QVERIFY(qobject_cast<SplashScreen*>(app.navigator()->top()));
     QTRY_VERIFY(qobject_cast<LoginScreen*>(app.navigator()->top()));
     QCOMPARE(app.navigator()->depth(), 1);
+
+    // The login screen it leads to takes the e-mail typed without a click.
+    auto* login = qobject_cast<LoginScreen*>(app.navigator()->top());
+    QTRY_VERIFY(login->credentialsLoaded());
+    QVERIFY(QTest::qWaitForWindowActive(app.window()));
+    QWidget* none = nullptr;
+    QTest::keyClicks(none, QStringLiteral("ani@toko.id"));
+    QCOMPARE(login->findChild<QLineEdit*>(QStringLiteral("emailField"))->text(),
+             QStringLiteral("ani@toko.id"));
 }
 
 void TestSplashScreen::screenshot() {

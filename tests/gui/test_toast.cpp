@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -25,6 +26,7 @@ private slots:
     void closeControlClosesTheToast();
     void slidesInFromBelowAndRestsClearOfTheEdges();
     void followsTheWindowWhenItIsResized();
+    void restsBesideControlsKeptInSight();
     void dismissesItselfAfterItsDuration();
     void swipeAway_data();
     void swipeAway();
@@ -192,6 +194,33 @@ void TestToast::followsTheWindowWhenItIsResized() {
     QCOMPARE(toast->width(), 420 - 2 * ToastWidget::kMargin);
     // The message wraps onto more lines in the narrow window instead of being cut.
     QVERIFY(toast->height() > wideHeight);
+}
+
+void TestToast::restsBesideControlsKeptInSight() {
+    m_snackbar->setSlideDuration(0);
+    // A control at the bottom right, kept in sight, and one at the bottom left that is not.
+    auto* kept = new QPushButton(QStringLiteral("BAYAR"), m_window.get());
+    kept->setGeometry(600, 520, 280, 60);
+    kept->show();
+    ToastWidget::keepInSight(kept);
+    auto* other = new QPushButton(QStringLiteral("Kosongkan"), m_window.get());
+    other->setGeometry(20, 540, 120, 40);
+    other->show();
+
+    m_snackbar->show(Kind::Info, QStringLiteral("Draft disimpan"));
+    ToastWidget* toast = m_snackbar->currentToast();
+    QTRY_COMPARE(toast->geometry(), toast->restingGeometry());
+    const QRect rest = toast->geometry();
+    QCOMPARE(rest.bottom(), m_window->rect().bottom() - ToastWidget::kMargin);
+    QCOMPARE(rest.left(), ToastWidget::kMargin);
+    QCOMPARE(rest.right() + 1, kept->x() - ToastWidget::kMargin);
+    QVERIFY(rest.intersects(other->geometry()));
+
+    // Once the control is gone the toast takes the middle again.
+    kept->hide();
+    m_window->resize(m_window->width() - 100, m_window->height());
+    QTRY_COMPARE(toast->geometry(), toast->restingGeometry());
+    QCOMPARE(toast->geometry().center().x(), m_window->rect().center().x());
 }
 
 void TestToast::dismissesItselfAfterItsDuration() {

@@ -1,3 +1,4 @@
+#include "accessibility_client.h"
 #include "app/navigator.h"
 #include "controllers/member_controller.h"
 #include "controllers/navigation_controller.h"
@@ -9,7 +10,9 @@
 #include "test_env.h"
 #include "theme/theme.h"
 #include "utils/camera_scanner.h"
+#include "utils/snackbar_helper.h"
 #include "views/main_layout/main_layout.h"
+#include "views/main_layout/menu_bar.h"
 #include "views/produk/produk_view.h"
 #include "views/transaksi/keranjang_table.h"
 #include "views/transaksi/muat_draft_dialog.h"
@@ -18,6 +21,7 @@
 #include "widget_test_helpers.h"
 #include "widgets/badge_label.h"
 #include "widgets/elided_label.h"
+#include "widgets/toast_widget.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -80,6 +84,7 @@ private slots:
     void quantityDialogSetsTheQuantity_data();
     void quantityDialogSetsTheQuantity();
     void minusPlusAndRemoveChangeTheLines();
+    void readerHearsTheQuantityAndKeysActOnTheLine();
     void kosongkanAsksFirst();
     void draftsAreParkedAndRestoredThroughTheDialogs();
     void draftIsDeletedFromTheList();
@@ -92,6 +97,12 @@ private slots:
     void cartSurvivesLeavingThePage();
     void controllerReleasedByAnotherPageIsReplaced();
     void inTheMainLayoutTheCartLivesAsLongAsTheLayout();
+    void bayarStaysInSightWithTheChangeBox_data();
+    void bayarStaysInSightWithTheChangeBox();
+    void readerSurvivesThePaymentPanelScrollBarVanishing_data();
+    void readerSurvivesThePaymentPanelScrollBarVanishing();
+    void toastLeavesBayarAndTheSearchInSight_data();
+    void toastLeavesBayarAndTheSearchInSight();
     void screenshots();
 
 private:
@@ -801,6 +812,49 @@ void TestTransaksiView::minusPlusAndRemoveChangeTheLines() {
     QVERIFY(find<QWidget>(QStringLiteral("emptyCart"))->isVisible());
 }
 
+void TestTransaksiView::readerHearsTheQuantityAndKeysActOnTheLine() {
+    open();
+    scan(kBarcodeKopi);
+    scan(kBarcodeKopi);
+    scan(QStringLiteral("8990000000003"));
+    AccessibilityClient client(cartTable());
+    QAccessibleTableInterface* table = client.root()->tableInterface();
+    QVERIFY(table);
+    QAccessibleInterface* qty = table->cellAt(0, KeranjangTable::QtyColumn);
+    QVERIFY(qty);
+    QCOMPARE(qty->text(QAccessible::Name), QStringLiteral("2"));
+    QCOMPARE(qty->text(QAccessible::Description),
+             QStringLiteral("Qty Kopi Bubuk Kapal 165g: 2. Tombol minus mengurangi, plus "
+                            "menambah, Enter mengubah qty."));
+    QAccessibleInterface* hapus = table->cellAt(1, KeranjangTable::HapusColumn);
+    QCOMPARE(hapus->text(QAccessible::Name), QStringLiteral("Hapus item"));
+    QCOMPARE(hapus->text(QAccessible::Description),
+             QStringLiteral("Tombol Delete menghapus Minyak Goreng 2L dari keranjang."));
+
+    // Tab reaches the cart; the keys act on the current line and it stays current.
+    QTest::keyClick(search(), Qt::Key_Tab);
+    QTRY_VERIFY(cartTable()->hasFocus());
+    cartTable()->setCurrentCell(1, KeranjangTable::QtyColumn);
+    QTest::keyClick(cartTable(), Qt::Key_Plus);
+    QCOMPARE(transaksi().cart().at(1).jumlah, qint64(2));
+    QCOMPARE(cartTable()->currentRow(), 1);
+    QCOMPARE(table->cellAt(1, KeranjangTable::QtyColumn)->text(QAccessible::Name),
+             QStringLiteral("2"));
+    QTest::keyClick(cartTable(), Qt::Key_Minus);
+    QCOMPARE(transaksi().cart().at(1).jumlah, qint64(1));
+    QTest::keyClick(cartTable(), Qt::Key_Return);
+    QDialog* dialog = waitForDialog(QStringLiteral("qtyDialog"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("qtyDialogTitle"))->text(),
+             QStringLiteral("Qty: Minyak Goreng 2L"));
+    dialog->reject();
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    cartTable()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cartTable(), Qt::Key_Delete);
+    QCOMPARE(cartNames(), QStringList{QStringLiteral("Kopi Bubuk Kapal 165g")});
+    QCOMPARE(cartTable()->currentRow(), 0);
+}
+
 void TestTransaksiView::kosongkanAsksFirst() {
     open();
     scan(kBarcodeKopi);
@@ -1146,6 +1200,118 @@ void TestTransaksiView::inTheMainLayoutTheCartLivesAsLongAsTheLayout() {
     QVERIFY(!m_env->registry().isRegistered<TransaksiController>());
     QVERIFY(!m_env->registry().isRegistered<ProdukController>());
     QVERIFY(!m_env->registry().isRegistered<MemberController>());
+}
+
+void TestTransaksiView::bayarStaysInSightWithTheChangeBox_data() {
+    // Window sizes; the till gets them less the main layout's menu bar.
+    QTest::addColumn<QSize>("window");
+    QTest::newRow("1280x800") << QSize(1280, 800);
+    QTest::newRow("1280x720") << QSize(1280, 720);
+    // The default window on a 1366x768 screen: nine tenths of it.
+    QTest::newRow("1229x691") << QSize(1229, 691);
+    QTest::newRow("800x600") << QSize(800, 600);
+}
+
+void TestTransaksiView::bayarStaysInSightWithTheChangeBox() {
+    QFETCH(QSize, window);
+    open();
+    m_view->resize(window.width(), window.height() - MainMenuBar::kHeight);
+    scan(kBarcodeKopi);
+    scan(QStringLiteral("8990000000003"));
+    click(QStringLiteral("targetDiskon"));
+    click(QStringLiteral("numpad_5"));
+    click(QStringLiteral("targetBayar"));
+    click(QStringLiteral("quick_50rb"));
+    QVERIFY(find<QWidget>(QStringLiteral("changeBox"))->isVisible());
+    QCoreApplication::processEvents();
+    auto* bayar = find<QPushButton>(QStringLiteral("bayarButton"));
+    QVERIFY(bayar->isVisible());
+    // Wholly on screen, nothing covering or cutting it.
+    QCOMPARE(bayar->visibleRegion().boundingRect(), bayar->rect());
+    QVERIFY(QRect(QPoint(0, 0), m_view->size())
+                .contains(QRect(bayar->mapTo(m_view.get(), QPoint(0, 0)), bayar->size())));
+    QVERIFY(grabTo(
+        m_view.get(),
+        QStringLiteral("transaksi_view_%1x%2.png").arg(window.width()).arg(window.height())));
+}
+
+void TestTransaksiView::readerSurvivesThePaymentPanelScrollBarVanishing_data() {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("C") << QStringLiteral("numpad_C");
+    QTest::newRow("BAYAR") << QStringLiteral("bayarButton");
+}
+
+void TestTransaksiView::readerSurvivesThePaymentPanelScrollBarVanishing() {
+    QFETCH(QString, button);
+    open();
+    scan(kBarcodeKopi);
+    // The panel is made just tall enough for its contents, so the change box makes it scroll.
+    auto* scroll = find<QAbstractScrollArea>(QStringLiteral("paymentScroll"));
+    QWidget* panel = find<QWidget>(QStringLiteral("paymentPanel"));
+    QCoreApplication::processEvents();
+    m_view->resize(m_view->width(),
+                   m_view->height() - scroll->viewport()->height() + panel->sizeHint().height());
+    QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
+    click(QStringLiteral("numpad_2"));
+    for (int i = 0; i < 4; ++i)
+        click(QStringLiteral("numpad_0"));
+    QVERIFY(find<QWidget>(QStringLiteral("changeBox"))->isVisible());
+    QTRY_VERIFY(scroll->verticalScrollBar()->isVisible());
+
+    AccessibilityClient client(m_view.get());
+    const AccessibilityClient::StaleRead read = client.readAcross(scroll, [&] {
+        click(button);
+        QTRY_VERIFY(!find<QWidget>(QStringLiteral("changeBox"))->isVisible());
+        QTRY_VERIFY(!scroll->verticalScrollBar()->isVisible());
+    });
+    QVERIFY(read.validChildren > 0);
+    QCOMPARE(read.partChildrenAfter, read.partChildrenBefore - 1);
+    QCOMPARE(read.formerLastChild, nullptr);
+    QVERIFY(AccessibilityClient::names(client.root()).contains(QStringLiteral("BAYAR")));
+    if (button == QStringLiteral("bayarButton"))
+        QVERIFY(waitForDialog(QStringLiteral("successDialog")));
+}
+
+void TestTransaksiView::toastLeavesBayarAndTheSearchInSight_data() {
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<QString>("message");
+    const QString shortText = QStringLiteral("Produk tidak ditemukan");
+    const QString longText = QStringLiteral(
+        "Gagal menyimpan transaksi: koneksi ke basis data terputus ketika menulis baris detail "
+        "yang kedua, silakan coba lagi");
+    QTest::newRow("1280x800, short") << QSize(1280, 800) << shortText;
+    QTest::newRow("1280x800, long") << QSize(1280, 800) << longText;
+    QTest::newRow("1229x691, long") << QSize(1229, 691) << longText;
+    QTest::newRow("800x600, short") << QSize(800, 600) << shortText;
+    QTest::newRow("800x600, long") << QSize(800, 600) << longText;
+}
+
+void TestTransaksiView::toastLeavesBayarAndTheSearchInSight() {
+    QFETCH(QSize, window);
+    QFETCH(QString, message);
+    open();
+    m_view->resize(window);
+    scan(kBarcodeKopi);
+    QCoreApplication::processEvents();
+    AppSnackbar snackbar;
+    snackbar.setHost(m_view.get());
+    snackbar.setSlideDuration(0);
+    snackbar.show(Kind::Peringatan, message);
+    ToastWidget* toast = snackbar.currentToast();
+    QVERIFY(toast);
+    QTRY_COMPARE(toast->geometry(), toast->restingGeometry());
+    QVERIFY(toast->isVisible());
+    QVERIFY(m_view->rect().contains(toast->geometry()));
+    for (const QString& name : {QStringLiteral("bayarButton"), QStringLiteral("searchField")}) {
+        auto* control = find<QWidget>(name);
+        QVERIFY(control->isVisible());
+        const QRect controlRect(control->mapTo(m_view.get(), QPoint(0, 0)), control->size());
+        QVERIFY2(!toast->geometry().intersects(controlRect), qPrintable(name));
+    }
+    QVERIFY(grabTo(m_view.get(), QStringLiteral("transaksi_toast_%1x%2_%3.png")
+                                     .arg(window.width())
+                                     .arg(window.height())
+                                     .arg(message.size() > 30 ? "long" : "short")));
 }
 
 void TestTransaksiView::screenshots() {

@@ -9,6 +9,7 @@
 #include "controllers/transaksi_controller.h"
 #include "database/db_helper.h"
 #include "database/sql.h"
+#include "demo_shop.h"
 #include "nota_printer.h"
 #include "task_outcome.h"
 #include "test_env.h"
@@ -42,23 +43,6 @@ const QString kBarcodeAir = QStringLiteral("8991234000015");
 constexpr qint64 kIdKopi = 3;
 constexpr qint64 kIdKeripik = 7;
 constexpr qint64 kIdAir = 1;
-
-QString runText(const QString& program, const QStringList& arguments,
-                const QByteArray& input = {}) {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForStarted(10000))
-        return {};
-    if (!input.isEmpty())
-        process.write(input);
-    process.closeWriteChannel();
-    process.waitForFinished(60000);
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        qWarning().noquote() << program << "failed:" << process.readAllStandardError();
-        return {};
-    }
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 } // namespace
 
@@ -114,16 +98,7 @@ void TestTillEndToEnd::initTestCase() {
 
     // The demo products in the local database, as scripts/run.sh --demo-data puts them there.
     m_env = std::make_unique<TestEnv>();
-    m_env->db(); // creates the file with its tables
-    const QString script = runText(CloudServerProcess::executablePath(),
-                                   {QStringLiteral("demo-products"), QStringLiteral("--sql")});
-    QVERIFY(script.contains(QStringLiteral("INSERT")));
-    runText(QStringLiteral("sqlite3"),
-            {QStringLiteral("-bail"), m_env->databaseHelper().filePath()}, script.toUtf8());
-    QCOMPARE(sql::selectOne(m_env->db(), QStringLiteral("SELECT COUNT(*) AS n FROM produk"))
-                 ->value(QStringLiteral("n"))
-                 .toLongLong(),
-             30);
+    QCOMPARE(loadDemoProducts(*m_env), 30);
 
     m_app = startPosApp(*m_env, m_cloud->origin(), kKasirEmail);
     QVERIFY(QTest::qWaitForWindowExposed(m_app->window()));

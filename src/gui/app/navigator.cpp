@@ -12,7 +12,10 @@ void Navigator::pushScreen(std::unique_ptr<QWidget> screen) {
     QWidget* raw = screen.release();
     addWidget(raw);
     setCurrentWidget(raw);
-    raw->setFocus();
+    // A screen that put the focus in one of its fields as it was shown keeps it there; a keyboard
+    // user types into that field without a click.
+    if (!raw->isAncestorOf(raw->window()->focusWidget()))
+        raw->setFocus();
 }
 
 void Navigator::replaceScreen(std::unique_ptr<QWidget> screen) {

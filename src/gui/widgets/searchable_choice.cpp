@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -33,7 +35,14 @@ SearchableChoice::SearchableChoice(QWidget* parent) : QWidget(parent) {
     }
     m_clear->setVisible(false);
 
-    m_list = new QListWidget(this);
+    m_popup = new QFrame(this);
+    m_popup->setObjectName(QStringLiteral("searchableChoicePopup"));
+    m_popup->hide();
+    auto* popupColumn = new QVBoxLayout(m_popup);
+    popupColumn->setContentsMargins(0, 0, 0, 0);
+    popupColumn->setSpacing(0);
+
+    m_list = new QListWidget(m_popup);
     m_list->setObjectName(QStringLiteral("searchableChoiceList"));
     m_list->setMaximumHeight(kMaxListHeight);
     m_list->setFocusPolicy(Qt::NoFocus);
@@ -44,14 +53,14 @@ SearchableChoice::SearchableChoice(QWidget* parent) : QWidget(parent) {
         "QListWidget::item { padding: 6px 8px; border-radius: 6px; color: #1B1C1F; }"
         "QListWidget::item:hover { background: #EEF3F8; }"
         "QListWidget::item:selected { background: #E3EDF6; color: #1B1C1F; }"));
-    column->addWidget(m_list);
+    popupColumn->addWidget(m_list);
 
-    m_notFound = new QLabel(this);
+    m_notFound = new QLabel(m_popup);
     m_notFound->setObjectName(QStringLiteral("searchableChoiceNotFound"));
     m_notFound->setStyleSheet(QStringLiteral(
         "color: #5F636B; background: white; border: 1px solid #D7DCE3; border-radius: 8px; "
         "padding: 10px 12px;"));
-    column->addWidget(m_notFound);
+    popupColumn->addWidget(m_notFound);
 
     m_noChoice = new QLabel(this);
     m_noChoice->setObjectName(QStringLiteral("searchableChoiceNoChoice"));
@@ -70,6 +79,11 @@ SearchableChoice::SearchableChoice(QWidget* parent) : QWidget(parent) {
     connect(m_list, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { choose(item->data(Qt::UserRole).toLongLong()); });
     refresh();
+}
+
+SearchableChoice::~SearchableChoice() {
+    // The popup may have moved to the window, which outlives this field.
+    delete m_popup;
 }
 
 void SearchableChoice::setChoices(const QList<Choice>& choices) {
@@ -131,11 +145,72 @@ QStringList SearchableChoice::shownNames() const {
 }
 
 bool SearchableChoice::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_edit && event->type() == QEvent::MouseButtonPress && !m_open) {
-        m_open = true;
-        refresh();
+    if (watched == m_edit) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            if (!m_open) {
+                m_open = true;
+                refresh();
+            }
+            break;
+        case QEvent::KeyPress:
+            if (startSearchOnKey(static_cast<QKeyEvent*>(event)))
+                return true;
+            break;
+        case QEvent::FocusOut:
+            // An open list would stay over the next fields.
+            if (isListShown() &&
+                static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+                static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason)
+                clearSearch();
+            break;
+        default:
+            break;
+        }
+    } else if (m_popup && watched == m_popup->parentWidget() && event->type() == QEvent::Resize) {
+        placePopup();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+bool SearchableChoice::startSearchOnKey(const QKeyEvent* event) {
+    // The shown name is not a search: the first key typed starts one instead of adding to it.
+    if (!m_searchText.isEmpty() || m_edit->text().isEmpty())
+        return false;
+    if (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete) {
+        m_edit->clear();
+        m_open = true;
+        refresh();
+        return true;
+    }
+    const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint() &&
+                       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (typed)
+        m_edit->clear();
+    return false;
+}
+
+void SearchableChoice::placePopup() {
+    QWidget* host = window();
+    if (m_popup->parentWidget() != host) {
+        if (QWidget* old = m_popup->parentWidget(); old && old != this)
+            old->removeEventFilter(this);
+        m_popup->setParent(host);
+        if (host != this)
+            host->installEventFilter(this);
+    }
+    constexpr int kGap = 4;
+    const int wanted =
+        m_list->isVisibleTo(m_popup) ? m_list->height() : m_notFound->sizeHint().height();
+    const QPoint below = m_edit->mapTo(host, QPoint(0, m_edit->height() + kGap));
+    const int roomBelow = host->height() - below.y() - kGap;
+    const int roomAbove = m_edit->mapTo(host, QPoint(0, 0)).y() - 2 * kGap;
+    // Under the field when it fits there, else on the side with more room.
+    const bool above = wanted > roomBelow && roomAbove > roomBelow;
+    const int height = qMin(wanted, above ? roomAbove : roomBelow);
+    const int top = above ? m_edit->mapTo(host, QPoint(0, 0)).y() - kGap - height : below.y();
+    m_popup->setGeometry(below.x(), top, m_edit->width(), height);
+    m_popup->raise();
 }
 
 void SearchableChoice::refresh() {
@@ -168,5 +243,11 @@ void SearchableChoice::refresh() {
         const int rowHeight = m_list->sizeHintForRow(0);
         const int wanted = rowHeight * m_list->count() + 2 * m_list->frameWidth() + 10;
         m_list->setFixedHeight(qMin(wanted, kMaxListHeight));
+    }
+    if (shown && isVisible()) {
+        placePopup();
+        m_popup->show();
+    } else {
+        m_popup->hide();
     }
 }

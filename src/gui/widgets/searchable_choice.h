@@ -1,17 +1,22 @@
 #pragma once
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 class QAction;
+class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 
 // A text field that picks one entry from a list by typing part of its name. Tapping the field
-// opens the list under it (at most 160 high); typing narrows it to the names that contain the
-// typed text, ignoring case; tapping an entry chooses it. While something is typed, a clear
-// button puts the chosen entry's name back. Id 0 means nothing is chosen.
+// opens the list under it (at most 160 high), floating over what lies below so the form around
+// it keeps its size; typing replaces the shown name with the search and narrows the list to the
+// names that contain it, ignoring case; tapping an entry chooses it. While something is typed, a
+// clear button puts the chosen entry's name back, as leaving the field does. Id 0 means nothing
+// is chosen.
 class SearchableChoice final : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +28,7 @@ public:
     static constexpr int kMaxListHeight = 160;
 
     explicit SearchableChoice(QWidget* parent = nullptr);
+    ~SearchableChoice() override;
 
     void setChoices(const QList<Choice>& choices);
     // What the list says when no name matches, and the red line shown while nothing is chosen.
@@ -55,6 +61,8 @@ private:
     void choose(qint64 id);
     void clearSearch();
     void refresh();
+    void placePopup();
+    bool startSearchOnKey(const QKeyEvent* event);
 
     QList<Choice> m_choices;
     qint64 m_chosenId = 0;
@@ -63,6 +71,8 @@ private:
 
     QLineEdit* m_edit = nullptr;
     QAction* m_clear = nullptr;
+    // Lives on the window while shown, so the list covers the fields below instead of moving them.
+    QPointer<QFrame> m_popup;
     QListWidget* m_list = nullptr;
     QLabel* m_notFound = nullptr;
     QLabel* m_noChoice = nullptr;

@@ -12,12 +12,16 @@
 #include <QPropertyAnimation>
 #include <QToolButton>
 
+#include <vector>
+
 namespace {
 
 constexpr int kIconSize = 20;
 constexpr int kIconGap = 10;
 constexpr int kCornerRadius = 8;
 constexpr int kMinHeight = 48;
+constexpr int kMinWidth = 160;
+const char* const kKeepInSight = "toastKeepsInSight";
 // Springing back from, or flying off after, a drag is quicker than the slide in.
 constexpr int kSwipeMs = 200;
 
@@ -103,17 +107,80 @@ ToastWidget::~ToastWidget() {
         m_host->removeEventFilter(this);
 }
 
-QRect ToastWidget::restingGeometry() const {
-    if (!m_host)
-        return geometry();
-    const int hostWidth = m_host->width();
-    const int width = qMax(160, qMin(hostWidth - 2 * kMargin, kMaxWidth));
+void ToastWidget::keepInSight(QWidget* control) {
+    control->setProperty(kKeepInSight, true);
+}
+
+int ToastWidget::restingHeight(int width) const {
     int height = kMinHeight;
     if (layout() && layout()->hasHeightForWidth())
         height = qMax(height, layout()->totalHeightForWidth(width));
     else if (layout())
         height = qMax(height, layout()->totalSizeHint().height());
-    return QRect((hostWidth - width) / 2, m_host->height() - kMargin - height, width, height);
+    return height;
+}
+
+std::pair<int, int> ToastWidget::freeStretch(const QRect& band) const {
+    std::vector<std::pair<int, int>> free{{band.left(), band.left() + band.width()}};
+    const auto controls = m_host->findChildren<QWidget*>();
+    for (const QWidget* control : controls) {
+        if (!control->property(kKeepInSight).toBool() || !control->isVisible())
+            continue;
+        const QRect rect(control->mapTo(m_host, QPoint(0, 0)), control->size());
+        if (rect.top() > band.bottom() || rect.bottom() < band.top())
+            continue;
+        // A gap as wide as the edge margin keeps the toast from touching the control.
+        const int blockedFrom = rect.left() - kMargin;
+        const int blockedTo = rect.left() + rect.width() + kMargin;
+        std::vector<std::pair<int, int>> left;
+        for (const auto& [from, to] : free) {
+            if (blockedFrom > from)
+                left.emplace_back(from, qMin(to, blockedFrom));
+            if (blockedTo < to)
+                left.emplace_back(qMax(from, blockedTo), to);
+        }
+        free = std::move(left);
+    }
+    std::pair<int, int> widest{band.left(), band.left()};
+    for (const auto& stretch : free) {
+        if (stretch.second - stretch.first > widest.second - widest.first)
+            widest = stretch;
+    }
+    return widest;
+}
+
+QRect ToastWidget::restingGeometry() const {
+    if (!m_host)
+        return geometry();
+    const int hostWidth = m_host->width();
+    const int hostHeight = m_host->height();
+    int width = qMax(kMinWidth, qMin(hostWidth - 2 * kMargin, kMaxWidth));
+    int height = restingHeight(width);
+    QRect rest((hostWidth - width) / 2, hostHeight - kMargin - height, width, height);
+    // Narrowing makes the text wrap and the toast taller, which may reach further controls;
+    // a few rounds settle it.
+    for (int round = 0; round < 3; ++round) {
+        const auto [from, to] = freeStretch(
+            QRect(kMargin, rest.top(), hostWidth - 2 * kMargin, hostHeight - kMargin - rest.top()));
+        if ((from <= rest.left() && rest.left() + rest.width() <= to) || to - from < kMinWidth)
+            break;
+        width = qMin(to - from, kMaxWidth);
+        height = restingHeight(width);
+        rest = QRect(from + (to - from - width) / 2, hostHeight - kMargin - height, width, height);
+    }
+    return rest;
+}
+
+void ToastWidget::followHost() {
+    if (!m_host || m_closing || m_dragging)
+        return;
+    const QRect rest = restingGeometry();
+    resize(rest.size());
+    if (m_sliding) {
+        m_animation->setEndValue(rest.topLeft());
+    } else {
+        move(rest.topLeft());
+    }
 }
 
 void ToastWidget::present() {
@@ -178,14 +245,10 @@ void ToastWidget::animateTo(const QPoint& target, int ms, std::function<void()> 
 }
 
 bool ToastWidget::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_host && event->type() == QEvent::Resize && !m_closing && !m_dragging) {
-        const QRect rest = restingGeometry();
-        resize(rest.size());
-        if (m_sliding) {
-            m_animation->setEndValue(rest.topLeft());
-        } else {
-            move(rest.topLeft());
-        }
+    if (watched == m_host && event->type() == QEvent::Resize) {
+        followHost();
+        // The host lays its controls out after this event; the place is checked again then.
+        QMetaObject::invokeMethod(this, &ToastWidget::followHost, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -8,15 +8,17 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
 
 class QLabel;
 class QPropertyAnimation;
 class QToolButton;
 
 // One toast: a rounded bar in the colour of its kind floating at the bottom of its host window,
-// with the kind's white icon, the message and a close control. It slides in, stays for its
-// display duration, and slides out; it can be dragged away sideways. It deletes itself once
-// gone.
+// with the kind's white icon, the message and a close control. Controls marked with keepInSight()
+// stay uncovered: the toast moves sideways (and narrows) to the widest free stretch beside them. It
+// slides in, stays for its display duration, and slides out; it can be dragged away sideways. It
+// deletes itself once gone.
 class ToastWidget final : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QString message READ message CONSTANT)
@@ -32,6 +34,8 @@ public:
     ~ToastWidget() override;
 
     static QColor colorFor(Notifier::Kind kind);
+    // Marks a control that toasts must never cover, such as the till's payment column.
+    static void keepInSight(QWidget* control);
 
     Notifier::Kind kind() const { return m_kind; }
     QString message() const { return m_message; }
@@ -69,6 +73,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    int restingHeight(int width) const;
+    // The widest stretch of [left, right) that no control kept in sight overlaps within `band`.
+    std::pair<int, int> freeStretch(const QRect& band) const;
+    void followHost();
     void animateTo(const QPoint& target, int ms, std::function<void()> done);
     void startCounting();
     void markClosing();

@@ -428,6 +428,10 @@ QCoro::Task<void> LoginScreen::_loadSavedCredentials() {
         m_email->setText(savedEmail);
         m_password->setText(savedPassword);
         m_ingatSaya->setChecked(true);
+        // With the login filled in, Enter is all that is left to press.
+        const QWidget* focus = window()->focusWidget();
+        if (focus == m_email || !isAncestorOf(focus))
+            m_password->setFocus();
     }
     m_credentialsLoaded = true;
     emit credentialsLoadedChanged();

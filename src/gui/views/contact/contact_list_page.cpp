@@ -5,6 +5,7 @@
 #include "widgets/empty_state.h"
 #include "widgets/list_item_card.h"
 #include "widgets/page_header.h"
+#include "widgets/scroll_area.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -51,7 +52,7 @@ ContactListPage::ContactListPage(Look look, QWidget* parent)
     m_empty = empty;
     m_body->addWidget(m_empty);
 
-    m_scroll = new QScrollArea(m_body);
+    m_scroll = new ScrollArea(m_body);
     m_scroll->setObjectName(m_look.key + QStringLiteral("Scroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);

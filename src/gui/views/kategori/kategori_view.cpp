@@ -12,6 +12,7 @@
 #include "widgets/glyph_icon.h"
 #include "widgets/list_item_card.h"
 #include "widgets/page_header.h"
+#include "widgets/scroll_area.h"
 
 #include <QAction>
 #include <QLabel>
@@ -87,7 +88,7 @@ KategoriView::KategoriView(ServiceRegistry& registry, QWidget* parent)
     m_counter->setObjectName(QStringLiteral("kategoriCounter"));
     m_counter->setStyleSheet(QStringLiteral("color: #5F636B; font-size: 13px;"));
     listLayout->addWidget(m_counter);
-    m_scroll = new QScrollArea(m_listPage);
+    m_scroll = new ScrollArea(m_listPage);
     m_scroll->setObjectName(QStringLiteral("kategoriScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);

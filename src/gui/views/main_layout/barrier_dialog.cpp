@@ -43,8 +43,13 @@ BarrierDialog::BarrierDialog(QWidget* host, int cardWidth)
     m_cardLayout->setContentsMargins(24, 24, 24, 20);
     m_cardLayout->setSpacing(12);
 
-    if (m_hostWindow)
+    if (m_hostWindow) {
         m_hostWindow->installEventFilter(this);
+        // A frameless dialog leaves no window active when it closes, so what is typed or read by
+        // a barcode scanner next would go nowhere; the window takes it back, with the focus
+        // where its screen left it.
+        connect(this, &QDialog::finished, m_hostWindow, &QWidget::activateWindow);
+    }
 }
 
 BarrierDialog::~BarrierDialog() = default;

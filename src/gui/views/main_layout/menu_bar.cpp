@@ -3,6 +3,7 @@
 #include "theme/theme.h"
 #include "views/main_layout/account_menu.h"
 #include "views/main_layout/lainnya_menu.h"
+#include "widgets/scroll_area.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -96,7 +97,7 @@ MainMenuBar QToolButton::menu-indicator { image: none; width: 0; }
     row->addWidget(m_storeName);
     row->addSpacing(12);
 
-    m_scroll = new QScrollArea(this);
+    m_scroll = new ScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("menuScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);

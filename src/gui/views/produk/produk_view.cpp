@@ -14,6 +14,7 @@
 #include "widgets/empty_state.h"
 #include "widgets/glyph_icon.h"
 #include "widgets/page_header.h"
+#include "widgets/scroll_area.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -150,7 +151,7 @@ QWidget* ProdukView::buildSearch() {
 }
 
 QWidget* ProdukView::buildFilterBar() {
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new ScrollArea(this);
     scroll->setObjectName(QStringLiteral("filterBar"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -317,7 +318,7 @@ QWidget* ProdukView::buildTable() {
     m_noResult->setObjectName(QStringLiteral("produkNoResult"));
     m_body->addWidget(m_noResult);
 
-    m_scroll = new QScrollArea(m_body);
+    m_scroll = new ScrollArea(m_body);
     m_scroll->setObjectName(QStringLiteral("produkScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);

@@ -5,6 +5,7 @@
 #include "theme/theme.h"
 #include "widgets/busy_spinner.h"
 #include "widgets/card.h"
+#include "widgets/scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -37,7 +38,7 @@ SettingView::SettingView(ServiceRegistry& registry, QWidget* parent)
     : QWidget(parent), m_controller(registry.get<SettingController>()) {
     setObjectName(QStringLiteral("settingView"));
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new ScrollArea(this);
     scroll->setObjectName(QStringLiteral("settingScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

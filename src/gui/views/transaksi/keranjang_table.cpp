@@ -5,12 +5,15 @@
 
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -95,7 +98,11 @@ QWidget* KeranjangTable::buildCartPage() {
     m_table->setHorizontalHeaderLabels(
         {QStringLiteral("#"), QStringLiteral("Item"), QStringLiteral("Harga"),
          QStringLiteral("Diskon"), QStringLiteral("Qty"), QStringLiteral("Subtotal"), QString()});
-    m_table->setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab only, so a tap on the cart leaves the focus in the search field, where a
+    // barcode reader types; a keyboard or screen reader user changes the current line with the
+    // keys the line's buttons stand for.
+    m_table->setFocusPolicy(Qt::TabFocus);
+    m_table->installEventFilter(this);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setAlternatingRowColors(true);
@@ -185,8 +192,40 @@ bool KeranjangTable::showsEmptyState() const {
     return m_stack->currentWidget() == m_empty;
 }
 
+bool KeranjangTable::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_table || event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int row = m_table->currentRow();
+    if (row < 0 || row >= m_cart.size())
+        return QWidget::eventFilter(watched, event);
+    const CartItem line = m_cart.at(row);
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Minus:
+        emit kurangRequested(line.produk);
+        return true;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        emit tambahRequested(line.produk);
+        return true;
+    case Qt::Key_Delete:
+        emit hapusRequested(line.produk);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        emit jumlahRequested(line.produk, line.jumlah);
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}
+
 void KeranjangTable::setCart(const QList<CartItem>& cart, qint64 totalItem) {
+    m_cart = cart;
     m_stack->setCurrentWidget(cart.isEmpty() ? m_empty : m_cartPage);
+    // The lines are built afresh; the keyboard stays on the same line (or the last one left).
+    const int currentRow = m_table->currentRow();
+    const int currentColumn = std::max(0, m_table->currentColumn());
     m_table->setRowCount(0);
     m_table->setRowCount(int(cart.size()));
     for (int i = 0; i < cart.size(); ++i) {
@@ -202,14 +241,32 @@ void KeranjangTable::setCart(const QList<CartItem>& cart, qint64 totalItem) {
             produk.diskon < 1 ? QStringLiteral("-") : formatRupiah(produk.diskon), Qt::AlignRight);
         diskon->setForeground(produk.diskon < 1 ? Theme::outline() : Theme::statusOrange());
         m_table->setItem(i, DiskonColumn, diskon);
+        // The controls drawn over the quantity and remove cells are not part of the table's
+        // accessible tree: the cells under them say what they hold and which keys act.
+        QTableWidgetItem* qty = cell(QString(), Qt::AlignCenter);
+        qty->setData(Qt::AccessibleTextRole, QString::number(line.jumlah));
+        qty->setData(Qt::AccessibleDescriptionRole,
+                     QStringLiteral("Qty %1: %2. Tombol minus mengurangi, plus menambah, "
+                                    "Enter mengubah qty.")
+                         .arg(produk.nama_produk)
+                         .arg(line.jumlah));
+        m_table->setItem(i, QtyColumn, qty);
         m_table->setCellWidget(i, QtyColumn, qtyCell(line));
         QTableWidgetItem* subtotal =
             cell(formatRupiah((produk.harga_jual - produk.diskon) * line.jumlah), Qt::AlignRight);
         subtotal->setForeground(Theme::statusGreen());
         subtotal->setFont(Theme::font(14, QFont::Bold));
         m_table->setItem(i, SubtotalColumn, subtotal);
+        QTableWidgetItem* hapus = cell(QString(), Qt::AlignCenter);
+        hapus->setData(Qt::AccessibleTextRole, QStringLiteral("Hapus item"));
+        hapus->setData(
+            Qt::AccessibleDescriptionRole,
+            QStringLiteral("Tombol Delete menghapus %1 dari keranjang.").arg(produk.nama_produk));
+        m_table->setItem(i, HapusColumn, hapus);
         m_table->setCellWidget(i, HapusColumn, hapusCell(line));
     }
+    if (currentRow >= 0 && !cart.isEmpty())
+        m_table->setCurrentCell(std::min(currentRow, int(cart.size()) - 1), currentColumn);
     m_summary->setText(QStringLiteral("%1 jenis · %2 pcs").arg(cart.size()).arg(totalItem));
 }
 

@@ -13,7 +13,8 @@ class QTableWidget;
 // The till's cart: one table row per line (number, name, price, per-unit discount, quantity
 // controls, line amount and a remove button) with a footer counting lines and pieces and the
 // "Kosongkan" button; an empty cart shows a hint instead. It only shows the lines and asks: the
-// page changes the cart through the controller.
+// page changes the cart through the controller. With the keyboard on a line, minus, plus, Delete
+// and Enter do what the line's buttons do.
 class KeranjangTable final : public QWidget {
     Q_OBJECT
 public:
@@ -45,12 +46,16 @@ signals:
     void hapusRequested(const Produk& produk);
     void kosongkanRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildEmptyState();
     QWidget* buildCartPage();
     QWidget* qtyCell(const CartItem& line);
     QWidget* hapusCell(const CartItem& line);
 
+    QList<CartItem> m_cart;
     QStackedWidget* m_stack = nullptr;
     QWidget* m_empty = nullptr;
     QWidget* m_cartPage = nullptr;

@@ -2,6 +2,7 @@
 
 #include "theme/theme.h"
 #include "widgets/elided_label.h"
+#include "widgets/scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,7 +51,7 @@ MuatDraftDialog::MuatDraftDialog(const QList<QVariantMap>& drafts, QWidget* pare
     heading->addWidget(titleLabel, 1);
     column->addLayout(heading);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new ScrollArea(this);
     scroll->setObjectName(QStringLiteral("draftScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

@@ -4,6 +4,7 @@
 #include "utils/format_helper.h"
 #include "widgets/badge_label.h"
 #include "widgets/elided_label.h"
+#include "widgets/scroll_area.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
@@ -41,7 +42,7 @@ SaranProdukList::SaranProdukList(QWidget* parent) : QFrame(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
-    m_scroll = new QScrollArea(this);
+    m_scroll = new ScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("suggestionScroll"));
     m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);

@@ -21,6 +21,8 @@
 #include "widgets/card.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/dialog_buttons.h"
+#include "widgets/scroll_area.h"
+#include "widgets/toast_widget.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -302,6 +304,8 @@ QWidget* TransaksiView::buildSearchRow(QWidget* parent) {
     m_search->setAccessibleName(hint);
     m_search->setFont(Theme::font(15, QFont::Normal));
     m_search->setMinimumHeight(46);
+    // The next barcode is read into this field; a toast over it would hide what was read.
+    ToastWidget::keepInSight(m_search);
     m_search->addAction(Theme::namedIcon(QStringLiteral("search"), Theme::onSurfaceVariant()),
                         QLineEdit::LeadingPosition);
     m_clearSearch =
@@ -348,14 +352,23 @@ QWidget* TransaksiView::buildSearchRow(QWidget* parent) {
 }
 
 QWidget* TransaksiView::buildRightPanel() {
-    auto* scroll = new QScrollArea(this);
+    // BAYAR sits under the scrolling part, so neither the change box nor a small window pushes
+    // it out of sight.
+    m_rightPanel = new QWidget(this);
+    m_rightPanel->setObjectName(QStringLiteral("paymentColumn"));
+    // Amounts and BAYAR come next after most messages, so toasts rest beside the column.
+    ToastWidget::keepInSight(m_rightPanel);
+    auto* stack = new QVBoxLayout(m_rightPanel);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    auto* scroll = new ScrollArea(m_rightPanel);
     scroll->setObjectName(QStringLiteral("paymentScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // A tap on the panel must not take the focus from the search field.
     scroll->setFocusPolicy(Qt::NoFocus);
-    m_rightPanel = scroll;
+    stack->addWidget(scroll, 1);
 
     auto* panel = new QWidget();
     panel->setObjectName(QStringLiteral("paymentPanel"));
@@ -376,12 +389,7 @@ QWidget* TransaksiView::buildRightPanel() {
             "border: 1px solid #E3E7ED; border-radius: 10px; padding: 0; font-size: 19px; }"
             "QPushButton[numpad=\"true\"]:hover { background: #EEF3F8; }"
             "QPushButton[numpad=\"true\"]:pressed { background: #E1EAF3; }"
-            "QPushButton[numpadRed=\"true\"] { color: #C0392B; }"
-            "QPushButton#bayarButton { background: #1E8449; color: white; border: none; "
-            "border-radius: 10px; font-size: 18px; font-weight: 700; padding: 0; }"
-            "QPushButton#bayarButton:hover { background: #196F3D; }"
-            "QPushButton#bayarButton:pressed { background: #145A32; }"
-            "QPushButton#bayarButton:disabled { background: #C5CAD1; color: #F4F6F9; }")
+            "QPushButton[numpadRed=\"true\"] { color: #C0392B; }")
             .replace(QStringLiteral("@seed"), Theme::seed().name()));
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(18, 14, 18, 14);
@@ -440,14 +448,26 @@ QWidget* TransaksiView::buildRightPanel() {
     column->addWidget(buildNumpad(panel));
     column->addWidget(buildChangeBox(panel));
     column->addStretch(1);
+    scroll->setWidget(panel);
 
-    m_bayar = panelButton(QStringLiteral("BAYAR"), QStringLiteral("bayarButton"), panel);
+    auto* footer = new QWidget(m_rightPanel);
+    footer->setObjectName(QStringLiteral("paymentFooter"));
+    footer->setAttribute(Qt::WA_StyledBackground, true);
+    footer->setStyleSheet(QStringLiteral(
+        "#paymentFooter { background: white; }"
+        "QPushButton#bayarButton { background: #1E8449; color: white; border: none; "
+        "border-radius: 10px; font-size: 18px; font-weight: 700; padding: 0; }"
+        "QPushButton#bayarButton:hover { background: #196F3D; }"
+        "QPushButton#bayarButton:pressed { background: #145A32; }"
+        "QPushButton#bayarButton:disabled { background: #C5CAD1; color: #F4F6F9; }"));
+    auto* footerRow = new QVBoxLayout(footer);
+    footerRow->setContentsMargins(18, 6, 18, 14);
+    m_bayar = panelButton(QStringLiteral("BAYAR"), QStringLiteral("bayarButton"), footer);
     m_bayar->setIcon(Theme::namedIcon(QStringLiteral("check"), Qt::white, 24));
     m_bayar->setIconSize(QSize(24, 24));
     m_bayar->setFixedHeight(52);
-    column->addWidget(m_bayar);
-
-    scroll->setWidget(panel);
+    footerRow->addWidget(m_bayar);
+    stack->addWidget(footer);
 
     connect(m_memberChoice, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!m_transaksi)
@@ -467,7 +487,7 @@ QWidget* TransaksiView::buildRightPanel() {
     connect(m_targetBayar, &QPushButton::clicked, this, [this] { setTarget(Target::Bayar); });
     connect(m_targetDiskon, &QPushButton::clicked, this, [this] { setTarget(Target::Diskon); });
     connect(m_bayar, &QPushButton::clicked, this, &TransaksiView::bayar);
-    return scroll;
+    return m_rightPanel;
 }
 
 QWidget* TransaksiView::buildTotalPanel(QWidget* parent) {

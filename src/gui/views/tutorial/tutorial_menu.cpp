@@ -1,6 +1,7 @@
 #include "views/tutorial/tutorial_menu.h"
 
 #include "theme/theme.h"
+#include "widgets/scroll_area.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -117,7 +118,7 @@ TutorialMenu::TutorialMenu(const QList<TutorialSection>& sections, const QString
     }
     column->addLayout(header);
 
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = new ScrollArea(this);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

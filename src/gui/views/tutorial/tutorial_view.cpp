@@ -8,6 +8,7 @@
 #include "views/tutorial/tutorial_menu.h"
 #include "widgets/app_bar.h"
 #include "widgets/card.h"
+#include "widgets/scroll_area.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -104,7 +105,7 @@ TutorialView::TutorialView(ServiceRegistry& registry, Navigator& navigator, QWid
     top->addWidget(m_position);
     main->addWidget(m_topBar);
 
-    m_content = new QScrollArea(m_body);
+    m_content = new ScrollArea(m_body);
     m_content->setObjectName(QStringLiteral("tutorialContent"));
     m_content->setFrameShape(QFrame::NoFrame);
     m_content->setWidgetResizable(true);
