@@ -121,7 +121,14 @@ void TestCloudConnectionLimits::hostileConnectionsStayWithinMemoryBound() {
           "%.1f MiB before, %.1f MiB after, peak %.1f MiB",
           clients, static_cast<long long>(open()), sending, before / 1048576.0, after / 1048576.0,
           peak / 1048576.0);
-    QVERIFY2(peak < 200 * 1000 * 1000, qPrintable(QString::number(peak)));
+    // AddressSanitizer's shadow memory and quarantine roughly double what a process holds; the
+    // bound there still catches buffers that grow with every connection.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 kBound = 600LL * 1000 * 1000;
+#else
+    constexpr qint64 kBound = 200LL * 1000 * 1000;
+#endif
+    QVERIFY2(peak < kBound, qPrintable(QString::number(peak)));
     QVERIFY(server.isRunning());
 
     // The service is still there for a well-behaved client once the hostile ones are gone.

@@ -150,10 +150,12 @@ private slots:
         shop.scan(14); // Gula Pasir 1kg, Rp 17.000
         QSignalSpy calculating(shop.till, &TransaksiController::isCalculatingChanged);
         QString typed;
+        // Letters as fast as a person types, well inside the debounce: the event loop runs
+        // between them, but no sleep, which a loaded machine would stretch past the debounce.
         for (const QChar letter : QStringLiteral("hemat10")) {
             typed += letter;
             shop.till->setKodePromo(typed);
-            QTest::qWait(50);
+            QCoreApplication::processEvents();
         }
         QTRY_VERIFY_WITH_TIMEOUT(shop.till->promoTerpakai(), 10000);
         QTRY_VERIFY(!shop.till->isCalculating());
