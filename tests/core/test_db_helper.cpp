@@ -235,6 +235,16 @@ int storedVersion(const QString& path) {
     return version;
 }
 
+// The message of a failed open; empty when the file opened.
+QString openFailure(DatabaseHelper& helper) {
+    try {
+        helper.database();
+    } catch (const DatabaseError& error) {
+        return error.message();
+    }
+    return {};
+}
+
 QByteArray readAll(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -482,16 +492,10 @@ private slots:
         writeOldFile(path, version, version1Statements());
         const QByteArray before = readAll(path);
         DatabaseHelper helper(path);
-        try {
-            helper.database();
-            QFAIL("the open should fail");
-        } catch (const DatabaseError& error) {
-            QVERIFY2(error.message().startsWith(QStringLiteral("File database \"")),
-                     qPrintable(error.message()));
-            QVERIFY2(error.message().contains(
-                         QStringLiteral("versi database %1 tidak dikenal").arg(version)),
-                     qPrintable(error.message()));
-        }
+        const QString failure = openFailure(helper);
+        QVERIFY2(failure.startsWith(QStringLiteral("File database \"")), qPrintable(failure));
+        QVERIFY2(failure.contains(QStringLiteral("versi database %1 tidak dikenal").arg(version)),
+                 qPrintable(failure));
         QVERIFY(!helper.isOpen());
         QCOMPARE(readAll(path), before);
         QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
@@ -518,13 +522,8 @@ private slots:
         DatabaseHelper helper(path);
         helper.setConnectionHook(
             [](QSqlDatabase& db) { sql::exec(db, QStringLiteral("PRAGMA query_only = 1")); });
-        try {
-            helper.database();
-            QFAIL("the open should fail");
-        } catch (const DatabaseError& error) {
-            QVERIFY2(error.message().contains(QStringLiteral("hanya dapat dibaca")),
-                     qPrintable(error.message()));
-        }
+        const QString failure = openFailure(helper);
+        QVERIFY2(failure.contains(QStringLiteral("hanya dapat dibaca")), qPrintable(failure));
         QVERIFY(!helper.isOpen());
         QCOMPARE(storedVersion(path), version);
     }
