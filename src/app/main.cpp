@@ -141,7 +141,7 @@ int reportDatabaseFailure(const QString& text, bool smokeTest) {
     return 1;
 }
 
-// Steps 6 to 8 of start-up: the secure store is tidied (awaited, so the session check finds
+// The last part of start-up: the secure store is tidied (awaited, so the session check finds
 // it settled), the long-lived services are put in their fixed order, then the window opens.
 // Runs on the event loop; nothing here is awaited by main.
 QCoro::Task<void> startServicesAndApp(ServiceRegistry& registry, QUrl origin,
@@ -156,10 +156,11 @@ QCoro::Task<void> startServicesAndApp(ServiceRegistry& registry, QUrl origin,
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(2); });
         co_return;
     }
-    // Slot 2: SyncService. Slot 3: AutoSyncService. Slot 4: AiChatService.
+    // The sync, automatic sync and assistant services come here, after the server client and
+    // before the session, once they exist.
     registry.put(std::make_unique<AuthController>(registry));
     registry.put(std::make_unique<SettingController>(registry));
-    // Slot 7: AutoBackupService.
+    // The backup scheduler comes here, last, once it exists.
 
     posApp = std::make_unique<PosApp>(registry);
     posApp->start();

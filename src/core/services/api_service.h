@@ -133,7 +133,8 @@ private:
     QNetworkAccessManager& client();
     QCoro::Task<Outcome> send(Request request);
     QCoro::Task<void> onError(Outcome& outcome);
-    // Steps 2 and 3 shared by the endpoint methods.
+    // Sends the request and turns its outcome into the caller's reply or exception; shared by
+    // the endpoint methods.
     QCoro::Task<ApiReply> call(Request request, QString failureText,
                                bool throwAccountErrors = false);
     static QJsonObject decodeBody(const Outcome& outcome);
