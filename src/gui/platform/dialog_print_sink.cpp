@@ -1,13 +1,12 @@
 #include "platform/dialog_print_sink.h"
 
 #include "exceptions/app_exceptions.h"
+#include "widgets/dialog_answer.h"
 
 #include <QApplication>
-#include <QCoroFuture>
 #include <QDir>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QPromise>
 #include <QSaveFile>
 
 #include <memory>
@@ -18,25 +17,8 @@ QCoro::Task<bool> showPrintDialog(QPrinter& printer) {
     auto* dialog = new QPrintDialog(&printer, QApplication::activeWindow());
     dialog->setObjectName(QStringLiteral("printDialog"));
     dialog->setWindowTitle(QStringLiteral("Cetak"));
-
-    struct Answer {
-        QPromise<void> closed;
-        bool accepted = false;
-    };
-    auto answer = std::make_shared<Answer>();
-    answer->closed.start();
-    const QFuture<void> closed = answer->closed.future();
-    QObject::connect(dialog, &QDialog::finished, dialog, [dialog, answer](int result) {
-        answer->accepted = result == QDialog::Accepted;
-        dialog->deleteLater();
-    });
-    // The answer counts once the dialog is gone, whoever removed it (a window closing with it
-    // is a cancel).
-    QObject::connect(dialog, &QObject::destroyed, [answer] { answer->closed.finish(); });
-    dialog->open();
-
-    co_await closed;
-    co_return answer->accepted;
+    // A window closing with the dialog counts as a cancel.
+    co_return co_await answerOf(dialog) == QDialog::Accepted;
 }
 
 } // namespace

@@ -18,10 +18,10 @@
 #include "widgets/busy_spinner.h"
 #include "widgets/card.h"
 #include "widgets/confirm_dialog.h"
+#include "widgets/dialog_answer.h"
 
 #include <QAction>
 #include <QCheckBox>
-#include <QCoroSignal>
 #include <QDebug>
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
@@ -545,16 +545,9 @@ QCoro::Task<bool> LoginScreen::_confirmReset(LocalDataLoss loss) {
             .arg(loss.describe()),
         QStringLiteral("Hapus & Masuk"), this);
     dialog->setObjectName(QStringLiteral("gantiAkunDialog"));
-    // Deleted here rather than on close: QCoro would not resume on the signal of a dialog that
-    // deletes itself on close.
-    QPointer<ConfirmDialog> guard(dialog);
-    dialog->open();
-    const int result = co_await qCoro(dialog, &QDialog::finished);
-    if (guard)
-        guard->deleteLater();
+    const bool agreed = co_await answerOf(dialog) == QDialog::Accepted;
     if (!self)
         co_return false;
-    const bool agreed = result == QDialog::Accepted;
     m_resetDeclined = !agreed;
     co_return agreed;
 }
