@@ -131,6 +131,7 @@ void TestPosApp::damagedDatabaseIsReportedAfterTheWindowShows() {
     if (damaged) {
         QVERIFY(box->isVisible());
         QCOMPARE(box->windowTitle(), QStringLiteral("Database Rusak"));
+        QVERIFY(box->grab().save(outputDir() + QStringLiteral("/database_rusak.png")));
         QVERIFY(box->text().contains(problem));
         QVERIFY(box->text().contains(QDir::toNativeSeparators(env.databaseHelper().filePath())));
     }

@@ -1044,6 +1044,7 @@ void TestTransaksiView::inputsAreFrozenWhileBayarWaitsForTheService() {
          {"numpad", "simpanDraftButton", "muatDraftButton", "promoField", "memberChoice"})
         QVERIFY2(!find<QWidget>(QString::fromLatin1(name))->isEnabled(), name);
     QVERIFY(!cartTable()->isEnabled());
+    QVERIFY(grabTo(m_view.get(), QStringLiteral("transaksi_bayar_diproses.png")));
     // A scan now is refused aloud, not added to the sale being stored.
     QVERIFY(search()->isEnabled());
     scan(kBarcodeTeh);
