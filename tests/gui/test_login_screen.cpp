@@ -390,7 +390,7 @@ void TestLoginScreen::anotherAccountAsksBeforeUnsyncedSalesAreDeleted() {
     QVERIFY(dialog);
     QVERIFY2(dialog->message().contains(QStringLiteral("1 penjualan")),
              qPrintable(dialog->message()));
-    QVERIFY(grabTo(m_window.get(), QStringLiteral("login_ganti_akun.png")));
+    QVERIFY(grabTo(dialog, QStringLiteral("login_ganti_akun.png")));
     QTest::mouseClick(dialog->batalButton(), Qt::LeftButton);
     QTRY_COMPARE(m_env->notifier().lastMessage(),
                  QStringLiteral("Login dibatalkan, data lokal tidak diubah"));

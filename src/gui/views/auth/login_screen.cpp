@@ -543,7 +543,7 @@ QCoro::Task<bool> LoginScreen::_confirmReset(LocalDataLoss loss) {
                        "termasuk transaksi yang belum terkirim ke server: %1. Transaksi itu "
                        "akan hilang.")
             .arg(loss.describe()),
-        QStringLiteral("Hapus & Masuk"), this);
+        QStringLiteral("Hapus dan Masuk"), this);
     dialog->setObjectName(QStringLiteral("gantiAkunDialog"));
     const bool agreed = co_await answerOf(dialog) == QDialog::Accepted;
     if (!self)
