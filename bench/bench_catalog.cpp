@@ -3,10 +3,10 @@
 // pre-lowered strings that gives the same rows.
 
 #include "bench_data.h"
-#include "catalog/produk_list_logic.h"
-#include "controllers/produk_controller.h"
-#include "database/db_helper.h"
-#include "registry/service_registry.h"
+#include "core/catalog/produk_list_logic.h"
+#include "core/controllers/produk_controller.h"
+#include "core/database/db_helper.h"
+#include "core/registry/service_registry.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // builds the secondary indexes, and the everyday open of a current file.
 
 #include "bench_data.h"
-#include "database/db_helper.h"
-#include "database/sql.h"
-#include "exceptions/app_exceptions.h"
+#include "core/database/db_helper.h"
+#include "core/database/sql.h"
+#include "core/exceptions/app_exceptions.h"
 #include "shop_generator.h"
 
 #include <benchmark/benchmark.h>

@@ -3,13 +3,13 @@
 // commit, next to the same writes made with the bare sqlite3 API in one transaction.
 
 #include "bench_data.h"
-#include "controllers/produk_controller.h"
-#include "controllers/transaksi_controller.h"
-#include "database/db_helper.h"
-#include "database/sql.h"
-#include "kasir/produk_lookup.h"
-#include "platform/clock.h"
-#include "registry/service_registry.h"
+#include "core/controllers/produk_controller.h"
+#include "core/controllers/transaksi_controller.h"
+#include "core/database/db_helper.h"
+#include "core/database/sql.h"
+#include "core/kasir/produk_lookup.h"
+#include "core/platform/clock.h"
+#include "core/registry/service_registry.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 
 #include "shop_generator.h"
 
-#include "exceptions/app_exceptions.h"
+#include "core/exceptions/app_exceptions.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "shop_generator.h"
 
-#include "database/db_helper.h"
+#include "core/database/db_helper.h"
 #include "shop_random.h"
 #include "sqlite_statement.h"
 

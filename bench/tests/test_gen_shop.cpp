@@ -1,5 +1,5 @@
-#include "database/db_helper.h"
-#include "database/sql.h"
+#include "core/database/db_helper.h"
+#include "core/database/sql.h"
 
 #include <QCryptographicHash>
 #include <QFile>

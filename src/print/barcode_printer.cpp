@@ -1,12 +1,12 @@
-#include "barcode_printer.h"
+#include "print/barcode_printer.h"
 
-#include "exceptions/app_exceptions.h"
-#include "paper_painter.h"
-#include "pdf_fonts.h"
-#include "platform/notify.h"
-#include "platform/print_sink.h"
-#include "registry/service_registry.h"
-#include "utils/format_helper.h"
+#include "core/exceptions/app_exceptions.h"
+#include "core/platform/notify.h"
+#include "core/platform/print_sink.h"
+#include "core/registry/service_registry.h"
+#include "core/utils/format_helper.h"
+#include "print/paper_painter.h"
+#include "print/pdf_fonts.h"
 
 #include <ZXing/BarcodeFormat.h>
 #include <ZXing/BitMatrix.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/produk.h"
-#include "platform/print_sink.h"
+#include "core/models/produk.h"
+#include "core/platform/print_sink.h"
 
 #include <QByteArray>
 #include <QList>

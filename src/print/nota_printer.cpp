@@ -1,13 +1,13 @@
-#include "nota_printer.h"
+#include "print/nota_printer.h"
 
-#include "exceptions/app_exceptions.h"
-#include "models/map_reader.h"
-#include "paper_painter.h"
-#include "pdf_fonts.h"
-#include "platform/clock.h"
-#include "platform/print_sink.h"
-#include "registry/service_registry.h"
-#include "utils/rupiah_input_formatter.h"
+#include "core/exceptions/app_exceptions.h"
+#include "core/models/map_reader.h"
+#include "core/platform/clock.h"
+#include "core/platform/print_sink.h"
+#include "core/registry/service_registry.h"
+#include "core/utils/rupiah_input_formatter.h"
+#include "print/paper_painter.h"
+#include "print/pdf_fonts.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "kasir/nota_transaksi.h"
-#include "platform/print_sink.h"
+#include "core/kasir/nota_transaksi.h"
+#include "core/platform/print_sink.h"
 
 #include <QByteArray>
 #include <QDateTime>

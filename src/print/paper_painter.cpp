@@ -1,6 +1,6 @@
-#include "paper_painter.h"
+#include "print/paper_painter.h"
 
-#include "exceptions/app_exceptions.h"
+#include "core/exceptions/app_exceptions.h"
 
 #include <QPageLayout>
 #include <QPagedPaintDevice>

@@ -1,4 +1,4 @@
-#include "pdf_fonts.h"
+#include "print/pdf_fonts.h"
 
 #include <QFontDatabase>
 #include <QStringList>

@@ -1,5 +1,5 @@
-#include "exceptions/app_exceptions.h"
-#include "services/api_service.h"
+#include "core/exceptions/app_exceptions.h"
+#include "core/services/api_service.h"
 #include "stub_http_server.h"
 #include "task_outcome.h"
 #include "test_env.h"

@@ -1,7 +1,7 @@
+#include "core/database/db_helper.h"
+#include "core/database/sql.h"
+#include "core/exceptions/app_exceptions.h"
 #include "damaged_database.h"
-#include "database/db_helper.h"
-#include "database/sql.h"
-#include "exceptions/app_exceptions.h"
 #include "pinned_clock.h"
 
 #include <QDir>

@@ -1,12 +1,12 @@
-#include "exceptions/app_exceptions.h"
-#include "models/kategori.h"
-#include "models/member.h"
-#include "models/pembelian.h"
-#include "models/pembelian_detail.h"
-#include "models/pengeluaran.h"
-#include "models/produk.h"
-#include "models/setting.h"
-#include "models/supplier.h"
+#include "core/exceptions/app_exceptions.h"
+#include "core/models/kategori.h"
+#include "core/models/member.h"
+#include "core/models/pembelian.h"
+#include "core/models/pembelian_detail.h"
+#include "core/models/pengeluaran.h"
+#include "core/models/produk.h"
+#include "core/models/setting.h"
+#include "core/models/supplier.h"
 
 #include <QTest>
 

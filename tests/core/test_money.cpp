@@ -1,5 +1,5 @@
-#include "utils/format_helper.h"
-#include "utils/rupiah_input_formatter.h"
+#include "core/utils/format_helper.h"
+#include "core/utils/rupiah_input_formatter.h"
 
 #include <QTest>
 

@@ -1,6 +1,6 @@
-#include "catalog/code_generator.h"
-#include "controllers/produk_controller.h"
-#include "database/sql.h"
+#include "core/catalog/code_generator.h"
+#include "core/controllers/produk_controller.h"
+#include "core/database/sql.h"
 #include "test_env.h"
 
 #include <QSignalSpy>

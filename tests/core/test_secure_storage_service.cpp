@@ -1,5 +1,5 @@
-#include "exceptions/app_exceptions.h"
-#include "services/secure_storage_service.h"
+#include "core/exceptions/app_exceptions.h"
+#include "core/services/secure_storage_service.h"
 #include "task_outcome.h"
 #include "test_env.h"
 

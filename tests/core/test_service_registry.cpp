@@ -1,4 +1,4 @@
-#include "registry/service_registry.h"
+#include "core/registry/service_registry.h"
 
 #include <QStringList>
 #include <QTest>

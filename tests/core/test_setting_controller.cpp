@@ -1,5 +1,5 @@
-#include "controllers/setting_controller.h"
-#include "database/sql.h"
+#include "core/controllers/setting_controller.h"
+#include "core/database/sql.h"
 #include "test_env.h"
 
 #include <QSignalSpy>

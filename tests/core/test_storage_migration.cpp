@@ -1,4 +1,4 @@
-#include "services/storage_migration.h"
+#include "core/services/storage_migration.h"
 #include "task_outcome.h"
 #include "test_env.h"
 

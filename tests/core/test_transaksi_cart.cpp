@@ -1,6 +1,6 @@
 // The till's cart rules, the clamps of its inputs, the local amount due and finding products.
 
-#include "controllers/produk_controller.h"
+#include "core/controllers/produk_controller.h"
 #include "test_transaksi_support.h"
 
 #include <QSignalSpy>

@@ -1,10 +1,10 @@
 // Completing a sale (what is stored, with which figures, and what a failure leaves behind) and
 // parking carts.
 
-#include "controllers/member_controller.h"
-#include "controllers/produk_controller.h"
-#include "controllers/setting_controller.h"
-#include "kasir/transaction_listener.h"
+#include "core/controllers/member_controller.h"
+#include "core/controllers/produk_controller.h"
+#include "core/controllers/setting_controller.h"
+#include "core/kasir/transaction_listener.h"
 #include "task_outcome.h"
 #include "test_transaksi_support.h"
 

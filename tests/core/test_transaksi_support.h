@@ -3,9 +3,9 @@
 // Shared by the till's tests: products in the test database, a registered TransaksiController
 // with or without a pricing service, and a peer that holds replies back until told.
 
-#include "controllers/transaksi_controller.h"
-#include "database/sql.h"
-#include "services/api_service.h"
+#include "core/controllers/transaksi_controller.h"
+#include "core/database/sql.h"
+#include "core/services/api_service.h"
 #include "stub_http_server.h"
 #include "test_env.h"
 

@@ -1,8 +1,8 @@
-#include "app/navigator.h"
+#include "gui/app/navigator.h"
+#include "gui/theme/theme.h"
+#include "gui/widgets/barcode_scanner_widget.h"
+#include "gui/widgets/camera_scanner.h"
 #include "test_output.h"
-#include "theme/theme.h"
-#include "utils/barcode_scanner_widget.h"
-#include "utils/camera_scanner.h"
 
 #include <ZXing/BarcodeFormat.h>
 #include <ZXing/BitMatrix.h>

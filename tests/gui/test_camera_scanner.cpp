@@ -1,9 +1,9 @@
-#include "app/navigator.h"
+#include "gui/app/navigator.h"
+#include "gui/theme/theme.h"
+#include "gui/widgets/app_bar.h"
+#include "gui/widgets/camera_scanner.h"
 #include "task_outcome.h"
 #include "test_output.h"
-#include "theme/theme.h"
-#include "utils/camera_scanner.h"
-#include "widgets/app_bar.h"
 
 #include <ZXing/BarcodeFormat.h>
 #include <ZXing/BitMatrix.h>

@@ -1,5 +1,5 @@
+#include "core/utils/cloud_origin.h"
 #include "memory_preferences.h"
-#include "utils/cloud_origin.h"
 
 #include <QTest>
 

@@ -1,12 +1,12 @@
-#include "controllers/member_controller.h"
-#include "controllers/supplier_controller.h"
-#include "database/sql.h"
+#include "core/controllers/member_controller.h"
+#include "core/controllers/supplier_controller.h"
+#include "core/database/sql.h"
+#include "gui/theme/theme.h"
+#include "gui/views/member/member_view.h"
+#include "gui/views/supplier/supplier_view.h"
+#include "gui/widgets/list_item_card.h"
 #include "test_env.h"
-#include "theme/theme.h"
-#include "views/member/member_view.h"
-#include "views/supplier/supplier_view.h"
 #include "widget_test_helpers.h"
-#include "widgets/list_item_card.h"
 
 #include <QApplication>
 #include <QDialog>

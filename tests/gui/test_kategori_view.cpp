@@ -1,10 +1,10 @@
-#include "controllers/kategori_controller.h"
-#include "database/sql.h"
+#include "core/controllers/kategori_controller.h"
+#include "core/database/sql.h"
+#include "gui/theme/theme.h"
+#include "gui/views/kategori/kategori_view.h"
+#include "gui/widgets/list_item_card.h"
 #include "test_env.h"
-#include "theme/theme.h"
-#include "views/kategori/kategori_view.h"
 #include "widget_test_helpers.h"
-#include "widgets/list_item_card.h"
 
 #include <QApplication>
 #include <QDialog>

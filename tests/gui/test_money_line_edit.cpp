@@ -1,5 +1,5 @@
-#include "theme/theme.h"
-#include "widgets/money_line_edit.h"
+#include "gui/theme/theme.h"
+#include "gui/widgets/money_line_edit.h"
 
 #include <QApplication>
 #include <QClipboard>

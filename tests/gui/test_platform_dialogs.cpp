@@ -1,8 +1,8 @@
-#include "barcode_printer.h"
-#include "exceptions/app_exceptions.h"
-#include "nota_printer.h"
-#include "platform/desktop_url_launcher.h"
-#include "platform/dialog_print_sink.h"
+#include "core/exceptions/app_exceptions.h"
+#include "gui/platform/desktop_url_launcher.h"
+#include "gui/platform/dialog_print_sink.h"
+#include "print/barcode_printer.h"
+#include "print/nota_printer.h"
 #include "task_outcome.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "controllers/setting_controller.h"
-#include "database/sql.h"
+#include "core/controllers/setting_controller.h"
+#include "core/database/sql.h"
+#include "gui/theme/theme.h"
+#include "gui/views/setting/setting_view.h"
+#include "gui/widgets/busy_spinner.h"
 #include "test_env.h"
-#include "theme/theme.h"
-#include "views/setting/setting_view.h"
-#include "widgets/busy_spinner.h"
 
 #include <QLabel>
 #include <QLineEdit>

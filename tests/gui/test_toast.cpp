@@ -1,6 +1,6 @@
-#include "theme/theme.h"
-#include "utils/snackbar_helper.h"
-#include "widgets/toast_widget.h"
+#include "gui/theme/theme.h"
+#include "gui/widgets/snackbar_helper.h"
+#include "gui/widgets/toast_widget.h"
 
 #include <QLabel>
 #include <QPointer>

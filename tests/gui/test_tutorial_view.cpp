@@ -1,13 +1,13 @@
-#include "app/navigator.h"
-#include "controllers/auth_controller.h"
-#include "services/api_service.h"
+#include "core/controllers/auth_controller.h"
+#include "core/services/api_service.h"
+#include "gui/app/navigator.h"
+#include "gui/theme/theme.h"
+#include "gui/views/tutorial/tutorial_content.h"
+#include "gui/views/tutorial/tutorial_view.h"
+#include "gui/widgets/app_bar.h"
 #include "stub_http_server.h"
 #include "test_env.h"
 #include "test_output.h"
-#include "theme/theme.h"
-#include "views/tutorial/tutorial_content.h"
-#include "views/tutorial/tutorial_view.h"
-#include "widgets/app_bar.h"
 
 #include <QAbstractButton>
 #include <QDir>

@@ -2,16 +2,16 @@
 // database and saves a picture of every page and of the dialogs that matter, for people to look
 // at: once as the owner, once as the cashier. scripts/screenshots.sh runs it; the pictures go to
 // $TARVO_TEST_OUTPUT.
-#include "app/pos_app.h"
 #include "app_session.h"
 #include "cloud_server.h"
-#include "controllers/navigation_controller.h"
+#include "core/controllers/navigation_controller.h"
 #include "demo_shop.h"
+#include "gui/app/pos_app.h"
+#include "gui/theme/theme.h"
+#include "gui/views/main_layout/main_layout.h"
+#include "gui/widgets/searchable_choice.h"
 #include "test_env.h"
-#include "theme/theme.h"
-#include "views/main_layout/main_layout.h"
 #include "widget_test_helpers.h"
-#include "widgets/searchable_choice.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

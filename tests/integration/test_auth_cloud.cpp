@@ -1,8 +1,8 @@
 #include "cloud_server.h"
-#include "controllers/auth_controller.h"
-#include "exceptions/app_exceptions.h"
+#include "core/controllers/auth_controller.h"
+#include "core/exceptions/app_exceptions.h"
+#include "core/services/api_service.h"
 #include "manual_app_lifecycle.h"
-#include "services/api_service.h"
 #include "task_outcome.h"
 #include "test_env.h"
 

@@ -2,18 +2,18 @@
 // the catalogue pages (and the till) open on the shop's data. Screenshots of each page go to
 // $TARVO_TEST_OUTPUT. TARVO_SHOP_DB names an existing shop file to use instead of generating a
 // small one (for looking at the full-size shop by hand).
-#include "app/navigator.h"
-#include "app/pos_app.h"
 #include "app_session.h"
 #include "cloud_server.h"
-#include "controllers/auth_controller.h"
-#include "controllers/navigation_controller.h"
-#include "database/db_helper.h"
-#include "database/sql.h"
+#include "core/controllers/auth_controller.h"
+#include "core/controllers/navigation_controller.h"
+#include "core/database/db_helper.h"
+#include "core/database/sql.h"
+#include "gui/app/navigator.h"
+#include "gui/app/pos_app.h"
+#include "gui/theme/theme.h"
+#include "gui/views/main_layout/main_layout.h"
 #include "test_env.h"
 #include "test_output.h"
-#include "theme/theme.h"
-#include "views/main_layout/main_layout.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,20 +2,20 @@
 // local database: log in, scan, type, park and restore the cart, a promotion code priced by the
 // service, money on the numpad, BAYAR, and the receipt. Pictures of the till and the receipt go
 // to $TARVO_TEST_OUTPUT.
-#include "app/pos_app.h"
 #include "app_session.h"
 #include "cloud_server.h"
-#include "controllers/auth_controller.h"
-#include "controllers/transaksi_controller.h"
-#include "database/db_helper.h"
-#include "database/sql.h"
+#include "core/controllers/auth_controller.h"
+#include "core/controllers/transaksi_controller.h"
+#include "core/database/db_helper.h"
+#include "core/database/sql.h"
+#include "core/utils/format_helper.h"
 #include "demo_shop.h"
-#include "nota_printer.h"
+#include "gui/app/pos_app.h"
+#include "gui/theme/theme.h"
+#include "gui/views/main_layout/main_layout.h"
+#include "print/nota_printer.h"
 #include "task_outcome.h"
 #include "test_env.h"
-#include "theme/theme.h"
-#include "utils/format_helper.h"
-#include "views/main_layout/main_layout.h"
 #include "widget_test_helpers.h"
 
 #include <QFile>

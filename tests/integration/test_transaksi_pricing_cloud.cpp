@@ -3,11 +3,11 @@
 // is gone, with the local ones.
 
 #include "cloud_server.h"
-#include "controllers/produk_controller.h"
-#include "controllers/transaksi_controller.h"
-#include "database/sql.h"
-#include "services/api_service.h"
-#include "services/secure_storage_service.h"
+#include "core/controllers/produk_controller.h"
+#include "core/controllers/transaksi_controller.h"
+#include "core/database/sql.h"
+#include "core/services/api_service.h"
+#include "core/services/secure_storage_service.h"
 #include "task_outcome.h"
 #include "test_env.h"
 

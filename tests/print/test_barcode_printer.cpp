@@ -1,7 +1,7 @@
-#include "barcode_printer.h"
+#include "core/registry/service_registry.h"
 #include "memory_platform.h"
+#include "print/barcode_printer.h"
 #include "recording_notifier.h"
-#include "registry/service_registry.h"
 
 #include <ZXing/BarcodeFormat.h>
 #include <ZXing/DecodeHints.h>

@@ -1,8 +1,8 @@
-#include "exceptions/app_exceptions.h"
+#include "core/exceptions/app_exceptions.h"
+#include "core/registry/service_registry.h"
 #include "memory_platform.h"
-#include "nota_printer.h"
 #include "pinned_clock.h"
-#include "registry/service_registry.h"
+#include "print/nota_printer.h"
 #include "task_outcome.h"
 
 #include <QBuffer>

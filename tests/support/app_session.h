@@ -1,11 +1,11 @@
 #pragma once
 
-#include "app/pos_app.h"
-#include "controllers/auth_controller.h"
-#include "controllers/setting_controller.h"
-#include "services/api_service.h"
+#include "core/controllers/auth_controller.h"
+#include "core/controllers/setting_controller.h"
+#include "core/services/api_service.h"
+#include "gui/app/pos_app.h"
+#include "gui/views/main_layout/main_layout.h"
 #include "test_env.h"
-#include "views/main_layout/main_layout.h"
 
 #include <QLineEdit>
 #include <QMainWindow>

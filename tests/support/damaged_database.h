@@ -1,7 +1,7 @@
 #pragma once
 
-#include "database/db_helper.h"
-#include "database/sql.h"
+#include "core/database/db_helper.h"
+#include "core/database/sql.h"
 
 #include <QFile>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cloud_server.h"
-#include "database/sql.h"
+#include "core/database/sql.h"
 #include "test_env.h"
 
 #include <QDebug>

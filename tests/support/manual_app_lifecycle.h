@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/app_lifecycle.h"
+#include "core/platform/app_lifecycle.h"
 
 // An application lifecycle the test moves between foreground and background.
 class ManualAppLifecycle final : public AppLifecycle {

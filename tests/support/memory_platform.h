@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/connectivity.h"
-#include "platform/file_chooser.h"
-#include "platform/print_sink.h"
-#include "platform/url_launcher.h"
+#include "core/platform/connectivity.h"
+#include "core/platform/file_chooser.h"
+#include "core/platform/print_sink.h"
+#include "core/platform/url_launcher.h"
 
 #include <QList>
 #include <QPair>

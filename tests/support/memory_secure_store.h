@@ -1,7 +1,7 @@
 #pragma once
 
-#include "exceptions/app_exceptions.h"
-#include "platform/secure_store.h"
+#include "core/exceptions/app_exceptions.h"
+#include "core/platform/secure_store.h"
 
 #include <QMap>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/clock.h"
+#include "core/platform/clock.h"
 
 // A clock whose "now" the test sets.
 class PinnedClock final : public Clock {

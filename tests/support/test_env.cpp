@@ -1,10 +1,10 @@
 #include "test_env.h"
 
-#include "platform/clock.h"
-#include "platform/notifier.h"
-#include "platform/preferences.h"
-#include "platform/print_sink.h"
-#include "platform/secure_store.h"
+#include "core/platform/clock.h"
+#include "core/platform/notifier.h"
+#include "core/platform/preferences.h"
+#include "core/platform/print_sink.h"
+#include "core/platform/secure_store.h"
 
 TestEnv::TestEnv() : m_registry(std::make_unique<ServiceRegistry>()) {
     m_notifier = &static_cast<RecordingNotifier&>(

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "database/db_helper.h"
+#include "core/database/db_helper.h"
+#include "core/registry/service_registry.h"
 #include "memory_platform.h"
 #include "memory_preferences.h"
 #include "memory_secure_store.h"
 #include "pinned_clock.h"
 #include "recording_notifier.h"
-#include "registry/service_registry.h"
 
 #include <QTemporaryDir>
 

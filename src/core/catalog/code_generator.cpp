@@ -1,4 +1,4 @@
-#include "catalog/code_generator.h"
+#include "core/catalog/code_generator.h"
 
 QString CodeGenerator::produkCode(qint64 number) {
     return QStringLiteral("P%1").arg(number, 6, 10, QLatin1Char('0'));

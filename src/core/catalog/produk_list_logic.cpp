@@ -1,4 +1,4 @@
-#include "catalog/produk_list_logic.h"
+#include "core/catalog/produk_list_logic.h"
 
 #include <algorithm>
 #include <numeric>

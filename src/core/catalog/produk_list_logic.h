@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/produk.h"
+#include "core/models/produk.h"
 
 #include <QByteArray>
 #include <QHash>

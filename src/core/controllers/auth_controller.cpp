@@ -1,15 +1,15 @@
-#include "controllers/auth_controller.h"
+#include "core/controllers/auth_controller.h"
 
-#include "controllers/setting_controller.h"
-#include "database/db_helper.h"
-#include "database/sql.h"
-#include "exceptions/app_exceptions.h"
-#include "platform/app_lifecycle.h"
-#include "platform/clock.h"
-#include "platform/preferences.h"
-#include "registry/service_registry.h"
-#include "services/api_service.h"
-#include "services/secure_storage_service.h"
+#include "core/controllers/setting_controller.h"
+#include "core/database/db_helper.h"
+#include "core/database/sql.h"
+#include "core/exceptions/app_exceptions.h"
+#include "core/platform/app_lifecycle.h"
+#include "core/platform/clock.h"
+#include "core/platform/preferences.h"
+#include "core/registry/service_registry.h"
+#include "core/services/api_service.h"
+#include "core/services/secure_storage_service.h"
 
 #include <QDebug>
 #include <QJsonObject>

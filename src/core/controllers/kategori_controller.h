@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/kategori.h"
-#include "registry/service.h"
+#include "core/models/kategori.h"
+#include "core/registry/service.h"
 
 #include <QList>
 #include <QObject>

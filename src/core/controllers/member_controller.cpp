@@ -1,12 +1,12 @@
-#include "controllers/member_controller.h"
+#include "core/controllers/member_controller.h"
 
-#include "catalog/code_generator.h"
-#include "database/db_helper.h"
-#include "database/sql.h"
-#include "exceptions/app_exceptions.h"
-#include "platform/clock.h"
-#include "platform/notify.h"
-#include "registry/service_registry.h"
+#include "core/catalog/code_generator.h"
+#include "core/database/db_helper.h"
+#include "core/database/sql.h"
+#include "core/exceptions/app_exceptions.h"
+#include "core/platform/clock.h"
+#include "core/platform/notify.h"
+#include "core/registry/service_registry.h"
 
 #include <QDebug>
 

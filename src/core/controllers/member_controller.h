@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/member.h"
-#include "registry/service.h"
+#include "core/models/member.h"
+#include "core/registry/service.h"
 
 #include <QDate>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "controllers/navigation_controller.h"
+#include "core/controllers/navigation_controller.h"
 
 NavigationController::NavigationController(QObject* parent) : QObject(parent) {}
 

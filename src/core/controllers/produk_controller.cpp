@@ -1,13 +1,13 @@
-#include "controllers/produk_controller.h"
+#include "core/controllers/produk_controller.h"
 
-#include "catalog/code_generator.h"
-#include "database/db_helper.h"
-#include "database/sql.h"
-#include "exceptions/app_exceptions.h"
-#include "models/map_reader.h"
-#include "platform/clock.h"
-#include "platform/notify.h"
-#include "registry/service_registry.h"
+#include "core/catalog/code_generator.h"
+#include "core/database/db_helper.h"
+#include "core/database/sql.h"
+#include "core/exceptions/app_exceptions.h"
+#include "core/models/map_reader.h"
+#include "core/platform/clock.h"
+#include "core/platform/notify.h"
+#include "core/registry/service_registry.h"
 
 #include <QDebug>
 

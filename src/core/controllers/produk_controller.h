@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/produk.h"
-#include "registry/service.h"
+#include "core/models/produk.h"
+#include "core/registry/service.h"
 
 #include <QHash>
 #include <QList>

@@ -1,10 +1,10 @@
-#include "controllers/setting_controller.h"
+#include "core/controllers/setting_controller.h"
 
-#include "database/db_helper.h"
-#include "database/sql.h"
-#include "exceptions/app_exceptions.h"
-#include "platform/notify.h"
-#include "registry/service_registry.h"
+#include "core/database/db_helper.h"
+#include "core/database/sql.h"
+#include "core/exceptions/app_exceptions.h"
+#include "core/platform/notify.h"
+#include "core/registry/service_registry.h"
 
 #include <QDebug>
 

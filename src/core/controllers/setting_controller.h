@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/setting.h"
-#include "registry/service.h"
+#include "core/models/setting.h"
+#include "core/registry/service.h"
 
 #include <QObject>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "models/supplier.h"
-#include "registry/service.h"
+#include "core/models/supplier.h"
+#include "core/registry/service.h"
 
 #include <QList>
 #include <QObject>

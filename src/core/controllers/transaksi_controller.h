@@ -1,11 +1,11 @@
 #pragma once
 
-#include "kasir/nota_transaksi.h"
-#include "kasir/payment_figures.h"
-#include "kasir/produk_lookup.h"
-#include "models/cart_item.h"
-#include "models/produk.h"
-#include "registry/service.h"
+#include "core/kasir/nota_transaksi.h"
+#include "core/kasir/payment_figures.h"
+#include "core/kasir/produk_lookup.h"
+#include "core/models/cart_item.h"
+#include "core/models/produk.h"
+#include "core/registry/service.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

@@ -1,8 +1,8 @@
-#include "database/db_helper.h"
+#include "core/database/db_helper.h"
 
-#include "database/sql.h"
-#include "exceptions/app_exceptions.h"
-#include "platform/clock.h"
+#include "core/database/sql.h"
+#include "core/exceptions/app_exceptions.h"
+#include "core/platform/clock.h"
 
 #include <QAtomicInteger>
 #include <QDebug>

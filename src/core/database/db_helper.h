@@ -1,6 +1,6 @@
 #pragma once
 
-#include "registry/service.h"
+#include "core/registry/service.h"
 
 #include <QProcessEnvironment>
 #include <QSqlDatabase>

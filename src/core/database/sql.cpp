@@ -1,7 +1,7 @@
-#include "database/sql.h"
+#include "core/database/sql.h"
 
-#include "exceptions/app_exceptions.h"
-#include "models/map_reader.h"
+#include "core/exceptions/app_exceptions.h"
+#include "core/models/map_reader.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -1,4 +1,4 @@
-#include "exceptions/app_exceptions.h"
+#include "core/exceptions/app_exceptions.h"
 
 QString errorText(const std::exception& error) {
     QString text;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/setting.h"
+#include "core/models/setting.h"
 
 #include <QList>
 #include <QString>

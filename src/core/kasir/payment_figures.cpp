@@ -1,6 +1,6 @@
-#include "kasir/payment_figures.h"
+#include "core/kasir/payment_figures.h"
 
-#include "exceptions/app_exceptions.h"
+#include "core/exceptions/app_exceptions.h"
 
 #include <QJsonValue>
 

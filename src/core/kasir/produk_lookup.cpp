@@ -1,4 +1,4 @@
-#include "kasir/produk_lookup.h"
+#include "core/kasir/produk_lookup.h"
 
 void ProdukLookup::clear() {
     m_list.clear();

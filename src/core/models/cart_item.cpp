@@ -1,4 +1,4 @@
-#include "models/cart_item.h"
+#include "core/models/cart_item.h"
 
 #include <algorithm>
 

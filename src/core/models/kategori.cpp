@@ -1,6 +1,6 @@
-#include "models/kategori.h"
+#include "core/models/kategori.h"
 
-#include "models/map_reader.h"
+#include "core/models/map_reader.h"
 
 Kategori Kategori::fromMap(const QVariantMap& map) {
     const MapReader r(map, "Kategori");

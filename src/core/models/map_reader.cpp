@@ -1,6 +1,6 @@
-#include "models/map_reader.h"
+#include "core/models/map_reader.h"
 
-#include "exceptions/app_exceptions.h"
+#include "core/exceptions/app_exceptions.h"
 
 bool MapReader::isInteger(const QVariant& value) {
     switch (value.typeId()) {

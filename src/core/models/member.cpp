@@ -1,6 +1,6 @@
-#include "models/member.h"
+#include "core/models/member.h"
 
-#include "models/map_reader.h"
+#include "core/models/map_reader.h"
 
 Member Member::fromMap(const QVariantMap& map) {
     const MapReader r(map, "Member");

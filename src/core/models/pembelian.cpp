@@ -1,6 +1,6 @@
-#include "models/pembelian.h"
+#include "core/models/pembelian.h"
 
-#include "models/map_reader.h"
+#include "core/models/map_reader.h"
 
 Pembelian Pembelian::fromMap(const QVariantMap& map) {
     const MapReader r(map, "Pembelian");

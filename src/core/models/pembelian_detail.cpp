@@ -1,6 +1,6 @@
-#include "models/pembelian_detail.h"
+#include "core/models/pembelian_detail.h"
 
-#include "models/map_reader.h"
+#include "core/models/map_reader.h"
 
 PembelianDetail PembelianDetail::fromMap(const QVariantMap& map) {
     const MapReader r(map, "PembelianDetail");

@@ -1,6 +1,6 @@
-#include "models/pengeluaran.h"
+#include "core/models/pengeluaran.h"
 
-#include "models/map_reader.h"
+#include "core/models/map_reader.h"
 
 Pengeluaran Pengeluaran::fromMap(const QVariantMap& map) {
     const MapReader r(map, "Pengeluaran");

@@ -1,6 +1,6 @@
-#include "models/produk.h"
+#include "core/models/produk.h"
 
-#include "models/map_reader.h"
+#include "core/models/map_reader.h"
 
 Produk Produk::fromMap(const QVariantMap& map) {
     return read(MapReader(map, "Produk"));

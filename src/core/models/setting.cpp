@@ -1,6 +1,6 @@
-#include "models/setting.h"
+#include "core/models/setting.h"
 
-#include "models/map_reader.h"
+#include "core/models/map_reader.h"
 
 Setting Setting::fromMap(const QVariantMap& map) {
     const MapReader r(map, "Setting");

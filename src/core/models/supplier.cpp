@@ -1,6 +1,6 @@
-#include "models/supplier.h"
+#include "core/models/supplier.h"
 
-#include "models/map_reader.h"
+#include "core/models/map_reader.h"
 
 Supplier Supplier::fromMap(const QVariantMap& map) {
     const MapReader r(map, "Supplier");

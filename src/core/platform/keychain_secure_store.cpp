@@ -1,6 +1,6 @@
-#include "platform/keychain_secure_store.h"
+#include "core/platform/keychain_secure_store.h"
 
-#include "exceptions/app_exceptions.h"
+#include "core/exceptions/app_exceptions.h"
 
 #include <QCoroSignal>
 #include <qt6keychain/keychain.h>

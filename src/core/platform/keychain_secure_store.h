@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/secure_store.h"
+#include "core/platform/secure_store.h"
 
 // SecureStore on the platform's credential store through QtKeychain (Windows Credential
 // Manager, the Secret Service on Linux).

@@ -1,4 +1,4 @@
-#include "platform/network_connectivity.h"
+#include "core/platform/network_connectivity.h"
 
 #include <QNetworkInformation>
 

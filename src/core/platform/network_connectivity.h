@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/connectivity.h"
+#include "core/platform/connectivity.h"
 
 // Connectivity from the platform's own watcher (QNetworkInformation). When no backend is
 // available the machine is taken to be online, so work is attempted and fails on its own.

@@ -1,7 +1,7 @@
-#include "platform/notify.h"
+#include "core/platform/notify.h"
 
-#include "platform/notifier.h"
-#include "registry/service_registry.h"
+#include "core/platform/notifier.h"
+#include "core/registry/service_registry.h"
 
 #include <QDebug>
 

@@ -1,4 +1,4 @@
-#include "platform/settings_preferences.h"
+#include "core/platform/settings_preferences.h"
 
 SettingsPreferences::SettingsPreferences()
     : m_settings(

@@ -1,9 +1,9 @@
-#include "services/api_service.h"
+#include "core/services/api_service.h"
 
-#include "controllers/auth_controller.h"
-#include "registry/service_registry.h"
-#include "services/secure_storage_service.h"
-#include "utils/cloud_origin.h"
+#include "core/controllers/auth_controller.h"
+#include "core/registry/service_registry.h"
+#include "core/services/secure_storage_service.h"
+#include "core/utils/cloud_origin.h"
 
 #include <QCoroNetworkReply>
 #include <QJsonDocument>

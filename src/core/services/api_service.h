@@ -1,7 +1,7 @@
 #pragma once
 
-#include "exceptions/app_exceptions.h"
-#include "registry/service.h"
+#include "core/exceptions/app_exceptions.h"
+#include "core/registry/service.h"
 
 #include <QCoroTask>
 #include <QJsonArray>

@@ -1,9 +1,9 @@
-#include "services/secure_storage_service.h"
+#include "core/services/secure_storage_service.h"
 
-#include "exceptions/app_exceptions.h"
-#include "platform/preferences.h"
-#include "platform/secure_store.h"
-#include "registry/service_registry.h"
+#include "core/exceptions/app_exceptions.h"
+#include "core/platform/preferences.h"
+#include "core/platform/secure_store.h"
+#include "core/registry/service_registry.h"
 
 #include <QDebug>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
-#include "services/storage_migration.h"
+#include "core/services/storage_migration.h"
 
-#include "exceptions/app_exceptions.h"
-#include "services/secure_storage_service.h"
+#include "core/exceptions/app_exceptions.h"
+#include "core/services/secure_storage_service.h"
 
 #include <QDebug>
 

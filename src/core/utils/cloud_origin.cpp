@@ -1,6 +1,6 @@
-#include "utils/cloud_origin.h"
+#include "core/utils/cloud_origin.h"
 
-#include "platform/preferences.h"
+#include "core/platform/preferences.h"
 
 #include <QHostAddress>
 

@@ -1,4 +1,4 @@
-#include "utils/format_helper.h"
+#include "core/utils/format_helper.h"
 
 QString groupThousands(quint64 magnitude) {
     const QString digits = QString::number(magnitude);

@@ -1,6 +1,6 @@
-#include "utils/rupiah_input_formatter.h"
+#include "core/utils/rupiah_input_formatter.h"
 
-#include "utils/format_helper.h"
+#include "core/utils/format_helper.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/navigator.h"
+#include "gui/app/navigator.h"
 
 Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) {
     setObjectName(QStringLiteral("navigator"));

@@ -1,11 +1,11 @@
-#include "app/pos_app.h"
+#include "gui/app/pos_app.h"
 
-#include "app/navigator.h"
-#include "database/db_helper.h"
-#include "platform/notifier.h"
-#include "registry/service_registry.h"
-#include "utils/snackbar_helper.h"
-#include "views/splash/splash_screen.h"
+#include "core/database/db_helper.h"
+#include "core/platform/notifier.h"
+#include "core/registry/service_registry.h"
+#include "gui/app/navigator.h"
+#include "gui/views/splash/splash_screen.h"
+#include "gui/widgets/snackbar_helper.h"
 
 #include <QDebug>
 #include <QDir>

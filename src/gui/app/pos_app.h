@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/splash/splash_screen.h"
+#include "gui/views/splash/splash_screen.h"
 
 #include <QFutureWatcher>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "platform/desktop_url_launcher.h"
+#include "gui/platform/desktop_url_launcher.h"
 
 #include <QDesktopServices>
 

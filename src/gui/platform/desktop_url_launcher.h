@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/url_launcher.h"
+#include "core/platform/url_launcher.h"
 
 // Opens addresses with the desktop's default handler (the user's browser for web pages).
 class DesktopUrlLauncher final : public UrlLauncher {

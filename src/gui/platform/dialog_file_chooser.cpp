@@ -1,4 +1,4 @@
-#include "platform/dialog_file_chooser.h"
+#include "gui/platform/dialog_file_chooser.h"
 
 #include <QApplication>
 #include <QFileDialog>

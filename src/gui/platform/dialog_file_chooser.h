@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/file_chooser.h"
+#include "core/platform/file_chooser.h"
 
 class QWidget;
 

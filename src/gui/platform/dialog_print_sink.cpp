@@ -1,7 +1,7 @@
-#include "platform/dialog_print_sink.h"
+#include "gui/platform/dialog_print_sink.h"
 
-#include "exceptions/app_exceptions.h"
-#include "widgets/dialog_answer.h"
+#include "core/exceptions/app_exceptions.h"
+#include "gui/widgets/dialog_answer.h"
 
 #include <QApplication>
 #include <QDir>

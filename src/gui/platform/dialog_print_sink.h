@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/print_sink.h"
+#include "core/platform/print_sink.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "platform/qt_app_lifecycle.h"
+#include "gui/platform/qt_app_lifecycle.h"
 
 #include <QGuiApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/app_lifecycle.h"
+#include "core/platform/app_lifecycle.h"
 
 // The program's lifecycle as the windowing system reports it: active while one of its windows
 // has the focus, inactive, hidden or suspended otherwise.

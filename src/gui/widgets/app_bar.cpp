@@ -1,6 +1,6 @@
-#include "widgets/app_bar.h"
+#include "gui/widgets/app_bar.h"
 
-#include "theme/theme.h"
+#include "gui/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

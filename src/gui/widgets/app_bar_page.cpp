@@ -1,6 +1,6 @@
-#include "widgets/app_bar_page.h"
+#include "gui/widgets/app_bar_page.h"
 
-#include "widgets/app_bar.h"
+#include "gui/widgets/app_bar.h"
 
 #include <QVBoxLayout>
 

@@ -1,6 +1,6 @@
-#include "widgets/badge_label.h"
+#include "gui/widgets/badge_label.h"
 
-#include "theme/theme.h"
+#include "gui/theme/theme.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "widgets/busy_spinner.h"
+#include "gui/widgets/busy_spinner.h"
 
-#include "theme/theme.h"
+#include "gui/theme/theme.h"
 
 #include <QPainter>
 

@@ -1,4 +1,4 @@
-#include "widgets/card.h"
+#include "gui/widgets/card.h"
 
 Card::Card(QWidget* parent) : QFrame(parent) {
     setAttribute(Qt::WA_StyledBackground, true);

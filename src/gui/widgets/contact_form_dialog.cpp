@@ -1,6 +1,6 @@
-#include "widgets/contact_form_dialog.h"
+#include "gui/widgets/contact_form_dialog.h"
 
-#include "widgets/form_field.h"
+#include "gui/widgets/form_field.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/form_dialog.h"
+#include "gui/widgets/form_dialog.h"
 
 class FormField;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "widgets/dialog_answer.h"
+#include "gui/widgets/dialog_answer.h"
 
 #include <QCoroFuture>
 #include <QDialog>

@@ -1,4 +1,4 @@
-#include "widgets/dialog_buttons.h"
+#include "gui/widgets/dialog_buttons.h"
 
 #include <QAction>
 #include <QBoxLayout>

@@ -1,6 +1,6 @@
-#include "widgets/elided_label.h"
+#include "gui/widgets/elided_label.h"
 
-#include "theme/theme.h"
+#include "gui/theme/theme.h"
 
 #include <QPainter>
 

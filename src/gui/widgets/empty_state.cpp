@@ -1,6 +1,6 @@
-#include "widgets/empty_state.h"
+#include "gui/widgets/empty_state.h"
 
-#include "theme/theme.h"
+#include "gui/theme/theme.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,7 +1,7 @@
-#include "widgets/form_dialog.h"
+#include "gui/widgets/form_dialog.h"
 
-#include "theme/theme.h"
-#include "widgets/dialog_buttons.h"
+#include "gui/theme/theme.h"
+#include "gui/widgets/dialog_buttons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

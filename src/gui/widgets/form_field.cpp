@@ -1,6 +1,6 @@
-#include "widgets/form_field.h"
+#include "gui/widgets/form_field.h"
 
-#include "theme/theme.h"
+#include "gui/theme/theme.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,4 +1,4 @@
-#include "widgets/glyph_icon.h"
+#include "gui/widgets/glyph_icon.h"
 
 #include <QHash>
 #include <QPainter>

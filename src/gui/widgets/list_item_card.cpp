@@ -1,6 +1,6 @@
-#include "widgets/list_item_card.h"
+#include "gui/widgets/list_item_card.h"
 
-#include "theme/theme.h"
+#include "gui/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

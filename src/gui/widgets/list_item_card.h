@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/glyph_icon.h"
+#include "gui/widgets/glyph_icon.h"
 
 #include <QFrame>
 #include <QStringList>

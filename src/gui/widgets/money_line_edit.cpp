@@ -1,6 +1,6 @@
-#include "widgets/money_line_edit.h"
+#include "gui/widgets/money_line_edit.h"
 
-#include "utils/rupiah_input_formatter.h"
+#include "core/utils/rupiah_input_formatter.h"
 
 #include <QEvent>
 #include <QLabel>

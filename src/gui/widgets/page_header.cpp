@@ -1,6 +1,6 @@
-#include "widgets/page_header.h"
+#include "gui/widgets/page_header.h"
 
-#include "theme/theme.h"
+#include "gui/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "widgets/scroll_area.h"
+#include "gui/widgets/scroll_area.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

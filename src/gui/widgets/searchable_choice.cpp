@@ -1,7 +1,7 @@
-#include "widgets/searchable_choice.h"
+#include "gui/widgets/searchable_choice.h"
 
-#include "theme/theme.h"
-#include "widgets/glyph_icon.h"
+#include "gui/theme/theme.h"
+#include "gui/widgets/glyph_icon.h"
 
 #include <QAction>
 #include <QEvent>

@@ -1,7 +1,7 @@
-#include "widgets/toast_widget.h"
+#include "gui/widgets/toast_widget.h"
 
-#include "theme/theme.h"
-#include "utils/toast_icons.h"
+#include "gui/theme/theme.h"
+#include "gui/widgets/toast_icons.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>

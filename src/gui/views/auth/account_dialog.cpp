@@ -1,7 +1,7 @@
-#include "views/auth/account_dialog.h"
+#include "gui/views/auth/account_dialog.h"
 
-#include "exceptions/app_exceptions.h"
-#include "theme/theme.h"
+#include "core/exceptions/app_exceptions.h"
+#include "gui/theme/theme.h"
 
 #include <QPushButton>
 

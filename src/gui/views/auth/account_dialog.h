@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/main_layout/barrier_dialog.h"
+#include "gui/views/main_layout/barrier_dialog.h"
 
 #include <exception>
 #include <optional>

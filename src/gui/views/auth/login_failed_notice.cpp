@@ -1,6 +1,6 @@
-#include "views/auth/login_failed_notice.h"
+#include "gui/views/auth/login_failed_notice.h"
 
-#include "theme/theme.h"
+#include "gui/theme/theme.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

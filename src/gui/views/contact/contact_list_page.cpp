@@ -1,11 +1,11 @@
-#include "views/contact/contact_list_page.h"
+#include "gui/views/contact/contact_list_page.h"
 
-#include "theme/theme.h"
-#include "widgets/busy_spinner.h"
-#include "widgets/empty_state.h"
-#include "widgets/list_item_card.h"
-#include "widgets/page_header.h"
-#include "widgets/scroll_area.h"
+#include "gui/theme/theme.h"
+#include "gui/widgets/busy_spinner.h"
+#include "gui/widgets/empty_state.h"
+#include "gui/widgets/list_item_card.h"
+#include "gui/widgets/page_header.h"
+#include "gui/widgets/scroll_area.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,6 +1,6 @@
-#include "views/main_layout/account_menu.h"
+#include "gui/views/main_layout/account_menu.h"
 
-#include "theme/theme.h"
+#include "gui/theme/theme.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "registry/service_registry.h"
-#include "views/main_layout/main_layout.h"
+#include "core/registry/service_registry.h"
+#include "gui/views/main_layout/main_layout.h"
 
 #include <QWidget>
 

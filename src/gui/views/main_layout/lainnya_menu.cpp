@@ -1,7 +1,7 @@
-#include "views/main_layout/lainnya_menu.h"
+#include "gui/views/main_layout/lainnya_menu.h"
 
-#include "controllers/navigation_controller.h"
-#include "theme/theme.h"
+#include "core/controllers/navigation_controller.h"
+#include "gui/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

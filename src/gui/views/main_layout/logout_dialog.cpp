@@ -1,6 +1,6 @@
-#include "views/main_layout/logout_dialog.h"
+#include "gui/views/main_layout/logout_dialog.h"
 
-#include "theme/theme.h"
+#include "gui/theme/theme.h"
 
 #include <QPushButton>
 

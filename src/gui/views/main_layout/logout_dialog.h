@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/main_layout/barrier_dialog.h"
+#include "gui/views/main_layout/barrier_dialog.h"
 
 // "Keluar?": asks before the user logs out. "Batal" closes it; "Keluar" (red) accepts it.
 class LogoutDialog final : public BarrierDialog {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "registry/service_registry.h"
-#include "views/main_layout/page_table.h"
-#include "views/main_layout/welcome_dialog.h"
+#include "core/registry/service_registry.h"
+#include "gui/views/main_layout/page_table.h"
+#include "gui/views/main_layout/welcome_dialog.h"
 
 #include <QMap>
 #include <QPointer>

@@ -1,9 +1,9 @@
-#include "views/main_layout/menu_bar.h"
+#include "gui/views/main_layout/menu_bar.h"
 
-#include "theme/theme.h"
-#include "views/main_layout/account_menu.h"
-#include "views/main_layout/lainnya_menu.h"
-#include "widgets/scroll_area.h"
+#include "gui/theme/theme.h"
+#include "gui/views/main_layout/account_menu.h"
+#include "gui/views/main_layout/lainnya_menu.h"
+#include "gui/widgets/scroll_area.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controllers/navigation_controller.h"
-#include "views/main_layout/lainnya_menu.h"
+#include "core/controllers/navigation_controller.h"
+#include "gui/views/main_layout/lainnya_menu.h"
 
 #include <QPointer>
 #include <QWidget>

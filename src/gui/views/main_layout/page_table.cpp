@@ -1,15 +1,15 @@
-#include "views/main_layout/page_table.h"
+#include "gui/views/main_layout/page_table.h"
 
-#include "controllers/navigation_controller.h"
-#include "theme/theme.h"
-#include "views/kategori/kategori_view.h"
-#include "views/member/member_view.h"
-#include "views/produk/produk_view.h"
-#include "views/setting/setting_view.h"
-#include "views/supplier/supplier_view.h"
-#include "views/transaksi/transaksi_view.h"
-#include "widgets/app_bar.h"
-#include "widgets/app_bar_page.h"
+#include "core/controllers/navigation_controller.h"
+#include "gui/theme/theme.h"
+#include "gui/views/kategori/kategori_view.h"
+#include "gui/views/member/member_view.h"
+#include "gui/views/produk/produk_view.h"
+#include "gui/views/setting/setting_view.h"
+#include "gui/views/supplier/supplier_view.h"
+#include "gui/views/transaksi/transaksi_view.h"
+#include "gui/widgets/app_bar.h"
+#include "gui/widgets/app_bar_page.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
-#include "views/main_layout/screen_transition.h"
+#include "gui/views/main_layout/screen_transition.h"
 
-#include "app/navigator.h"
-#include "theme/theme.h"
+#include "gui/app/navigator.h"
+#include "gui/theme/theme.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,6 +1,6 @@
-#include "views/main_layout/welcome_dialog.h"
+#include "gui/views/main_layout/welcome_dialog.h"
 
-#include "theme/theme.h"
+#include "gui/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

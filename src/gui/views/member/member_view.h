@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controllers/member_controller.h"
-#include "views/main_layout/controller_lease.h"
+#include "core/controllers/member_controller.h"
+#include "gui/views/main_layout/controller_lease.h"
 
 #include <QWidget>
 

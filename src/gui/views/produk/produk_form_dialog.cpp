@@ -1,9 +1,9 @@
-#include "views/produk/produk_form_dialog.h"
+#include "gui/views/produk/produk_form_dialog.h"
 
-#include "utils/rupiah_input_formatter.h"
-#include "widgets/form_field.h"
-#include "widgets/money_line_edit.h"
-#include "widgets/searchable_choice.h"
+#include "core/utils/rupiah_input_formatter.h"
+#include "gui/widgets/form_field.h"
+#include "gui/widgets/money_line_edit.h"
+#include "gui/widgets/searchable_choice.h"
 
 #include <QEvent>
 #include <QGridLayout>

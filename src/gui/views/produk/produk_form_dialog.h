@@ -1,9 +1,9 @@
 #pragma once
 
-#include "models/kategori.h"
-#include "models/produk.h"
-#include "utils/barcode_scanner_widget.h"
-#include "widgets/form_dialog.h"
+#include "core/models/kategori.h"
+#include "core/models/produk.h"
+#include "gui/widgets/barcode_scanner_widget.h"
+#include "gui/widgets/form_dialog.h"
 
 #include <QList>
 

@@ -1,10 +1,10 @@
-#include "views/produk/produk_row.h"
+#include "gui/views/produk/produk_row.h"
 
-#include "theme/theme.h"
-#include "utils/format_helper.h"
-#include "widgets/badge_label.h"
-#include "widgets/elided_label.h"
-#include "widgets/glyph_icon.h"
+#include "core/utils/format_helper.h"
+#include "gui/theme/theme.h"
+#include "gui/widgets/badge_label.h"
+#include "gui/widgets/elided_label.h"
+#include "gui/widgets/glyph_icon.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
-#include "views/produk/produk_row_list.h"
+#include "gui/views/produk/produk_row_list.h"
 
-#include "views/produk/produk_row.h"
+#include "gui/views/produk/produk_row.h"
 
 #include <QResizeEvent>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "catalog/produk_list_logic.h"
-#include "controllers/kategori_controller.h"
-#include "controllers/produk_controller.h"
-#include "utils/barcode_scanner_widget.h"
-#include "views/main_layout/controller_lease.h"
+#include "core/catalog/produk_list_logic.h"
+#include "core/controllers/kategori_controller.h"
+#include "core/controllers/produk_controller.h"
+#include "gui/views/main_layout/controller_lease.h"
+#include "gui/widgets/barcode_scanner_widget.h"
 
 #include <QHash>
 #include <QList>

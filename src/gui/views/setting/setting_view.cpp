@@ -1,11 +1,11 @@
-#include "views/setting/setting_view.h"
+#include "gui/views/setting/setting_view.h"
 
-#include "controllers/setting_controller.h"
-#include "registry/service_registry.h"
-#include "theme/theme.h"
-#include "widgets/busy_spinner.h"
-#include "widgets/card.h"
-#include "widgets/scroll_area.h"
+#include "core/controllers/setting_controller.h"
+#include "core/registry/service_registry.h"
+#include "gui/theme/theme.h"
+#include "gui/widgets/busy_spinner.h"
+#include "gui/widgets/card.h"
+#include "gui/widgets/scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

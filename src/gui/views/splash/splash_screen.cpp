@@ -1,11 +1,11 @@
-#include "views/splash/splash_screen.h"
+#include "gui/views/splash/splash_screen.h"
 
-#include "app/navigator.h"
-#include "controllers/auth_controller.h"
-#include "registry/service_registry.h"
-#include "theme/theme.h"
-#include "views/auth/login_screen.h"
-#include "views/main_layout/main_layout.h"
+#include "core/controllers/auth_controller.h"
+#include "core/registry/service_registry.h"
+#include "gui/app/navigator.h"
+#include "gui/theme/theme.h"
+#include "gui/views/auth/login_screen.h"
+#include "gui/views/main_layout/main_layout.h"
 
 #include <QCoroTimer>
 #include <QEasingCurve>

@@ -1,9 +1,9 @@
-#include "views/supplier/supplier_view.h"
+#include "gui/views/supplier/supplier_view.h"
 
-#include "views/contact/contact_list_page.h"
-#include "widgets/confirm_dialog.h"
-#include "widgets/contact_form_dialog.h"
-#include "widgets/glyph_icon.h"
+#include "gui/views/contact/contact_list_page.h"
+#include "gui/widgets/confirm_dialog.h"
+#include "gui/widgets/contact_form_dialog.h"
+#include "gui/widgets/glyph_icon.h"
 
 #include <QVBoxLayout>
 

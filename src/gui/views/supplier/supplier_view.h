@@ -1,7 +1,7 @@
 #pragma once
 
-#include "controllers/supplier_controller.h"
-#include "views/main_layout/controller_lease.h"
+#include "core/controllers/supplier_controller.h"
+#include "gui/views/main_layout/controller_lease.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "views/transaksi/keranjang_table.h"
+#include "gui/views/transaksi/keranjang_table.h"
 
-#include "theme/theme.h"
-#include "utils/format_helper.h"
+#include "core/utils/format_helper.h"
+#include "gui/theme/theme.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "models/cart_item.h"
+#include "core/models/cart_item.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,8 +1,8 @@
-#include "views/transaksi/muat_draft_dialog.h"
+#include "gui/views/transaksi/muat_draft_dialog.h"
 
-#include "theme/theme.h"
-#include "widgets/elided_label.h"
-#include "widgets/scroll_area.h"
+#include "gui/theme/theme.h"
+#include "gui/widgets/elided_label.h"
+#include "gui/widgets/scroll_area.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "views/transaksi/saran_produk_list.h"
+#include "gui/views/transaksi/saran_produk_list.h"
 
-#include "theme/theme.h"
-#include "utils/format_helper.h"
-#include "widgets/badge_label.h"
-#include "widgets/elided_label.h"
-#include "widgets/scroll_area.h"
+#include "core/utils/format_helper.h"
+#include "gui/theme/theme.h"
+#include "gui/widgets/badge_label.h"
+#include "gui/widgets/elided_label.h"
+#include "gui/widgets/scroll_area.h"
 
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>

@@ -1,8 +1,8 @@
-#include "views/transaksi/simpan_draft_dialog.h"
+#include "gui/views/transaksi/simpan_draft_dialog.h"
 
-#include "theme/theme.h"
-#include "widgets/dialog_buttons.h"
-#include "widgets/form_field.h"
+#include "gui/theme/theme.h"
+#include "gui/widgets/dialog_buttons.h"
+#include "gui/widgets/form_field.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

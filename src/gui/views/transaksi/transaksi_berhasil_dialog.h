@@ -1,6 +1,6 @@
 #pragma once
 
-#include "kasir/nota_transaksi.h"
+#include "core/kasir/nota_transaksi.h"
 
 #include <QDialog>
 

@@ -1,28 +1,28 @@
-#include "views/transaksi/transaksi_view.h"
+#include "gui/views/transaksi/transaksi_view.h"
 
-#include "controllers/member_controller.h"
-#include "controllers/produk_controller.h"
-#include "controllers/transaksi_controller.h"
-#include "exceptions/app_exceptions.h"
-#include "nota_printer.h"
-#include "platform/clock.h"
-#include "platform/notify.h"
-#include "registry/service_registry.h"
-#include "theme/theme.h"
-#include "utils/camera_scanner.h"
-#include "utils/format_helper.h"
-#include "views/main_layout/controller_lease.h"
-#include "views/transaksi/jumlah_dialog.h"
-#include "views/transaksi/keranjang_table.h"
-#include "views/transaksi/muat_draft_dialog.h"
-#include "views/transaksi/saran_produk_list.h"
-#include "views/transaksi/simpan_draft_dialog.h"
-#include "views/transaksi/transaksi_berhasil_dialog.h"
-#include "widgets/card.h"
-#include "widgets/confirm_dialog.h"
-#include "widgets/dialog_buttons.h"
-#include "widgets/scroll_area.h"
-#include "widgets/toast_widget.h"
+#include "core/controllers/member_controller.h"
+#include "core/controllers/produk_controller.h"
+#include "core/controllers/transaksi_controller.h"
+#include "core/exceptions/app_exceptions.h"
+#include "core/platform/clock.h"
+#include "core/platform/notify.h"
+#include "core/registry/service_registry.h"
+#include "core/utils/format_helper.h"
+#include "gui/theme/theme.h"
+#include "gui/views/main_layout/controller_lease.h"
+#include "gui/views/transaksi/jumlah_dialog.h"
+#include "gui/views/transaksi/keranjang_table.h"
+#include "gui/views/transaksi/muat_draft_dialog.h"
+#include "gui/views/transaksi/saran_produk_list.h"
+#include "gui/views/transaksi/simpan_draft_dialog.h"
+#include "gui/views/transaksi/transaksi_berhasil_dialog.h"
+#include "gui/widgets/camera_scanner.h"
+#include "gui/widgets/card.h"
+#include "gui/widgets/confirm_dialog.h"
+#include "gui/widgets/dialog_buttons.h"
+#include "gui/widgets/scroll_area.h"
+#include "gui/widgets/toast_widget.h"
+#include "print/nota_printer.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -767,7 +767,7 @@ QCoro::Task<void> TransaksiView::scanKamera() {
     try {
         code = co_await openCameraScanner(this);
     } catch (const std::exception& e) {
-        qDebug().noquote() << "[Kasir] the camera scanner failed:" << errorText(e);
+        qDebug().noquote() << "[Transaksi] the camera scanner failed:" << errorText(e);
     }
     if (!self)
         co_return;
@@ -1042,7 +1042,7 @@ QCoro::Task<void> TransaksiView::prosesBayar() {
     try {
         co_await transaksi->prosesTransaksi();
     } catch (const std::exception& e) {
-        qDebug().noquote() << "[Kasir] prosesTransaksi failed:" << errorText(e);
+        qDebug().noquote() << "[Transaksi] prosesTransaksi failed:" << errorText(e);
     }
     if (!self)
         co_return;

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "controllers/member_controller.h"
-#include "controllers/produk_controller.h"
-#include "controllers/transaksi_controller.h"
-#include "kasir/nota_transaksi.h"
-#include "models/produk.h"
+#include "core/controllers/member_controller.h"
+#include "core/controllers/produk_controller.h"
+#include "core/controllers/transaksi_controller.h"
+#include "core/kasir/nota_transaksi.h"
+#include "core/models/produk.h"
 
 #include <QCoroTask>
 #include <QPointer>

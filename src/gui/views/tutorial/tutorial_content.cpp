@@ -1,6 +1,6 @@
-#include "views/tutorial/tutorial_content.h"
+#include "gui/views/tutorial/tutorial_content.h"
 
-#include "controllers/navigation_controller.h"
+#include "core/controllers/navigation_controller.h"
 
 // The guide's fixed text: 13 topics, 59 steps.
 const QList<TutorialSection>& TutorialContent::sections() {

@@ -1,7 +1,7 @@
-#include "views/tutorial/tutorial_menu.h"
+#include "gui/views/tutorial/tutorial_menu.h"
 
-#include "theme/theme.h"
-#include "widgets/scroll_area.h"
+#include "gui/theme/theme.h"
+#include "gui/widgets/scroll_area.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

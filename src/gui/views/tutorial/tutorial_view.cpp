@@ -1,14 +1,14 @@
-#include "views/tutorial/tutorial_view.h"
+#include "gui/views/tutorial/tutorial_view.h"
 
-#include "app/navigator.h"
-#include "controllers/auth_controller.h"
-#include "controllers/navigation_controller.h"
-#include "registry/service_registry.h"
-#include "theme/theme.h"
-#include "views/tutorial/tutorial_menu.h"
-#include "widgets/app_bar.h"
-#include "widgets/card.h"
-#include "widgets/scroll_area.h"
+#include "core/controllers/auth_controller.h"
+#include "core/controllers/navigation_controller.h"
+#include "core/registry/service_registry.h"
+#include "gui/app/navigator.h"
+#include "gui/theme/theme.h"
+#include "gui/views/tutorial/tutorial_menu.h"
+#include "gui/widgets/app_bar.h"
+#include "gui/widgets/card.h"
+#include "gui/widgets/scroll_area.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

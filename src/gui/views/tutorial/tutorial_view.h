@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/tutorial/tutorial_content.h"
+#include "gui/views/tutorial/tutorial_content.h"
 
 #include <QWidget>
 

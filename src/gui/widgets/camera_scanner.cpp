@@ -1,8 +1,8 @@
-#include "utils/camera_scanner.h"
+#include "gui/widgets/camera_scanner.h"
 
-#include "app/navigator.h"
-#include "theme/theme.h"
-#include "widgets/app_bar.h"
+#include "gui/app/navigator.h"
+#include "gui/theme/theme.h"
+#include "gui/widgets/app_bar.h"
 
 #include <ZXing/BarcodeFormat.h>
 #include <ZXing/DecodeHints.h>

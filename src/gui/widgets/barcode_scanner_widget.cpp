@@ -1,7 +1,7 @@
-#include "utils/barcode_scanner_widget.h"
+#include "gui/widgets/barcode_scanner_widget.h"
 
-#include "theme/theme.h"
-#include "utils/camera_scanner.h"
+#include "gui/theme/theme.h"
+#include "gui/widgets/camera_scanner.h"
 
 #include <QAction>
 #include <QDebug>

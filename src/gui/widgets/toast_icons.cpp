@@ -1,4 +1,4 @@
-#include "utils/toast_icons.h"
+#include "gui/widgets/toast_icons.h"
 
 #include <QImage>
 #include <QPainter>
