@@ -5,10 +5,10 @@
 #include "core/platform/notifier.h"
 #include "core/platform/notify.h"
 #include "core/platform/preferences.h"
-#include "core/platform/secure_store.h"
 #include "core/platform/url_launcher.h"
 #include "core/registry/service_registry.h"
 #include "core/services/api_service.h"
+#include "core/services/remembered_login_service.h"
 #include "core/utils/cloud_origin.h"
 #include "gui/app/navigator.h"
 #include "gui/theme/theme.h"
@@ -389,44 +389,14 @@ void LoginScreen::submit() {
 
 QCoro::Task<void> LoginScreen::_loadSavedCredentials() {
     QPointer<LoginScreen> self(this);
-    Preferences* preferences = m_registry.find<Preferences>();
-    SecureStore* secure = m_registry.find<SecureStore>();
-    QString savedEmail;
-    QString savedPassword;
-    bool ingatSaya = false;
-    if (preferences) {
-        savedEmail = preferences->value(savedEmailKey()).toString();
-        ingatSaya = preferences->value(ingatSayaKey(), false).toBool();
-        // Older versions kept the password in the plain preferences: it moves to the secure
-        // store and leaves the preferences whether or not the move succeeds.
-        if (preferences->contains(savedPasswordKey())) {
-            savedPassword = preferences->value(savedPasswordKey()).toString();
-            preferences->remove(savedPasswordKey());
-            if (secure) {
-                try {
-                    co_await secure->write(savedPasswordKey(), savedPassword);
-                } catch (const std::exception& error) {
-                    qDebug().noquote() << "[Login] saved password not moved:" << errorText(error);
-                }
-                if (!self)
-                    co_return;
-            }
-        }
-    }
-    if (savedPassword.isEmpty() && secure) {
-        try {
-            savedPassword = (co_await secure->read(savedPasswordKey())).value_or(QString());
-        } catch (const std::exception& error) {
-            qDebug().noquote() << "[Login] saved password unreadable:" << errorText(error);
-        }
-        if (!self)
-            co_return;
-    }
+    const RememberedLogin saved = co_await RememberedLoginService(m_registry).load();
+    if (!self)
+        co_return;
     // What the user typed while the store was being read is kept.
-    if (ingatSaya && !savedEmail.isEmpty() && m_email->text().isEmpty() &&
+    if (saved.ingatSaya && !saved.email.isEmpty() && m_email->text().isEmpty() &&
         m_password->text().isEmpty()) {
-        m_email->setText(savedEmail);
-        m_password->setText(savedPassword);
+        m_email->setText(saved.email);
+        m_password->setText(saved.password);
         m_ingatSaya->setChecked(true);
         // With the login filled in, Enter is all that is left to press.
         const QWidget* focus = window()->focusWidget();
@@ -435,46 +405,6 @@ QCoro::Task<void> LoginScreen::_loadSavedCredentials() {
     }
     m_credentialsLoaded = true;
     emit credentialsLoadedChanged();
-}
-
-QCoro::Task<void> LoginScreen::_saveCredentials(QString email, QString password, bool remember) {
-    Preferences* preferences = m_registry.find<Preferences>();
-    SecureStore* secure = m_registry.find<SecureStore>();
-    try {
-        if (remember) {
-            if (preferences)
-                preferences->setValue(savedEmailKey(), email);
-            if (secure)
-                co_await secure->write(savedPasswordKey(), password);
-        } else {
-            if (preferences)
-                preferences->remove(savedEmailKey());
-            if (secure)
-                co_await secure->remove(savedPasswordKey());
-        }
-    } catch (const std::exception& error) {
-        qDebug().noquote() << "[Login] remembering the login failed:" << errorText(error);
-    }
-    if (preferences)
-        preferences->setValue(ingatSayaKey(), remember);
-}
-
-QCoro::Task<void> LoginScreen::_clearSavedCredentials() {
-    Preferences* preferences = m_registry.find<Preferences>();
-    SecureStore* secure = m_registry.find<SecureStore>();
-    if (preferences) {
-        preferences->remove(savedEmailKey());
-        preferences->setValue(ingatSayaKey(), false);
-    }
-    m_ingatSaya->setChecked(false);
-    if (secure) {
-        try {
-            co_await secure->remove(savedPasswordKey());
-        } catch (const std::exception& error) {
-            qDebug().noquote() << "[Login] forgetting the saved password failed:"
-                               << errorText(error);
-        }
-    }
 }
 
 QCoro::Task<void> LoginScreen::_login() {
@@ -523,13 +453,14 @@ QCoro::Task<void> LoginScreen::_login() {
         co_return;
     }
     if (!loggedIn) {
-        co_await _clearSavedCredentials();
+        m_ingatSaya->setChecked(false);
+        co_await RememberedLoginService(m_registry).clear();
         if (!self)
             co_return;
         showLoginFailed(QStringLiteral("Email atau password salah"));
         co_return;
     }
-    co_await _saveCredentials(email, password, remember);
+    co_await RememberedLoginService(m_registry).save(email, password, remember);
     if (!self)
         co_return;
     openMainLayout();

@@ -19,15 +19,12 @@ class QVariantAnimation;
 class ServiceRegistry;
 
 // The login screen: the program's name and features on a dark blue panel at the left, the form
-// at the right. A successful login replaces it by the main layout. It can remember the e-mail
-// address (preferences) and the password (secure store only) for the next time.
+// at the right. A successful login replaces it by the main layout. "Ingat Saya" keeps the login
+// for the next time through RememberedLoginService.
 class LoginScreen final : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kEntranceMs = 700;
-    static QString savedEmailKey() { return QStringLiteral("saved_email"); }
-    static QString savedPasswordKey() { return QStringLiteral("saved_password"); }
-    static QString ingatSayaKey() { return QStringLiteral("ingat_saya"); }
     static QString forgotPasswordUrlKey() { return QStringLiteral("forgot_password_url"); }
 
     LoginScreen(ServiceRegistry& registry, Navigator& navigator, QWidget* parent = nullptr);
@@ -58,8 +55,6 @@ private:
     bool validate();
 
     QCoro::Task<void> _loadSavedCredentials();
-    QCoro::Task<void> _saveCredentials(QString email, QString password, bool remember);
-    QCoro::Task<void> _clearSavedCredentials();
     QCoro::Task<void> _login();
     // Asks before another account's login deletes transactions that were never synced.
     QCoro::Task<bool> _confirmReset(LocalDataLoss loss);
