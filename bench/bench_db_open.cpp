@@ -41,7 +41,7 @@ void addFileSize(benchmark::State& state, const QString& path) {
     state.counters["file_MB"] = double(QFileInfo(path).size()) / (1024.0 * 1024.0);
 }
 
-// A full-size version-1 file: steps 2 to 12 of the upgrade (with the change of every sale and
+// A full-size version-1 file: the upgrades to versions 2 to 12 (with the change of every sale and
 // a code for every member) and the creation of the indexes, all in one transaction. Each
 // iteration starts from a fresh copy of the old file; the copy is not timed.
 void BM_OpenUpgradeVersion1(benchmark::State& state) {

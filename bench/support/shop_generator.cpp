@@ -1,6 +1,7 @@
 #include "shop_generator.h"
 
 #include "core/database/db_helper.h"
+#include "old_schemas.h"
 #include "shop_random.h"
 #include "sqlite_statement.h"
 
@@ -26,78 +27,6 @@ namespace {
 enum Stream : quint64 { Catalogue = 1, Customers, Sales, Purchases, Expenses, Returns };
 
 constexpr qint64 kMsPerHour = 3600 * 1000;
-
-// The oldest layout: the six tables a version-1 file holds. They are the current tables without
-// the columns that the upgrade steps add (penjualan.kembalian in step 9,
-// penjualan_detail.nama_produk in step 10, the promotion and tax columns of penjualan in step 12).
-const char* const kVersion1Tables[] = {
-    R"(CREATE TABLE kategori (
-    id_kategori INTEGER PRIMARY KEY AUTOINCREMENT,
-    nama_kategori TEXT NOT NULL UNIQUE,
-    created_at TEXT,
-    updated_at TEXT,
-    is_synced INTEGER DEFAULT 0
-))",
-    R"(CREATE TABLE produk (
-    id_produk INTEGER PRIMARY KEY AUTOINCREMENT,
-    id_kategori INTEGER NOT NULL,
-    kode_produk TEXT UNIQUE,
-    barcode TEXT,
-    nama_produk TEXT NOT NULL UNIQUE,
-    merk TEXT,
-    harga_beli INTEGER NOT NULL,
-    diskon INTEGER DEFAULT 0,
-    harga_jual INTEGER NOT NULL,
-    stok INTEGER NOT NULL,
-    created_at TEXT,
-    updated_at TEXT,
-    is_synced INTEGER DEFAULT 0,
-    FOREIGN KEY (id_kategori) REFERENCES kategori (id_kategori) ON DELETE CASCADE
-))",
-    R"(CREATE TABLE member (
-    id_member INTEGER PRIMARY KEY AUTOINCREMENT,
-    kode_member TEXT UNIQUE,
-    nama TEXT NOT NULL,
-    alamat TEXT,
-    telepon TEXT,
-    created_at TEXT,
-    updated_at TEXT,
-    is_synced INTEGER DEFAULT 0
-))",
-    R"(CREATE TABLE supplier (
-    id_supplier INTEGER PRIMARY KEY AUTOINCREMENT,
-    nama TEXT NOT NULL,
-    alamat TEXT,
-    telepon TEXT,
-    created_at TEXT,
-    updated_at TEXT,
-    is_synced INTEGER DEFAULT 0
-))",
-    R"(CREATE TABLE penjualan (
-    id_penjualan INTEGER PRIMARY KEY AUTOINCREMENT,
-    id_member INTEGER,
-    total_item INTEGER NOT NULL,
-    total_harga INTEGER NOT NULL,
-    diskon INTEGER DEFAULT 0,
-    bayar INTEGER NOT NULL,
-    diterima INTEGER NOT NULL,
-    created_at TEXT,
-    updated_at TEXT,
-    is_synced INTEGER DEFAULT 0
-))",
-    R"(CREATE TABLE penjualan_detail (
-    id_penjualan_detail INTEGER PRIMARY KEY AUTOINCREMENT,
-    id_penjualan INTEGER NOT NULL,
-    id_produk INTEGER NOT NULL,
-    harga_jual INTEGER NOT NULL,
-    jumlah INTEGER NOT NULL,
-    diskon INTEGER DEFAULT 0,
-    subtotal INTEGER NOT NULL,
-    created_at TEXT,
-    updated_at TEXT,
-    is_synced INTEGER DEFAULT 0
-))",
-};
 
 const char* const kCategoryGroups[] = {"Makanan Ringan",   "Minuman",
                                        "Bahan Pokok",      "Bumbu Dapur",
@@ -358,8 +287,8 @@ ShopGenerator::Summary ShopGenerator::writeVersion1(const QString& filePath) {
     prepareBulkLoad(db);
     SqliteStatement::exec(db, "BEGIN IMMEDIATE");
     try {
-        for (const char* table : kVersion1Tables)
-            SqliteStatement::exec(db, table);
+        for (const QString& table : old_schemas::version1())
+            SqliteStatement::exec(db, table.toUtf8().constData());
         writeRows(db);
         SqliteStatement::exec(db, "PRAGMA user_version = 1");
         SqliteStatement::exec(db, "COMMIT");

@@ -343,7 +343,8 @@ void TestGenShop::version1ShopHasTheOldLayoutAndUpgradesToVersion12() {
         QCOMPARE(rows(db, QStringLiteral("member")), 2000);
         QCOMPARE(rows(db, QStringLiteral("penjualan")), 900);
         QCOMPARE(rows(db, QStringLiteral("penjualan_detail")), lines);
-        // Step 9 paid out the change, step 11 gave every member a code.
+        // The upgrade to version 9 filled in the change, the one to version 11 gave every member a
+        // code.
         QCOMPARE(number(db, QStringLiteral("SELECT COUNT(*) AS n FROM penjualan WHERE kembalian "
                                            "!= bayar - diterima")),
                  0);

@@ -1,7 +1,7 @@
 // tarvo-cloud as a program: serving, user-add, the demo accounts, refusals and stopping, driven
 // through the same helper the program's integration tests use.
 
-#include "cloud_server.h"
+#include "cloud_server_process.h"
 #include "http_test_client.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // time. The service runs as its own process, with small limits set on its command line so that
 // every deadline passes within seconds.
 
-#include "cloud_server.h"
+#include "cloud_server_process.h"
 #include "raw_http_connection.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 // The commands that fill a store's settings and catalogue (store-set, product-add,
 // demo-products) and the demo shop's catalogue, driven as a program.
 
-#include "cloud_server.h"
+#include "cloud_server_process.h"
 #include "http_test_client.h"
 
 #include <QFile>

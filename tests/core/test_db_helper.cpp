@@ -2,6 +2,7 @@
 #include "core/database/sql.h"
 #include "core/exceptions/app_exceptions.h"
 #include "damaged_database.h"
+#include "old_schemas.h"
 #include "pinned_clock.h"
 
 #include <QDir>
@@ -16,77 +17,6 @@
 #include <functional>
 
 namespace {
-
-// The version-1 layout: the first six tables, before any upgrade step added columns.
-const char* const kVersion1Schema[] = {
-    "CREATE TABLE kategori (id_kategori INTEGER PRIMARY KEY AUTOINCREMENT, nama_kategori TEXT NOT "
-    "NULL UNIQUE, created_at TEXT, updated_at TEXT, is_synced INTEGER DEFAULT 0)",
-    "CREATE TABLE produk (id_produk INTEGER PRIMARY KEY AUTOINCREMENT, id_kategori INTEGER NOT "
-    "NULL, kode_produk TEXT UNIQUE, barcode TEXT, nama_produk TEXT NOT NULL UNIQUE, merk TEXT, "
-    "harga_beli INTEGER NOT NULL, diskon INTEGER DEFAULT 0, harga_jual INTEGER NOT NULL, stok "
-    "INTEGER NOT NULL, created_at TEXT, updated_at TEXT, is_synced INTEGER DEFAULT 0, FOREIGN KEY "
-    "(id_kategori) REFERENCES kategori (id_kategori) ON DELETE CASCADE)",
-    "CREATE TABLE member (id_member INTEGER PRIMARY KEY AUTOINCREMENT, kode_member TEXT UNIQUE, "
-    "nama TEXT NOT NULL, alamat TEXT, telepon TEXT, created_at TEXT, updated_at TEXT, is_synced "
-    "INTEGER DEFAULT 0)",
-    "CREATE TABLE supplier (id_supplier INTEGER PRIMARY KEY AUTOINCREMENT, nama TEXT NOT NULL, "
-    "alamat TEXT, telepon TEXT, created_at TEXT, updated_at TEXT, is_synced INTEGER DEFAULT 0)",
-    "CREATE TABLE penjualan (id_penjualan INTEGER PRIMARY KEY AUTOINCREMENT, id_member INTEGER, "
-    "total_item INTEGER NOT NULL, total_harga INTEGER NOT NULL, diskon INTEGER DEFAULT 0, bayar "
-    "INTEGER NOT NULL, diterima INTEGER NOT NULL, created_at TEXT, updated_at TEXT, is_synced "
-    "INTEGER DEFAULT 0)",
-    "CREATE TABLE penjualan_detail (id_penjualan_detail INTEGER PRIMARY KEY AUTOINCREMENT, "
-    "id_penjualan INTEGER NOT NULL, id_produk INTEGER NOT NULL, harga_jual INTEGER NOT NULL, "
-    "jumlah INTEGER NOT NULL, diskon INTEGER DEFAULT 0, subtotal INTEGER NOT NULL, created_at "
-    "TEXT, updated_at TEXT, is_synced INTEGER DEFAULT 0)",
-};
-
-// What steps 2 to 8 added, as a version-8 file holds it.
-const char* const kVersion8Additions[] = {
-    "CREATE TABLE pembelian (id_pembelian INTEGER PRIMARY KEY AUTOINCREMENT, id_supplier INTEGER "
-    "NOT NULL, total_item INTEGER NOT NULL DEFAULT 0, total_harga INTEGER NOT NULL DEFAULT 0, "
-    "diskon INTEGER DEFAULT 0, bayar INTEGER NOT NULL DEFAULT 0, created_at TEXT, updated_at "
-    "TEXT, is_synced INTEGER DEFAULT 0, status_bayar TEXT NOT NULL DEFAULT 'lunas')",
-    "CREATE TABLE pembelian_detail (id_pembelian_detail INTEGER PRIMARY KEY AUTOINCREMENT, "
-    "id_pembelian INTEGER NOT NULL, id_produk INTEGER NOT NULL, harga_beli INTEGER NOT NULL, "
-    "jumlah INTEGER NOT NULL, subtotal INTEGER NOT NULL, created_at TEXT, is_synced INTEGER "
-    "DEFAULT 0)",
-    "CREATE TABLE pengeluaran (id_pengeluaran INTEGER PRIMARY KEY AUTOINCREMENT, deskripsi TEXT "
-    "NOT NULL, nominal INTEGER NOT NULL, created_at TEXT, updated_at TEXT, is_synced INTEGER "
-    "DEFAULT 0)",
-    "CREATE TABLE setting (id_setting INTEGER PRIMARY KEY AUTOINCREMENT, nama_perusahaan TEXT NOT "
-    "NULL DEFAULT 'Tarvo POS', alamat TEXT, telepon TEXT, path_logo TEXT, tipe_nota INTEGER "
-    "DEFAULT 1)",
-    "INSERT INTO setting (nama_perusahaan, alamat, telepon, path_logo, tipe_nota) VALUES ('Toko "
-    "Lama', 'Jl. Lama', '0812', NULL, 1)",
-    "CREATE TABLE penjualan_draft (id_draft INTEGER PRIMARY KEY AUTOINCREMENT, nama_draft TEXT NOT "
-    "NULL DEFAULT 'Draft', id_member INTEGER, diskon INTEGER DEFAULT 0, created_at TEXT)",
-    "CREATE TABLE penjualan_draft_detail (id INTEGER PRIMARY KEY AUTOINCREMENT, id_draft INTEGER "
-    "NOT NULL, id_produk INTEGER NOT NULL, harga_jual INTEGER NOT NULL, jumlah INTEGER NOT NULL, "
-    "subtotal INTEGER NOT NULL)",
-    "CREATE TABLE penjualan_return (id_return INTEGER PRIMARY KEY AUTOINCREMENT, id_penjualan "
-    "INTEGER NOT NULL, alasan TEXT, total_item INTEGER NOT NULL DEFAULT 0, total_refund INTEGER "
-    "NOT NULL DEFAULT 0, created_at TEXT)",
-    "CREATE TABLE penjualan_return_detail (id_return_detail INTEGER PRIMARY KEY AUTOINCREMENT, "
-    "id_return INTEGER NOT NULL, id_produk INTEGER NOT NULL, jumlah INTEGER NOT NULL, harga_jual "
-    "INTEGER NOT NULL, subtotal INTEGER NOT NULL)",
-    "CREATE TABLE penjualan_deleted (id_deleted INTEGER PRIMARY KEY AUTOINCREMENT, "
-    "id_penjualan_asli INTEGER NOT NULL, nama_member TEXT, total_item INTEGER NOT NULL DEFAULT 0, "
-    "bayar INTEGER NOT NULL DEFAULT 0, deleted_at TEXT)",
-    "CREATE TABLE penjualan_server (id_penjualan INTEGER PRIMARY KEY, id_member INTEGER, "
-    "total_item INTEGER, total_harga INTEGER, diskon INTEGER DEFAULT 0, bayar INTEGER, diterima "
-    "INTEGER DEFAULT 0, created_at TEXT, updated_at TEXT)",
-    "CREATE TABLE penjualan_detail_server (id_penjualan_detail INTEGER PRIMARY KEY, id_penjualan "
-    "INTEGER, id_produk INTEGER, harga_jual INTEGER, jumlah INTEGER, diskon INTEGER DEFAULT 0, "
-    "subtotal INTEGER)",
-    "CREATE TABLE pembelian_server (id_pembelian INTEGER PRIMARY KEY, id_supplier INTEGER, "
-    "total_item INTEGER, total_harga INTEGER, diskon INTEGER DEFAULT 0, bayar INTEGER, created_at "
-    "TEXT, updated_at TEXT)",
-    "CREATE TABLE pembelian_detail_server (id_pembelian_detail INTEGER PRIMARY KEY, id_pembelian "
-    "INTEGER, id_produk INTEGER, harga_beli INTEGER, jumlah INTEGER, subtotal INTEGER)",
-    "CREATE TABLE pengeluaran_server (id_pengeluaran INTEGER PRIMARY KEY, deskripsi TEXT, nominal "
-    "INTEGER, created_at TEXT, updated_at TEXT)",
-};
 
 const QStringList kTableOrder = {"kategori",
                                  "produk",
@@ -197,17 +127,14 @@ void writeOldFile(const QString& path, int version, const QStringList& statement
 }
 
 QStringList version1Statements() {
-    QStringList list;
-    for (const char* s : kVersion1Schema)
-        list << QString::fromUtf8(s);
-    return list;
+    return old_schemas::version1();
 }
 
+// A version-8 file with the settings row an old till had written.
 QStringList version8Statements() {
-    QStringList list = version1Statements();
-    for (const char* s : kVersion8Additions)
-        list << QString::fromUtf8(s);
-    return list;
+    return old_schemas::version8()
+           << "INSERT INTO setting (nama_perusahaan, alamat, telepon, path_logo, tipe_nota) "
+              "VALUES ('Toko Lama', 'Jl. Lama', '0812', NULL, 1)";
 }
 
 // Runs `inspect` on a plain read-only connection to the file, closed again afterwards; false
@@ -402,7 +329,7 @@ private slots:
         QCOMPARE(sql::select(db, "SELECT * FROM setting").size(), 1);
         QCOMPARE(sql::select(db, "SELECT * FROM kategori").size(), 1);
 
-        // Step 9 filled the change of old sales.
+        // The upgrade to version 9 filled in the change of old sales.
         const auto sale1 =
             sql::selectOne(db, "SELECT kembalian FROM penjualan WHERE id_penjualan = 1");
         QCOMPARE(sale1->value("kembalian").toLongLong(), 8000);
@@ -410,7 +337,7 @@ private slots:
             sql::selectOne(db, "SELECT kembalian FROM penjualan WHERE id_penjualan = 2");
         QCOMPARE(sale2->value("kembalian").toLongLong(), 0);
 
-        // Step 11 gave every member without a code one.
+        // The upgrade to version 11 gave every member without a code one.
         const auto code = [&](int id) {
             return sql::selectOne(db, "SELECT kode_member FROM member WHERE id_member = ?", {id})
                 ->value("kode_member")
@@ -470,7 +397,8 @@ private slots:
         DatabaseHelper helper(path);
         const QSqlDatabase db = helper.database();
         QCOMPARE(userVersion(db), 12);
-        // The ALTER failed, so the fill-in of step 9 was skipped; later steps still ran.
+        // The ALTER failed, so the fill-in of the upgrade to version 9 was skipped; later upgrades
+        // still ran.
         QCOMPARE(
             sql::selectOne(db, "SELECT kembalian FROM penjualan")->value("kembalian").toLongLong(),
             0);

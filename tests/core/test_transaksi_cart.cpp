@@ -245,8 +245,9 @@ private slots:
         QCOMPARE(till.controller->serverFigures(), PaymentFigures{});
         QCOMPARE(till.controller->paymentError(), "");
         QCOMPARE(figures.count(), 1);
-        // Well past the pricing delay: still no second request.
-        QTest::qWait(500);
+        // Nothing is waiting to price the empty cart, so no second request will come.
+        QVERIFY(!till.controller->isRecalculationPending());
+        QVERIFY(!till.controller->isCalculating());
         QCOMPARE(till.stub.count(kPricingPath), 1);
     }
 

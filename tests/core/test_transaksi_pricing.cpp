@@ -15,12 +15,9 @@ const QString kAnyText = QStringLiteral("<any>");
 
 // Runs recalculatePayment to its end.
 void price(TransaksiController& controller, bool showError) {
-    bool done = false;
-    [](TransaksiController& c, bool show, bool& finished) -> QCoro::Task<void> {
-        co_await c.recalculatePayment(show);
-        finished = true;
-    }(controller, showError, done);
-    QTRY_VERIFY(done);
+    const auto outcome = track(controller.recalculatePayment(showError));
+    QTRY_VERIFY(outcome->done);
+    QVERIFY(!outcome->error);
 }
 
 } // namespace
@@ -300,20 +297,23 @@ private slots:
             typed += letter;
             till.controller->setKodePromo(typed);
             sinceLastLetter.start();
-            QTest::qWait(60);
+            QCoreApplication::processEvents();
+            QVERIFY(till.controller->isRecalculationPending());
+            QCOMPARE(till.stub.count(kPricingPath), 0);
         }
-        QTRY_COMPARE_WITH_TIMEOUT(till.stub.count(kPricingPath), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !till.controller->isRecalculationPending() && !till.controller->isCalculating(), 5000);
         // The debounce (450 ms) and then the pricing delay (300 ms), never less.
         QVERIFY2(sinceLastLetter.elapsed() >= 750,
                  qPrintable(QString::number(sinceLastLetter.elapsed())));
-        QCOMPARE(requestBody(till.stub.last()).value("kode_promo"), "HEMAT10");
-        QTest::qWait(900);
+        // Nothing else waits: the one request is all there will be.
         QCOMPARE(till.stub.count(kPricingPath), 1);
+        QCOMPARE(requestBody(till.stub.last()).value("kode_promo"), "HEMAT10");
     }
 
     void aReplyOvertakenByANewerRequestIsDropped() {
         HeldTill till;
-        HeldReplyServer& server = till.server;
+        StubHttpServer& server = till.server;
         TransaksiController& controller = *till.controller;
 
         const Produk beras = produk(1, "Beras", 10000, 9);
@@ -322,8 +322,13 @@ private slots:
         controller.addToCart(beras);
         controller.recalculatePayment(false);
         QTRY_COMPARE(server.pending(), 2);
-        const qsizetype older =
-            server.body(0)["items"].toArray().first()["jumlah"].toInt() == 1 ? 0 : 1;
+        const qsizetype older = QJsonDocument::fromJson(server.pendingRequest(0).body)
+                                            .object()["items"]
+                                            .toArray()
+                                            .first()["jumlah"]
+                                            .toInt() == 1
+                                    ? 0
+                                    : 1;
         const qsizetype newer = 1 - older;
 
         server.answer(newer, successReply({{"subtotal", 20000}, {"total_bayar", 20000}}));
@@ -341,7 +346,7 @@ private slots:
 
     void aFailureOvertakenByANewerRequestIsDropped() {
         HeldTill till;
-        HeldReplyServer& server = till.server;
+        StubHttpServer& server = till.server;
         TransaksiController& controller = *till.controller;
         controller.addToCart(produk(1, "Beras", 10000, 9));
         controller.recalculatePayment(false);
@@ -357,7 +362,7 @@ private slots:
 
     void aReplyForAnEmptiedCartIsDropped() {
         HeldTill till;
-        HeldReplyServer& server = till.server;
+        StubHttpServer& server = till.server;
         TransaksiController& controller = *till.controller;
         const Produk beras = produk(1, "Beras", 10000, 9);
         controller.addToCart(beras);

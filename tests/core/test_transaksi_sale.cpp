@@ -152,12 +152,9 @@ private slots:
             QTRY_VERIFY(!till.controller->isCalculating());
             till.stub.setReply(kPricingPath, 200, {}, StubHttpServer::Behaviour::Close);
             if (scenario == "good then failed") {
-                bool done = false;
-                [](TransaksiController& c, bool& d) -> QCoro::Task<void> {
-                    co_await c.recalculatePayment(false);
-                    d = true;
-                }(*till.controller, done);
-                QTRY_VERIFY(done);
+                const auto priced = track(till.controller->recalculatePayment(false));
+                QTRY_VERIFY(priced->done);
+                QVERIFY(!priced->error);
                 QVERIFY(!till.controller->useServerCalculation());
             } else {
                 // Still showing the figures of the smaller cart when BAYAR is pressed.
@@ -439,7 +436,7 @@ private slots:
     void aSecondBayarWhileTheFirstRunsIsIgnored() {
         HeldTill till;
         TestEnv& env = till.env;
-        HeldReplyServer& server = till.server;
+        StubHttpServer& server = till.server;
         TransaksiController& controller = *till.controller;
         controller.addToCart(storeProduk(env, produk(1, "Gula", 15000, 5)));
         controller.setUangBayar(20000);
@@ -484,7 +481,7 @@ private slots:
     void theCartIsFrozenWhileBayarRuns() {
         HeldTill till;
         TestEnv& env = till.env;
-        HeldReplyServer& server = till.server;
+        StubHttpServer& server = till.server;
         TransaksiController& controller = *till.controller;
         const Produk gula = storeProduk(env, produk(1, "Gula", 15000, 5));
         const Produk teh = storeProduk(env, produk(2, "Teh", 4000, 5));

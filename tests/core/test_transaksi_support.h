@@ -1,19 +1,17 @@
 #pragma once
 
 // Shared by the till's tests: products in the test database, a registered TransaksiController
-// with or without a pricing service, and a peer that holds replies back until told.
+// with or without a pricing service, or with one that holds its replies back until told.
 
 #include "core/controllers/transaksi_controller.h"
 #include "core/database/sql.h"
 #include "core/services/api_service.h"
 #include "stub_http_server.h"
+#include "task_outcome.h"
 #include "test_env.h"
 
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 #include <memory>
@@ -93,72 +91,19 @@ struct Till {
     TransaksiController* controller = nullptr;
 };
 
-// An HTTP peer that keeps every request unanswered until the test answers it, so replies can
-// be made to arrive in any order.
-class HeldReplyServer final : public QObject {
-public:
-    bool start() {
-        connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = m_server.nextPendingConnection()) {
-                socket->setParent(this);
-                connect(socket, &QTcpSocket::readyRead, this, [this, socket] { read(socket); });
-            }
-        });
-        return m_server.listen(QHostAddress::LocalHost, 0);
-    }
-    QUrl origin() const {
-        return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()));
-    }
-    qsizetype pending() const { return m_held.size(); }
-    QJsonObject body(qsizetype index) const {
-        return QJsonDocument::fromJson(m_held.at(index).body).object();
-    }
-    void answer(qsizetype index, const QByteArray& body) {
-        QTcpSocket* socket = m_held.at(index).socket;
-        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: " +
-                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-        socket->disconnectFromHost();
-    }
-
-private:
-    struct Held {
-        QTcpSocket* socket = nullptr;
-        QByteArray body;
-    };
-
-    void read(QTcpSocket* socket) {
-        QByteArray& buffer = m_buffers[socket];
-        buffer += socket->readAll();
-        const qsizetype headerEnd = buffer.indexOf("\r\n\r\n");
-        if (headerEnd < 0)
-            return;
-        const QByteArray head = buffer.left(headerEnd).toLower();
-        const qsizetype at = head.indexOf("content-length:");
-        const qint64 length =
-            at < 0 ? 0 : head.mid(at + 15, head.indexOf('\r', at) - at - 15).trimmed().toLongLong();
-        if (buffer.size() < headerEnd + 4 + length)
-            return;
-        m_held.append({socket, buffer.mid(headerEnd + 4, length)});
-        buffer.clear();
-    }
-
-    QTcpServer m_server;
-    QHash<QTcpSocket*, QByteArray> m_buffers;
-    QList<Held> m_held;
-};
-
 // A test environment with a registered till whose service holds every request until the test
 // answers it.
 struct HeldTill {
     HeldTill() {
         if (!server.start())
             qFatal("the held-reply server cannot listen");
+        server.setBehaviour(kPricingPath, StubHttpServer::Behaviour::Hold);
         env.registry().put(std::make_unique<ApiService>(env.registry(), server.origin()));
         controller = &env.registry().put(std::make_unique<TransaksiController>(env.registry()));
     }
 
     TestEnv env;
-    HeldReplyServer server;
+    StubHttpServer server;
     TransaksiController* controller = nullptr;
 };
 

@@ -513,6 +513,7 @@ void TestContactViews::grabsThePage_data() {
 }
 
 void TestContactViews::grabsThePage() {
+    PICTURES_ONLY();
     QFETCH(QString, key);
     QFETCH(QList<QStringList>, people);
     const Page& page = pageFor(key);

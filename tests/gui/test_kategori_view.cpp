@@ -369,6 +369,7 @@ void TestKategoriView::searchNarrowsTheListAndTheCounter() {
 }
 
 void TestKategoriView::grabsThePage() {
+    PICTURES_ONLY();
     for (const char* nama : {"Makanan Ringan", "Minuman", "Kopi & Teh", "Sembako", "Bumbu Dapur",
                              "Alat Tulis", "Perawatan Diri", "Rokok", "Frozen Food"})
         addRow(QString::fromUtf8(nama));

@@ -1,4 +1,4 @@
-#include "cloud_server.h"
+#include "cloud_server_process.h"
 #include "core/controllers/auth_controller.h"
 #include "core/controllers/navigation_controller.h"
 #include "core/controllers/setting_controller.h"
@@ -59,7 +59,7 @@ private:
 
 } // namespace
 
-class TestLoginScreen final : public QObject {
+class TestLoginScreen final : public QObject, public FindsWidgets {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -98,7 +98,7 @@ private:
     AuthController& startAuth(const QUrl& origin);
     LoginScreen* showLogin();
     void fillAndSubmit(const QString& email, const QString& password);
-    template <class T> T* find(const QString& name) const { return m_window->findChild<T*>(name); }
+    QObject* findRoot() const override { return m_window.get(); }
 
     CloudServerProcess m_cloud;
     std::unique_ptr<TestEnv> m_env;
@@ -601,6 +601,7 @@ void TestLoginScreen::browserFailureShowsAnErrorToast() {
 }
 
 void TestLoginScreen::screenshots() {
+    PICTURES_ONLY();
     startAuth(m_cloud.origin());
     LoginScreen* login = showLogin();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));

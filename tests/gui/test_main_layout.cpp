@@ -617,6 +617,7 @@ void TestMainLayout::storeNameAndLogoFollowTheSettings() {
 }
 
 void TestMainLayout::screenshots() {
+    PICTURES_ONLY();
     const QString dir = outputDir();
     m_env->preferences().remove(MainLayout::firstLaunchKey());
     startSession(1, QStringLiteral("Admin Toko"));

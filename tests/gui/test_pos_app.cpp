@@ -12,6 +12,7 @@
 #include "gui/widgets/snackbar_helper.h"
 #include "gui/widgets/toast_widget.h"
 #include "test_env.h"
+#include "test_output.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -50,7 +51,6 @@ private slots:
     void controlsSample();
 
 private:
-    QString outputDir() const;
     // The window, theme and toast checks look at the settings page in place of the splash.
     void showSettingsPage(PosApp& app);
 
@@ -79,14 +79,6 @@ void TestPosApp::showSettingsPage(PosApp& app) {
 void TestPosApp::cleanup() {
     m_app.reset();
     m_env.reset();
-}
-
-QString TestPosApp::outputDir() const {
-    QString dir = qEnvironmentVariable("TARVO_TEST_OUTPUT");
-    if (dir.isEmpty())
-        dir = QDir::current().filePath(QStringLiteral("test-output"));
-    QDir().mkpath(dir);
-    return dir;
 }
 
 void TestPosApp::mainWindowHasTitleAndMinimumSize() {
@@ -230,6 +222,7 @@ void TestPosApp::registeredSnackbarShowsSavesOverTheWindow() {
 }
 
 void TestPosApp::screenshots() {
+    PICTURES_ONLY();
     QMainWindow* window = m_app->window();
     window->resize(1000, 700);
     QTRY_COMPARE(window->size(), QSize(1000, 700));

@@ -34,7 +34,7 @@
 
 using Kind = Notifier::Kind;
 
-class TestProdukView final : public QObject {
+class TestProdukView final : public QObject, public FindsWidgets {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -87,7 +87,7 @@ private:
     QString counter() const;
     QString bodyPage() const;
     ProdukRow* row(const QString& nama) const;
-    template <class T> T* find(const QString& name) const { return m_view->findChild<T*>(name); }
+    QObject* findRoot() const override { return m_view.get(); }
     ProdukFormDialog* openForm(const std::optional<Produk>& existing = std::nullopt);
     void fillForm(ProdukFormDialog* dialog, const QString& nama, const QString& beli,
                   const QString& jual, const QString& stok);

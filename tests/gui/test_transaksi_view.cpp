@@ -58,7 +58,7 @@ QByteArray pricingReply() {
 
 } // namespace
 
-class TestTransaksiView final : public QObject {
+class TestTransaksiView final : public QObject, public FindsWidgets {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -114,7 +114,7 @@ private:
                      const QString& barcode = {}, qint64 diskon = 0);
     qint64 addMember(const QString& nama);
     void seedShop();
-    template <class T> T* find(const QString& name) const { return m_view->findChild<T*>(name); }
+    QObject* findRoot() const override { return m_view.get(); }
     QLineEdit* search() const { return find<QLineEdit>(QStringLiteral("searchField")); }
     SaranProdukList* saran() const {
         return find<SaranProdukList>(QStringLiteral("suggestionList"));
@@ -1316,6 +1316,7 @@ void TestTransaksiView::toastLeavesBayarAndTheSearchInSight() {
 }
 
 void TestTransaksiView::screenshots() {
+    PICTURES_ONLY();
     StubHttpServer server;
     QVERIFY(server.start());
     server.setReply("/api/v1/sync/calculate-payment", 200, pricingReply());

@@ -262,6 +262,7 @@ void TestTutorialView::backButtonClosesTheDrawerFirst() {
 }
 
 void TestTutorialView::screenshots() {
+    PICTURES_ONLY();
     const QString dir = outputDir();
     TutorialView* guide = showGuide(1);
     guide->select(10);

@@ -3,7 +3,7 @@
 // at: once as the owner, once as the cashier. scripts/screenshots.sh runs it; the pictures go to
 // $TARVO_TEST_OUTPUT.
 #include "app_session.h"
-#include "cloud_server.h"
+#include "cloud_server_process.h"
 #include "core/controllers/navigation_controller.h"
 #include "demo_shop.h"
 #include "gui/app/pos_app.h"
@@ -27,7 +27,7 @@ const QByteArray kDemoPassword = "demo-rahasia-tur";
 
 } // namespace
 
-class ScreenshotTour final : public QObject {
+class ScreenshotTour final : public QObject, public FindsWidgets {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -41,9 +41,7 @@ private:
     void start(const QString& email);
     void logIn(const QString& email);
     MainLayout* layout() const { return m_app->window()->findChild<MainLayout*>(); }
-    template <class T> T* find(const QString& name) const {
-        return m_app->window()->findChild<T*>(name);
-    }
+    QObject* findRoot() const override { return m_app ? m_app->window() : nullptr; }
     void click(const QString& name);
     bool grabWindow(const QString& fileName) { return grabTo(m_app->window(), fileName); }
     // The open dialog over the window, as one picture.

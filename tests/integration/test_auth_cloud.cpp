@@ -1,4 +1,4 @@
-#include "cloud_server.h"
+#include "cloud_server_process.h"
 #include "core/controllers/auth_controller.h"
 #include "core/exceptions/app_exceptions.h"
 #include "core/services/api_service.h"

@@ -3,7 +3,7 @@
 // $TARVO_TEST_OUTPUT. TARVO_SHOP_DB names an existing shop file to use instead of generating a
 // small one (for looking at the full-size shop by hand).
 #include "app_session.h"
-#include "cloud_server.h"
+#include "cloud_server_process.h"
 #include "core/controllers/auth_controller.h"
 #include "core/controllers/navigation_controller.h"
 #include "core/database/db_helper.h"

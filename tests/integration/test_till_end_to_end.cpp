@@ -3,7 +3,7 @@
 // service, money on the numpad, BAYAR, and the receipt. Pictures of the till and the receipt go
 // to $TARVO_TEST_OUTPUT.
 #include "app_session.h"
-#include "cloud_server.h"
+#include "cloud_server_process.h"
 #include "core/controllers/auth_controller.h"
 #include "core/controllers/transaksi_controller.h"
 #include "core/database/db_helper.h"
@@ -46,7 +46,7 @@ constexpr qint64 kIdAir = 1;
 
 } // namespace
 
-class TestTillEndToEnd final : public QObject {
+class TestTillEndToEnd final : public QObject, public FindsWidgets {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -54,9 +54,7 @@ private slots:
     void cashierRingsUpASale();
 
 private:
-    template <class T> T* find(const QString& name) const {
-        return m_app->window()->findChild<T*>(name);
-    }
+    QObject* findRoot() const override { return m_app ? m_app->window() : nullptr; }
     void click(const QString& name) {
         auto* button = find<QAbstractButton>(name);
         QVERIFY2(button, qPrintable(name));

@@ -2,7 +2,7 @@
 // pricing of the cart, its refusals, and a sale stored with its figures or, once the service
 // is gone, with the local ones.
 
-#include "cloud_server.h"
+#include "cloud_server_process.h"
 #include "core/controllers/produk_controller.h"
 #include "core/controllers/transaksi_controller.h"
 #include "core/database/sql.h"

@@ -1,7 +1,9 @@
 #include "core/registry/service_registry.h"
 #include "memory_platform.h"
+#include "pdf_probe.h"
 #include "print/barcode_printer.h"
 #include "recording_notifier.h"
+#include "test_output.h"
 
 #include <ZXing/BarcodeFormat.h>
 #include <ZXing/DecodeHints.h>
@@ -44,10 +46,10 @@ QList<Produk> sixteenProducts() {
     return list;
 }
 
-struct Word {
-    QString text;
-    QRectF box;
-};
+using pdf_probe::run;
+using pdf_probe::text;
+using pdf_probe::Word;
+using pdf_probe::words;
 
 } // namespace
 
@@ -82,14 +84,9 @@ private slots:
     void paintsOntoAnyPagedDevice();
 
 private:
-    QString tool(const QString& name);
-    QByteArray run(const QString& name, const QStringList& arguments);
     QString printToFile(const QList<Produk>& list);
-    QString text(const QString& pdf, int page);
-    QList<Word> words(const QString& pdf, int page);
     QImage render(const QString& pdf, int page);
     QStringList decodeCode128(const QImage& image);
-    QString outputDir() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<ServiceRegistry> m_registry;
@@ -97,9 +94,8 @@ private:
 };
 
 void TestBarcodePrinter::initTestCase() {
-    for (const char* name : {"pdfinfo", "pdftotext", "pdftoppm", "pdfimages"})
-        QVERIFY2(!tool(QString::fromLatin1(name)).isEmpty(),
-                 "poppler-utils is needed (scripts/setup.sh installs it)");
+    QVERIFY2(pdf_probe::missingTools({"pdfinfo", "pdftotext", "pdftoppm", "pdfimages"}).isEmpty(),
+             "poppler-utils is needed (scripts/setup.sh installs it)");
 }
 
 void TestBarcodePrinter::init() {
@@ -110,29 +106,6 @@ void TestBarcodePrinter::init() {
         m_registry->put<PrintSink>(std::make_unique<CapturingPrintSink>()));
 }
 
-QString TestBarcodePrinter::outputDir() const {
-    QString dir = qEnvironmentVariable("TARVO_TEST_OUTPUT");
-    if (dir.isEmpty())
-        dir = QDir::current().filePath(QStringLiteral("test-output"));
-    QDir().mkpath(dir);
-    return dir;
-}
-
-QString TestBarcodePrinter::tool(const QString& name) {
-    return QStandardPaths::findExecutable(name);
-}
-
-QByteArray TestBarcodePrinter::run(const QString& name, const QStringList& arguments) {
-    QProcess process;
-    process.start(tool(name), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        qWarning().noquote() << name << arguments << process.readAllStandardError();
-        return {};
-    }
-    return process.readAllStandardOutput();
-}
-
 // Prints through the sink and keeps the captured document as a file for the poppler tools.
 QString TestBarcodePrinter::printToFile(const QList<Produk>& list) {
     const qsizetype before = m_sink->jobs().size();
@@ -140,42 +113,12 @@ QString TestBarcodePrinter::printToFile(const QList<Produk>& list) {
     if (m_sink->jobs().size() != before + 1)
         return {};
     const QString path = m_dir->filePath(QStringLiteral("sheet-%1.pdf").arg(before));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(m_sink->jobs().last().pdf) <= 0)
-        return {};
-    return path;
-}
-
-QString TestBarcodePrinter::text(const QString& pdf, int page) {
-    return QString::fromUtf8(run(QStringLiteral("pdftotext"),
-                                 {QStringLiteral("-f"), QString::number(page), QStringLiteral("-l"),
-                                  QString::number(page), pdf, QStringLiteral("-")}));
-}
-
-QList<Word> TestBarcodePrinter::words(const QString& pdf, int page) {
-    const QString html = QString::fromUtf8(
-        run(QStringLiteral("pdftotext"),
-            {QStringLiteral("-bbox"), QStringLiteral("-f"), QString::number(page),
-             QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")}));
-    static const QRegularExpression pattern(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    QList<Word> found;
-    for (const QRegularExpressionMatch& m : pattern.globalMatch(html)) {
-        const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
-        const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
-        found.append({m.captured(5), QRectF(topLeft, bottomRight)});
-    }
-    return found;
+    const QByteArray& pdf = m_sink->jobs().last().pdf;
+    return !pdf.isEmpty() && pdf_probe::write(path, pdf) ? path : QString();
 }
 
 QImage TestBarcodePrinter::render(const QString& pdf, int page) {
-    const QString prefix = m_dir->filePath(QStringLiteral("page"));
-    run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-png"), QStringLiteral("-f"),
-         QString::number(page), QStringLiteral("-l"), QString::number(page),
-         QStringLiteral("-singlefile"), pdf, prefix});
-    return QImage(prefix + QStringLiteral(".png"));
+    return pdf_probe::render(pdf, m_dir->filePath(QStringLiteral("page")), 300, page);
 }
 
 QStringList TestBarcodePrinter::decodeCode128(const QImage& image) {

@@ -1,9 +1,11 @@
 #include "core/exceptions/app_exceptions.h"
 #include "core/registry/service_registry.h"
 #include "memory_platform.h"
+#include "pdf_probe.h"
 #include "pinned_clock.h"
 #include "print/nota_printer.h"
 #include "task_outcome.h"
+#include "test_output.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -28,10 +30,11 @@ constexpr qreal kPointsPerMm = 72.0 / 25.4;
 // pdftotext's word boxes and the rendered pixels are a fraction of a point off the drawn ones.
 constexpr qreal kTolerance = 0.6;
 
-struct Word {
-    QString text;
-    QRectF box;
-};
+using pdf_probe::lines;
+using pdf_probe::pageSize;
+using pdf_probe::run;
+using pdf_probe::Word;
+using pdf_probe::words;
 
 QVariantMap line(const QVariant& nama, const QVariant& qty, const QVariant& harga,
                  const QVariant& subtotal, const QVariant& diskon) {
@@ -124,16 +127,10 @@ private slots:
     void angkaRefusesOtherTypes();
 
 private:
-    QString tool(const QString& name) const;
-    QByteArray run(const QString& name, const QStringList& arguments);
     QString save(const QByteArray& pdf);
     QByteArray print(const NotaInput& nota);
-    QStringList lines(const QString& pdf);
-    QList<Word> words(const QString& pdf);
-    QSizeF pageSize(const QString& pdf);
     QImage render(const QString& pdf, int dpi);
     QList<qreal> dividers(const QImage& page, qreal pixelsPerPoint, QString* problem = nullptr);
-    QString outputDir() const;
     static bool hasRow(const QStringList& lines, const QString& left, const QString& right);
     static QStringList totalsBlock(const QStringList& lines);
     static qreal contentLeft() { return NotaPrinter::kMarginLeftMm * kPointsPerMm; }
@@ -148,9 +145,8 @@ private:
 };
 
 void TestNotaPrinter::initTestCase() {
-    for (const char* name : {"pdfinfo", "pdftotext", "pdftoppm", "pdffonts"})
-        QVERIFY2(!tool(QString::fromLatin1(name)).isEmpty(),
-                 "poppler-utils is needed (scripts/setup.sh installs it)");
+    QVERIFY2(pdf_probe::missingTools({"pdfinfo", "pdftotext", "pdftoppm", "pdffonts"}).isEmpty(),
+             "poppler-utils is needed (scripts/setup.sh installs it)");
 }
 
 void TestNotaPrinter::init() {
@@ -162,35 +158,9 @@ void TestNotaPrinter::init() {
     m_registry->put<Clock>(std::make_unique<PinnedClock>());
 }
 
-QString TestNotaPrinter::tool(const QString& name) const {
-    return QStandardPaths::findExecutable(name);
-}
-
-QString TestNotaPrinter::outputDir() const {
-    QString dir = qEnvironmentVariable("TARVO_TEST_OUTPUT");
-    if (dir.isEmpty())
-        dir = QDir::current().filePath(QStringLiteral("test-output"));
-    QDir().mkpath(dir);
-    return dir;
-}
-
-QByteArray TestNotaPrinter::run(const QString& name, const QStringList& arguments) {
-    QProcess process;
-    process.start(tool(name), arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        qWarning().noquote() << name << arguments << process.readAllStandardError();
-        return {};
-    }
-    return process.readAllStandardOutput();
-}
-
 QString TestNotaPrinter::save(const QByteArray& pdf) {
     const QString path = m_dir->filePath(QStringLiteral("nota-%1.pdf").arg(m_files++));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size())
-        return {};
-    return path;
+    return pdf_probe::write(path, pdf) ? path : QString();
 }
 
 // Prints through cetakNota and returns the document the sink received.
@@ -201,50 +171,10 @@ QByteArray TestNotaPrinter::print(const NotaInput& nota) {
     return m_sink->jobs().last().pdf;
 }
 
-QStringList TestNotaPrinter::lines(const QString& pdf) {
-    const QString text = QString::fromUtf8(
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")}));
-    QStringList found;
-    for (const QString& l : text.split(QLatin1Char('\n'))) {
-        const QString trimmed = l.trimmed().remove(QLatin1Char('\f'));
-        if (!trimmed.isEmpty())
-            found.append(trimmed);
-    }
-    return found;
-}
-
-QList<Word> TestNotaPrinter::words(const QString& pdf) {
-    const QString html = QString::fromUtf8(
-        run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")}));
-    static const QRegularExpression pattern(
-        QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
-                       "yMax=\"([\\d.]+)\">([^<]*)</word>"));
-    QList<Word> found;
-    for (const QRegularExpressionMatch& m : pattern.globalMatch(html)) {
-        const QPointF topLeft(m.captured(1).toDouble(), m.captured(2).toDouble());
-        const QPointF bottomRight(m.captured(3).toDouble(), m.captured(4).toDouble());
-        found.append({m.captured(5).replace(QStringLiteral("&amp;"), QStringLiteral("&")),
-                      QRectF(topLeft, bottomRight)});
-    }
-    return found;
-}
-
-QSizeF TestNotaPrinter::pageSize(const QString& pdf) {
-    const QString info = QString::fromUtf8(run(QStringLiteral("pdfinfo"), {pdf}));
-    static const QRegularExpression pattern(
-        QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts"));
-    const QRegularExpressionMatch m = pattern.match(info);
-    if (!m.hasMatch() || !info.contains(QRegularExpression(QStringLiteral("Pages:\\s+1\\n"))))
-        return {};
-    return QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
-}
-
 QImage TestNotaPrinter::render(const QString& pdf, int dpi) {
     const QString prefix = m_dir->filePath(QStringLiteral("page-%1").arg(m_files++));
-    run(QStringLiteral("pdftoppm"),
-        {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"),
-         QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix});
-    return QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+    return pdf_probe::render(pdf, prefix, dpi, 0, /*grey=*/true)
+        .convertToFormat(QImage::Format_Grayscale8);
 }
 
 // The y (in points) of every dashed divider on the page: pixel rows made of dark runs 3 pt long

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cloud_server.h"
+#include "cloud_server_process.h"
 #include "core/database/sql.h"
 #include "test_env.h"
 

@@ -107,11 +107,17 @@ void StubHttpServer::onReadyRead(QTcpSocket* socket) {
     buffer.clear();
 
     m_requests.append(request);
-    answer(socket, request);
+    respond(socket, request);
     emit requestReceived();
 }
 
-void StubHttpServer::answer(QTcpSocket* socket, const Request& request) {
+void StubHttpServer::answer(qsizetype index, const QByteArray& body, int status) {
+    const Held held = m_held.at(index);
+    m_held.remove(index);
+    reply(held.socket, status, body);
+}
+
+void StubHttpServer::respond(QTcpSocket* socket, const Request& request) {
     Route route{404, R"({"status":"error","message":"Not found"})", Behaviour::Reply};
     route = m_routes.value(request.path, route);
     switch (route.behaviour) {
@@ -120,15 +126,22 @@ void StubHttpServer::answer(QTcpSocket* socket, const Request& request) {
     case Behaviour::Close:
         socket->disconnectFromHost();
         return;
+    case Behaviour::Hold:
+        m_held.append({socket, request});
+        return;
     case Behaviour::Reply:
         break;
     }
+    reply(socket, route.status, route.body);
+}
+
+void StubHttpServer::reply(QTcpSocket* socket, int status, const QByteArray& body) {
     QByteArray response =
-        "HTTP/1.1 " + QByteArray::number(route.status) + ' ' + reasonPhrase(route.status) + "\r\n";
+        "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     response += "Content-Type: application/json\r\n";
-    response += "Content-Length: " + QByteArray::number(route.body.size()) + "\r\n";
+    response += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     response += "Connection: close\r\n\r\n";
-    response += route.body;
+    response += body;
     socket->write(response);
     socket->disconnectFromHost();
 }

@@ -21,6 +21,7 @@ public:
         Reply,      // status line, headers and the body, then close
         NeverReply, // keep the connection open and say nothing
         Close,      // close the connection without a reply
+        Hold,       // keep the request until the test answers it with answer()
     };
 
     struct Request {
@@ -53,6 +54,12 @@ public:
     // Connections that have ended, whichever side closed them.
     int closedConnections() const { return m_closedConnections; }
 
+    // Requests held back (Behaviour::Hold) and not answered yet, oldest first; answering one
+    // leaves the others where they are, so replies can be made to arrive in any order.
+    qsizetype pending() const { return m_held.size(); }
+    const Request& pendingRequest(qsizetype index) const { return m_held.at(index).request; }
+    void answer(qsizetype index, const QByteArray& body, int status = 200);
+
     // A loopback origin where nothing listens: connections to it are refused.
     static QUrl closedOrigin();
 
@@ -68,11 +75,18 @@ private:
 
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);
-    void answer(QTcpSocket* socket, const Request& request);
+    struct Held {
+        QTcpSocket* socket = nullptr;
+        Request request;
+    };
+
+    void respond(QTcpSocket* socket, const Request& request);
+    void reply(QTcpSocket* socket, int status, const QByteArray& body);
 
     QTcpServer m_server;
     QHash<QByteArray, Route> m_routes;
     QHash<QTcpSocket*, QByteArray> m_buffers;
     QList<Request> m_requests;
+    QList<Held> m_held;
     int m_closedConnections = 0;
 };

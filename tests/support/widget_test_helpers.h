@@ -8,6 +8,21 @@
 #include <QTest>
 #include <QWidget>
 
+// Lets a GUI test reach the controls of the screen it drives by objectName: find<QLineEdit>(
+// "searchField"). The test names that screen (or window) in findRoot().
+class FindsWidgets {
+public:
+    virtual ~FindsWidgets() = default;
+
+    template <class T> T* find(const QString& name) const {
+        const QObject* root = findRoot();
+        return root ? root->findChild<T*>(name) : nullptr;
+    }
+
+protected:
+    virtual QObject* findRoot() const = 0;
+};
+
 // The modal dialog with this name, once it is the active one; null after five seconds.
 inline QDialog* waitForDialog(const QString& objectName) {
     QDialog* found = nullptr;

@@ -110,6 +110,11 @@ public:
 
     // --- Pricing state --------------------------------------------------------------------
     bool isCalculating() const { return m_requestsInFlight > 0; }
+    // True while a repricing waits: for the promotion code's debounce or for the short delay
+    // that gathers several changes into one request. The request itself is isCalculating.
+    bool isRecalculationPending() const {
+        return m_recalculateTimer.isActive() || m_promoDebounce.isActive();
+    }
     QString paymentError() const { return m_paymentError; }
     bool useServerCalculation() const { return m_useServerCalculation; }
     bool isProcessing() const { return m_isProcessing; }

@@ -1,4 +1,4 @@
-#include "cloud_server.h"
+#include "cloud_server_process.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
