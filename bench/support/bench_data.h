@@ -12,6 +12,6 @@ public:
     // The file for the plan, generated on the first request of the run (or found in the
     // TARVO_BENCH_DATA folder). Throws std::runtime_error when it cannot be generated.
     static QString shopFile(const ShopPlan& plan);
-    // The full-size shop with the given schema version (12 or 1).
-    static QString fullShop(int schemaVersion);
+    // The full-size shop of a style with the given schema version (12 or 1).
+    static QString fullShop(int schemaVersion, ShopStyle style = ShopStyle::Kelontong);
 };
