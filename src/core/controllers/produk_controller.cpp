@@ -36,6 +36,9 @@ void ProdukController::fetchProduk() {
     try {
         const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
         QList<Produk> list;
+        // Sized up front: growing a list of 100,000 records moves each of them several times.
+        const auto counted = sql::selectOne(db, QStringLiteral("SELECT COUNT(*) AS n FROM produk"));
+        list.reserve(counted ? counted->value(QStringLiteral("n")).toLongLong() : 0);
         sql::forEachRow(db, QStringLiteral("SELECT * FROM produk ORDER BY kode_produk ASC"), {},
                         [&list](const FieldSource& row) { list.append(Produk::fromFields(row)); });
         m_produkList = std::move(list);
