@@ -386,8 +386,7 @@ void BM_BulkDelete(benchmark::State& state) {
                 ids.append(*list.at(qsizetype(i) * 37 % list.size()).id_produk);
             const qsizetype before = list.size();
             state.ResumeTiming();
-            for (const qint64 id : ids)
-                shop.produk->deleteProduk(id);
+            shop.produk->deleteProdukList(ids);
             removed += before - shop.produk->produkList().size();
         }
         if (removed != qint64(count) * state.iterations())

@@ -143,6 +143,72 @@ void ProdukController::deleteProduk(qint64 idProduk) {
     notify::sukses(m_registry, QStringLiteral("Produk berhasil dihapus"));
 }
 
+void ProdukController::deleteProdukList(const QList<qint64>& idProduk) {
+    if (idProduk.isEmpty())
+        return;
+    try {
+        const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+        sql::Transaction transaction(db);
+        for (const qint64 id : idProduk)
+            sql::exec(db, QStringLiteral("DELETE FROM produk WHERE id_produk = ?"), {id});
+        transaction.commit();
+    } catch (const std::exception& error) {
+        notify::error(m_registry, "[Produk]",
+                      QStringLiteral("Gagal menghapus produk: ") + errorText(error));
+        return;
+    }
+    fetchProduk();
+    for (qsizetype i = 0; i < idProduk.size(); ++i)
+        notify::sukses(m_registry, QStringLiteral("Produk berhasil dihapus"));
+}
+
+void ProdukController::refreshStok(const QList<qint64>& idProduk) {
+    if (idProduk.isEmpty())
+        return;
+    QHash<qint64, qint64> stok;
+    try {
+        const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+        QStringList marks;
+        QVariantList binds;
+        for (const qint64 id : idProduk) {
+            marks << QStringLiteral("?");
+            binds << id;
+        }
+        sql::forEachRow(db,
+                        QStringLiteral("SELECT id_produk, stok FROM produk WHERE id_produk IN (%1)")
+                            .arg(marks.join(QStringLiteral(", "))),
+                        binds, [&stok](const FieldSource& row) {
+                            stok.insert(row.field(QLatin1String("id_produk")).toLongLong(),
+                                        row.field(QLatin1String("stok")).toLongLong());
+                        });
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[Produk] stok tidak terbaca, daftar dimuat ulang:"
+                           << errorText(error);
+        fetchProduk();
+        return;
+    }
+    // A product that is gone from the table (or new in it) changes the list itself.
+    if (stok.size() != QSet<qint64>(idProduk.cbegin(), idProduk.cend()).size()) {
+        fetchProduk();
+        return;
+    }
+    qsizetype found = 0;
+    for (qsizetype i = 0; i < m_produkList.size() && found < stok.size(); ++i) {
+        const std::optional<qint64>& id = m_produkList.at(i).id_produk;
+        const auto it = id ? stok.constFind(*id) : stok.cend();
+        if (it == stok.cend())
+            continue;
+        ++found;
+        if (m_produkList.at(i).stok != it.value())
+            m_produkList[i].stok = it.value();
+    }
+    if (found != stok.size()) {
+        fetchProduk();
+        return;
+    }
+    emit stokChanged();
+}
+
 std::optional<QHash<qint64, qint64>> ProdukController::fetchSalesData() {
     try {
         const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();

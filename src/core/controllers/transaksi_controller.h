@@ -225,7 +225,7 @@ private:
     NotaTransaksi _buildNota(qint64 idPenjualan, bool useServer, qint64 totalAkhir,
                              qint64 kembalian) const;
     void _resetKasir();
-    void _refreshAfterSale();
+    void _refreshAfterSale(const QList<qint64>& sold);
 
     ProdukLookup* lookup();
 
@@ -257,6 +257,7 @@ private:
     ProdukLookup m_lookup;
     QPointer<ProdukController> m_lookupSource;
     QMetaObject::Connection m_lookupConnection;
+    QMetaObject::Connection m_stokConnection;
 
     std::optional<NotaTransaksi> m_lastNota;
 };

@@ -79,6 +79,8 @@ ProdukView::ProdukView(ServiceRegistry& registry, QWidget* parent)
 
     connect(&produkController(), &ProdukController::produkListChanged, this,
             &ProdukView::onProdukListChanged);
+    connect(&produkController(), &ProdukController::stokChanged, this,
+            &ProdukView::onProdukListChanged);
     connect(&produkController(), &ProdukController::isLoadingChanged, this, [this] {
         if (!m_batch)
             refresh();
@@ -650,8 +652,7 @@ void ProdukView::confirmBulkDelete() {
             std::sort(ids.begin(), ids.end());
             setSelectMode(false);
             m_batch = true;
-            for (const qint64 id : ids)
-                produkController().deleteProduk(id);
+            produkController().deleteProdukList(ids);
             m_batch = false;
             if (m_listDirty)
                 onProdukListChanged();

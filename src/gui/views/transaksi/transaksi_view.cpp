@@ -154,6 +154,7 @@ void TransaksiView::acquireControllers() {
             produk->fetchProduk();
         connect(produk, &ProdukController::produkListChanged, this,
                 &TransaksiView::refreshSuggestions);
+        connect(produk, &ProdukController::stokChanged, this, &TransaksiView::refreshSuggestions);
         connect(produk, &QObject::destroyed, this, reacquireLater);
     }
     if (!m_member) {
