@@ -772,3 +772,8 @@ QList<Produk> TransaksiController::saranProduk(const QString& query, qsizetype l
         found.append(list.at(i));
     return found;
 }
+
+void TransaksiController::prepareLookup() {
+    if (ProdukLookup* index = lookup())
+        index->prepareSearch();
+}

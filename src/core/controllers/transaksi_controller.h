@@ -191,6 +191,9 @@ public:
     // The suggestion list: at most `limit` products, in list order, whose name, barcode or
     // kode_produk contains the query (trimmed, any letter case).
     QList<Produk> saranProduk(const QString& query, qsizetype limit = kMaxSaran);
+    // Makes the index of the codes and the texts for searching by name now, so that neither
+    // the first scan nor the first suggestion waits for them.
+    void prepareLookup();
 
 signals:
     void cartChanged();

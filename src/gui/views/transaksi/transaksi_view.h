@@ -36,6 +36,9 @@ public:
 
     static constexpr int kMaxDigits = 12;
     static constexpr int kHideSuggestionsMs = 200;
+    // The suggestions follow the text once no key has come for this long: a person's next key
+    // comes later, a barcode reader's within a few milliseconds, so a scan never builds a list.
+    static constexpr int kSuggestionPauseMs = 30;
 
     explicit TransaksiView(ServiceRegistry& registry, QWidget* parent = nullptr);
     ~TransaksiView() override;
@@ -131,6 +134,7 @@ private:
     QString m_uangText;
     QString m_diskonText;
     QTimer m_hideSuggestions;
+    QTimer m_suggestionPause;
     bool m_focusedOnce = false;
 
     QWidget* m_leftArea = nullptr;
