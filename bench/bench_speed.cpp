@@ -172,6 +172,18 @@ void BM_SalesFigures(benchmark::State& state) {
             products = figures->size();
         }
         state.counters["products"] = double(products);
+        // The figures are those of the plain grouped query.
+        QHash<qint64, qint64> grouped;
+        for (const sql::Row& row :
+             sql::select(shop.db(), QStringLiteral("SELECT pd.id_produk, SUM(pd.jumlah) AS n "
+                                                   "FROM penjualan_detail pd WHERE "
+                                                   "pd.id_penjualan NOT IN (SELECT DISTINCT "
+                                                   "id_penjualan FROM penjualan_return) GROUP BY "
+                                                   "pd.id_produk")))
+            grouped.insert(row.value(QStringLiteral("id_produk")).toLongLong(),
+                           row.value(QStringLiteral("n")).toLongLong());
+        if (*shop.produk->fetchSalesData() != grouped)
+            throw std::runtime_error("the sales figures differ from the grouped query");
     });
 }
 BENCHMARK(BM_SalesFigures)

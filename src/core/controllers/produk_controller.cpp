@@ -3,6 +3,7 @@
 #include "core/catalog/code_generator.h"
 #include "core/database/db_helper.h"
 #include "core/database/sql.h"
+#include "core/database/sqlite_query.h"
 #include "core/exceptions/app_exceptions.h"
 #include "core/models/map_reader.h"
 #include "core/platform/clock.h"
@@ -213,17 +214,31 @@ std::optional<QHash<qint64, qint64>> ProdukController::fetchSalesData() {
     try {
         const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
         // A sale with any return is left out whole, its unreturned lines included.
-        const sql::Rows rows =
-            sql::select(db, QStringLiteral("SELECT pd.id_produk, SUM(pd.jumlah) as total_terjual "
-                                           "FROM penjualan_detail pd "
-                                           "WHERE pd.id_penjualan NOT IN "
-                                           "(SELECT DISTINCT id_penjualan FROM penjualan_return) "
-                                           "GROUP BY pd.id_produk"));
+        QSet<qint64> returned;
+        sql::forEachRow(db, QStringLiteral("SELECT DISTINCT id_penjualan FROM penjualan_return"),
+                        {}, [&returned](const FieldSource& row) {
+                            returned.insert(row.field(QLatin1String("id_penjualan")).toLongLong());
+                        });
+        // One pass over the lines in their stored order, summed here: grouping in SQL walks the
+        // product index and jumps all over the table.
         QHash<qint64, qint64> salesData;
-        salesData.reserve(rows.size());
-        for (const sql::Row& row : rows) {
-            salesData.insert(row.value(QStringLiteral("id_produk")).toLongLong(),
-                             row.value(QStringLiteral("total_terjual")).toLongLong());
+        const auto add = [&salesData, &returned](qint64 idPenjualan, qint64 idProduk,
+                                                 qint64 jumlah) {
+            if (!returned.contains(idPenjualan))
+                salesData[idProduk] += jumlah;
+        };
+        const QString lines =
+            QStringLiteral("SELECT id_penjualan, id_produk, jumlah FROM penjualan_detail");
+        if (SqliteQuery::supports(db)) {
+            SqliteQuery query(db, lines);
+            while (query.next())
+                add(query.integer(0), query.integer(1), query.integer(2));
+        } else {
+            sql::forEachRow(db, lines, {}, [&add](const FieldSource& row) {
+                add(row.field(QLatin1String("id_penjualan")).toLongLong(),
+                    row.field(QLatin1String("id_produk")).toLongLong(),
+                    row.field(QLatin1String("jumlah")).toLongLong());
+            });
         }
         return salesData;
     } catch (const std::exception& error) {

@@ -95,6 +95,10 @@ const char* SqliteQuery::columnName(int column) const {
     return sqlite3_column_name(m_statement, column);
 }
 
+qint64 SqliteQuery::integer(int column) const {
+    return sqlite3_column_int64(m_statement, column);
+}
+
 QVariant SqliteQuery::value(int column) const {
     switch (sqlite3_column_type(m_statement, column)) {
     case SQLITE_INTEGER:

@@ -29,6 +29,8 @@ public:
     // The column's name as the query names it (ASCII).
     const char* columnName(int column) const;
     QVariant value(int column) const;
+    // The column as a whole number (SQLite's own conversion; NULL is 0).
+    qint64 integer(int column) const;
 
 private:
     [[noreturn]] void fail() const;
