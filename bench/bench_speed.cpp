@@ -4,6 +4,7 @@
 // keystrokes into the till's search field, and deleting many products at once.
 
 #include "bench_data.h"
+#include "bench_stats.h"
 #include "core/controllers/produk_controller.h"
 #include "core/controllers/transaksi_controller.h"
 #include "core/database/db_helper.h"
@@ -34,45 +35,22 @@
 
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
-double msSince(SteadyClock::time_point start) {
-    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
+using bench_stats::median;
+using bench_stats::SteadyClock;
+constexpr auto msSince = bench_stats::millisecondsSince;
 
 ShopStyle styleOf(const benchmark::State& state) {
     return state.range(0) == 0 ? ShopStyle::Kelontong : ShopStyle::Bangunan;
 }
 
-// A working copy of a full-size shop in the benchmark data folder.
-class ShopCopy final {
-public:
-    explicit ShopCopy(ShopStyle style, int products = 100000)
-        : m_dir(QDir(BenchData::folder()).filePath(QStringLiteral("speed-XXXXXX"))) {
-        ShopPlan plan = ShopPlan::forStyle(style);
-        plan.products = products;
-        const QString source = BenchData::shopFile(plan);
-        m_path = m_dir.filePath(QStringLiteral("pos_database.db"));
-        if (!m_dir.isValid() || !QFile::copy(source, m_path))
-            throw std::runtime_error("cannot copy the shop");
-    }
-    QString path() const { return m_path; }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_path;
-};
+ShopPlan planOf(ShopStyle style, int products) {
+    ShopPlan plan = ShopPlan::forStyle(style);
+    plan.products = products;
+    return plan;
+}
 
 struct Shop {
-    explicit Shop(ShopStyle style, int products = 100000) : copy(style, products) {
+    explicit Shop(ShopStyle style, int products = 100000) : copy(planOf(style, products)) {
         registry.put<Clock>(std::make_unique<SystemClock>());
         registry.put(std::make_unique<DatabaseHelper>(copy.path()));
         produk = &registry.put(std::make_unique<ProdukController>(registry));

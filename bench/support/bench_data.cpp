@@ -65,3 +65,11 @@ QString BenchData::fullShop(int schemaVersion, ShopStyle style) {
     plan.schemaVersion = schemaVersion;
     return shopFile(plan);
 }
+
+ShopCopy::ShopCopy(const ShopPlan& plan)
+    : m_dir(QDir(BenchData::folder()).filePath(QStringLiteral("copy-XXXXXX"))) {
+    const QString source = BenchData::shopFile(plan);
+    m_path = m_dir.filePath(QStringLiteral("pos_database.db"));
+    if (!m_dir.isValid() || !QFile::copy(source, m_path))
+        throw std::runtime_error("cannot copy the shop");
+}

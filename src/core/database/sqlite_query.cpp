@@ -1,6 +1,7 @@
 #include "core/database/sqlite_query.h"
 
 #include "core/exceptions/app_exceptions.h"
+#include "core/models/map_reader.h"
 
 #include <QSqlDriver>
 
@@ -36,32 +37,18 @@ SqliteQuery::SqliteQuery(const QSqlDatabase& db, const QString& statement,
         int result = SQLITE_OK;
         if (value.isNull()) {
             result = sqlite3_bind_null(m_statement, index);
+        } else if (value.typeId() == QMetaType::Bool || MapReader::isInteger(value)) {
+            result = sqlite3_bind_int64(m_statement, index, value.toLongLong());
+        } else if (value.typeId() == QMetaType::Double) {
+            result = sqlite3_bind_double(m_statement, index, value.toDouble());
+        } else if (value.typeId() == QMetaType::QByteArray) {
+            const QByteArray bytes = value.toByteArray();
+            result = sqlite3_bind_blob(m_statement, index, bytes.constData(), int(bytes.size()),
+                                       SQLITE_TRANSIENT);
         } else {
-            switch (value.typeId()) {
-            case QMetaType::Bool:
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::ULongLong:
-            case QMetaType::Long:
-            case QMetaType::ULong:
-                result = sqlite3_bind_int64(m_statement, index, value.toLongLong());
-                break;
-            case QMetaType::Double:
-                result = sqlite3_bind_double(m_statement, index, value.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray bytes = value.toByteArray();
-                result = sqlite3_bind_blob(m_statement, index, bytes.constData(), int(bytes.size()),
-                                           SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QByteArray utf8 = value.toString().toUtf8();
-                result = sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()),
-                                           SQLITE_TRANSIENT);
-            }
-            }
+            const QByteArray utf8 = value.toString().toUtf8();
+            result = sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()),
+                                       SQLITE_TRANSIENT);
         }
         if (result != SQLITE_OK)
             fail();
