@@ -85,6 +85,12 @@ std::string digits(qint64 value, int width) {
     return text;
 }
 
+qint64 roundUp(qint64 value, qint64 step) {
+    return (value + step - 1) / step * step;
+}
+
+} // namespace
+
 // EAN-13, EAN-8 and UPC-A share one rule: from the right, weights 3 and 1 alternate.
 char checkDigit(const std::string& body) {
     int sum = 0;
@@ -95,12 +101,6 @@ char checkDigit(const std::string& body) {
     }
     return char('0' + (10 - sum % 10) % 10);
 }
-
-qint64 roundUp(qint64 value, qint64 step) {
-    return (value + step - 1) / step * step;
-}
-
-} // namespace
 
 std::string categoryName(qint64 index) {
     const qint64 groups = qint64(std::size(kGroups));

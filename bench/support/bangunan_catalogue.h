@@ -33,6 +33,9 @@ struct CatalogueOffsets {
     qint64 barcode = 0;
 };
 
+// The check digit of an EAN-13, EAN-8 or UPC-A body (the grocery's barcodes use it too).
+char checkDigit(const std::string& body);
+
 std::string categoryName(qint64 index);
 CatalogueOffsets offsets(ShopRandom& random);
 // Product `index` (from 0) of `count`, in a shop with `categories` categories.

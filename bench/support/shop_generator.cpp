@@ -227,14 +227,6 @@ std::string digits(qint64 value, int width) {
     return text;
 }
 
-// EAN-13: weights 1 and 3 alternate from the left over the first twelve digits.
-char ean13CheckDigit(const std::string& twelve) {
-    int sum = 0;
-    for (std::size_t i = 0; i < twelve.size(); ++i)
-        sum += (twelve[i] - '0') * (i % 2 == 0 ? 1 : 3);
-    return char('0' + (10 - sum % 10) % 10);
-}
-
 qint64 roundUp(qint64 value, qint64 step) {
     return (value + step - 1) / step * step;
 }
@@ -451,7 +443,7 @@ void ShopGenerator::writeProducts(sqlite3* db) {
             stok = random.between(1, 500);
 
         const std::string body = "899" + digits((i * 387420489 + barcodeOffset) % 1000000000, 9);
-        const std::string barcode = body + ean13CheckDigit(body);
+        const std::string barcode = body + bangunan::checkDigit(body);
         const std::string created = stamp(firstDay().addDays(-random.between(1, 90)),
                                           random.between(7 * kMsPerHour, 21 * kMsPerHour - 1));
         insert.run(i + 1, random.between(1, m_plan.categories), "P" + digits(i + 1, 6), barcode,
