@@ -79,17 +79,17 @@ const char* const kSupplierForms[] = {"PT", "CV", "Toko", "UD", "PT"};
 const char* const kSupplierTails[] = {"Tbk",     "Indonesia", "Nusantara",
                                       "Perkasa", "Mandiri",   "Sejati"};
 
-std::string digits(qint64 value, int width) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%0*lld", width, value);
-    return text;
-}
-
 qint64 roundUp(qint64 value, qint64 step) {
     return (value + step - 1) / step * step;
 }
 
 } // namespace
+
+std::string digits(qint64 value, int width) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%0*lld", width, value);
+    return text;
+}
 
 // EAN-13, EAN-8 and UPC-A share one rule: from the right, weights 3 and 1 alternate.
 char checkDigit(const std::string& body) {

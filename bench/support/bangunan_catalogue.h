@@ -33,6 +33,8 @@ struct CatalogueOffsets {
     qint64 barcode = 0;
 };
 
+// `value` in decimal, left-padded with zeros to `width` digits (the grocery's codes use it too).
+std::string digits(qint64 value, int width);
 // The check digit of an EAN-13, EAN-8 or UPC-A body (the grocery's barcodes use it too).
 char checkDigit(const std::string& body);
 

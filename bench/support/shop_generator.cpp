@@ -221,12 +221,6 @@ std::string stamp(const QDate& day, qint64 msOfDay) {
     return text;
 }
 
-std::string digits(qint64 value, int width) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%0*lld", width, value);
-    return text;
-}
-
 qint64 roundUp(qint64 value, qint64 step) {
     return (value + step - 1) / step * step;
 }
@@ -442,13 +436,14 @@ void ShopGenerator::writeProducts(sqlite3* db) {
         else
             stok = random.between(1, 500);
 
-        const std::string body = "899" + digits((i * 387420489 + barcodeOffset) % 1000000000, 9);
+        const std::string body =
+            "899" + bangunan::digits((i * 387420489 + barcodeOffset) % 1000000000, 9);
         const std::string barcode = body + bangunan::checkDigit(body);
         const std::string created = stamp(firstDay().addDays(-random.between(1, 90)),
                                           random.between(7 * kMsPerHour, 21 * kMsPerHour - 1));
-        insert.run(i + 1, random.between(1, m_plan.categories), "P" + digits(i + 1, 6), barcode,
-                   product.name, brand, product.hargaBeli, product.diskon, product.hargaJual, stok,
-                   created, created);
+        insert.run(i + 1, random.between(1, m_plan.categories), "P" + bangunan::digits(i + 1, 6),
+                   barcode, product.name, brand, product.hargaBeli, product.diskon,
+                   product.hargaJual, stok, created, created);
         m_products.push_back(std::move(product));
     }
 }
@@ -481,12 +476,13 @@ void ShopGenerator::writeMembers(sqlite3* db) {
         const std::string alamat = std::string("Jl. ") + random.pick(kStreets) + " No. " +
                                    std::to_string(random.between(1, 200)) + ", " +
                                    random.pick(kCities);
-        const std::string telepon = "08" + digits(random.between(1100000000, 9999999999), 10);
+        const std::string telepon =
+            "08" + bangunan::digits(random.between(1100000000, 9999999999), 10);
         // The oldest layout has the column but no codes yet: the upgrade writes them.
         std::optional<std::string> kode;
         if (current())
             kode = "MBR-" + day.toString(QStringLiteral("yyyyMMdd")).toStdString() + "-" +
-                   digits(id, 4);
+                   bangunan::digits(id, 4);
         insert.run(id, kode, nama, alamat, telepon, created, created);
     }
 }
@@ -503,7 +499,7 @@ void ShopGenerator::writeSuppliers(sqlite3* db) {
         const std::string alamat = std::string("Jl. ") + random.pick(kStreets) + " No. " +
                                    std::to_string(random.between(1, 300)) + ", " +
                                    random.pick(kCities);
-        const std::string telepon = "021" + digits(random.between(20000000, 99999999), 8);
+        const std::string telepon = "021" + bangunan::digits(random.between(20000000, 99999999), 8);
         const std::string created = stamp(firstDay().addDays(-random.between(91, 120)),
                                           random.between(8 * kMsPerHour, 17 * kMsPerHour));
         insert.run(id, nama, alamat, telepon, created, created);
