@@ -3,6 +3,7 @@
 // pre-lowered strings that gives the same rows.
 
 #include "bench_data.h"
+#include "bench_stats.h"
 #include "core/catalog/produk_list_logic.h"
 #include "core/controllers/produk_controller.h"
 #include "core/database/db_helper.h"
@@ -23,19 +24,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
+using Clock = bench_stats::SteadyClock;
+using bench_stats::median;
+using bench_stats::millisecondsSince;
 
 // A copy of the full-size shop, opened through the program's own helper.
 class CatalogShop final {

@@ -28,23 +28,6 @@
 
 namespace {
 
-// A working copy of the full-size shop (the cached file stays as generated), in the benchmark
-// data folder so that it sits on the same disk.
-class ShopCopy final {
-public:
-    ShopCopy() : m_dir(QDir(BenchData::folder()).filePath(QStringLiteral("kasir-XXXXXX"))) {
-        const QString source = BenchData::fullShop(12);
-        m_path = m_dir.filePath(QStringLiteral("pos_database.db"));
-        if (!m_dir.isValid() || !QFile::copy(source, m_path))
-            throw std::runtime_error("cannot copy the shop");
-    }
-    QString path() const { return m_path; }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_path;
-};
-
 // The till as the cashier screen sets it up: database, clock and the product list, with no
 // pricing service (the sale then uses the local figures after one failed attempt, which costs
 // no network time).
@@ -65,7 +48,7 @@ struct Till {
 // reason.
 template <class Body> void onTill(benchmark::State& state, bool withProducts, Body body) {
     try {
-        ShopCopy shop;
+        ShopCopy shop{ShopPlan()};
         Till till(shop.path(), withProducts);
         body(till);
     } catch (const std::exception& error) {

@@ -63,6 +63,11 @@ int main(int argc, char** argv) {
         {QStringLiteral("sales-per-day"),
          QStringLiteral("Sales per day (default %1).").arg(defaults.salesPerDay),
          QStringLiteral("n"), QString::number(defaults.salesPerDay)},
+        {QStringLiteral("style"),
+         QStringLiteral("kelontong (a grocery, the default) or bangunan (a hardware and "
+                        "electrical shop with other names, codes, barcodes, categories and "
+                        "buying habits)."),
+         QStringLiteral("kelontong|bangunan"), QStringLiteral("kelontong")},
         {QStringLiteral("schema-version"),
          QStringLiteral("12 for the current schema, 1 for the oldest layout (default 12)."),
          QStringLiteral("12|1"), QStringLiteral("12")},
@@ -80,7 +85,13 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    ShopPlan plan;
+    const QString style = parser.value(QStringLiteral("style"));
+    if (style != QLatin1String("kelontong") && style != QLatin1String("bangunan")) {
+        complain(QStringLiteral("--style must be kelontong or bangunan, not \"%1\"").arg(style));
+        return 2;
+    }
+    ShopPlan plan = ShopPlan::forStyle(style == QLatin1String("bangunan") ? ShopStyle::Bangunan
+                                                                          : ShopStyle::Kelontong);
     bool ok = false;
     plan.seed = parser.value(QStringLiteral("seed")).toULongLong(&ok);
     if (!ok) {
@@ -132,8 +143,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("Wrote %s (schema version %d, seed %llu) in %.2f s, %.1f MB\n",
-                qPrintable(shownPath), plan.schemaVersion,
+    std::printf("Wrote %s (%s, schema version %d, seed %llu) in %.2f s, %.1f MB\n",
+                qPrintable(shownPath), qPrintable(style), plan.schemaVersion,
                 static_cast<unsigned long long>(plan.seed), summary.seconds,
                 double(summary.fileBytes) / (1024.0 * 1024.0));
     for (const auto& [table, count] : summary.rows)

@@ -28,7 +28,9 @@ QString BenchData::folder() {
 QString BenchData::shopFile(const ShopPlan& plan) {
     // Every input of the content is in the name, so a file made for other settings or by an
     // older generator is never picked up.
-    const QString name = QStringLiteral("shop-v%1-seed%2-p%3-c%4-m%5-s%6-d%7-n%8-%9-f%10.db")
+    const QString style =
+        plan.style == ShopStyle::Bangunan ? QStringLiteral("bangunan-") : QString();
+    const QString name = QStringLiteral("shop-%11v%1-seed%2-p%3-c%4-m%5-s%6-d%7-n%8-%9-f%10.db")
                              .arg(plan.schemaVersion)
                              .arg(plan.seed)
                              .arg(plan.products)
@@ -38,7 +40,8 @@ QString BenchData::shopFile(const ShopPlan& plan) {
                              .arg(plan.days)
                              .arg(plan.salesPerDay)
                              .arg(plan.lastDay.toString(QStringLiteral("yyyyMMdd")))
-                             .arg(ShopGenerator::kFormat);
+                             .arg(ShopGenerator::kFormat)
+                             .arg(style);
     const QString path = QDir(folder()).filePath(name);
     if (QFileInfo::exists(path))
         return path;
@@ -57,8 +60,16 @@ QString BenchData::shopFile(const ShopPlan& plan) {
     return path;
 }
 
-QString BenchData::fullShop(int schemaVersion) {
-    ShopPlan plan;
+QString BenchData::fullShop(int schemaVersion, ShopStyle style) {
+    ShopPlan plan = ShopPlan::forStyle(style);
     plan.schemaVersion = schemaVersion;
     return shopFile(plan);
+}
+
+ShopCopy::ShopCopy(const ShopPlan& plan)
+    : m_dir(QDir(BenchData::folder()).filePath(QStringLiteral("copy-XXXXXX"))) {
+    const QString source = BenchData::shopFile(plan);
+    m_path = m_dir.filePath(QStringLiteral("pos_database.db"));
+    if (!m_dir.isValid() || !QFile::copy(source, m_path))
+        throw std::runtime_error("cannot copy the shop");
 }

@@ -1,5 +1,6 @@
 #include "shop_generator.h"
 
+#include "bangunan_catalogue.h"
 #include "core/database/db_helper.h"
 #include "old_schemas.h"
 #include "shop_random.h"
@@ -147,20 +148,6 @@ std::string stamp(const QDate& day, qint64 msOfDay) {
                   day.month(), day.day(), seconds / 3600, seconds / 60 % 60, seconds % 60,
                   msOfDay % 1000);
     return text;
-}
-
-std::string digits(qint64 value, int width) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%0*lld", width, value);
-    return text;
-}
-
-// EAN-13: weights 1 and 3 alternate from the left over the first twelve digits.
-char ean13CheckDigit(const std::string& twelve) {
-    int sum = 0;
-    for (std::size_t i = 0; i < twelve.size(); ++i)
-        sum += (twelve[i] - '0') * (i % 2 == 0 ? 1 : 3);
-    return char('0' + (10 - sum % 10) % 10);
 }
 
 qint64 roundUp(qint64 value, qint64 step) {
@@ -321,10 +308,15 @@ void ShopGenerator::writeCategories(sqlite3* db) {
     const qint64 groups = qint64(std::size(kCategoryGroups));
     const qint64 kinds = qint64(std::size(kCategoryKinds));
     for (qint64 i = 0; i < m_plan.categories; ++i) {
-        std::string name = kCategoryGroups[i % groups];
-        name += kCategoryKinds[(i / groups) % kinds];
-        if (const qint64 series = i / (groups * kinds); series > 0)
-            name += " " + std::to_string(series + 1);
+        std::string name;
+        if (bangunan()) {
+            name = bangunan::categoryName(i);
+        } else {
+            name = kCategoryGroups[i % groups];
+            name += kCategoryKinds[(i / groups) % kinds];
+            if (const qint64 series = i / (groups * kinds); series > 0)
+                name += " " + std::to_string(series + 1);
+        }
         const std::string created = stamp(firstDay().addDays(-random.between(91, 120)),
                                           random.between(8 * kMsPerHour, 17 * kMsPerHour));
         insert.run(i + 1, name, created, created);
@@ -337,6 +329,10 @@ void ShopGenerator::writeProducts(sqlite3* db) {
         db, "INSERT INTO produk (id_produk, id_kategori, kode_produk, barcode, nama_produk, merk, "
             "harga_beli, diskon, harga_jual, stok, created_at, updated_at, is_synced) "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 1)");
+    if (bangunan()) {
+        writeBangunanProducts(insert, random);
+        return;
+    }
     const qint64 nameOffset = random.between(0, kNameCombinations - 1);
     const qint64 barcodeOffset = random.between(0, 999999999);
     m_products.clear();
@@ -369,14 +365,29 @@ void ShopGenerator::writeProducts(sqlite3* db) {
         else
             stok = random.between(1, 500);
 
-        const std::string body = "899" + digits((i * 387420489 + barcodeOffset) % 1000000000, 9);
-        const std::string barcode = body + ean13CheckDigit(body);
+        const std::string body =
+            "899" + bangunan::digits((i * 387420489 + barcodeOffset) % 1000000000, 9);
+        const std::string barcode = body + bangunan::checkDigit(body);
         const std::string created = stamp(firstDay().addDays(-random.between(1, 90)),
                                           random.between(7 * kMsPerHour, 21 * kMsPerHour - 1));
-        insert.run(i + 1, random.between(1, m_plan.categories), "P" + digits(i + 1, 6), barcode,
-                   product.name, brand, product.hargaBeli, product.diskon, product.hargaJual, stok,
-                   created, created);
+        insert.run(i + 1, random.between(1, m_plan.categories), "P" + bangunan::digits(i + 1, 6),
+                   barcode, product.name, brand, product.hargaBeli, product.diskon,
+                   product.hargaJual, stok, created, created);
         m_products.push_back(std::move(product));
+    }
+}
+
+void ShopGenerator::writeBangunanProducts(SqliteStatement& insert, ShopRandom& random) {
+    const bangunan::CatalogueOffsets offsets = bangunan::offsets(random);
+    m_products.clear();
+    m_products.reserve(static_cast<std::size_t>(m_plan.products));
+    for (qint64 i = 0; i < m_plan.products; ++i) {
+        const bangunan::ProductRow row = bangunan::product(i, m_plan.categories, offsets, random);
+        const std::string created = stamp(firstDay().addDays(-random.between(1, 200)),
+                                          random.between(7 * kMsPerHour, 17 * kMsPerHour));
+        insert.run(i + 1, row.idKategori, row.kode, row.barcode, row.name, row.brand, row.hargaBeli,
+                   row.diskon, row.hargaJual, row.stok, created, created);
+        m_products.push_back({row.name, row.hargaBeli, row.hargaJual, row.diskon});
     }
 }
 
@@ -389,16 +400,18 @@ void ShopGenerator::writeMembers(sqlite3* db) {
         const QDate day = firstDay().addDays(-random.between(1, 400));
         const std::string created = stamp(day, random.between(8 * kMsPerHour, 21 * kMsPerHour));
         const std::string nama =
-            std::string(random.pick(kFirstNames)) + " " + random.pick(kLastNames);
+            bangunan() ? bangunan::memberName(random)
+                       : std::string(random.pick(kFirstNames)) + " " + random.pick(kLastNames);
         const std::string alamat = std::string("Jl. ") + random.pick(kStreets) + " No. " +
                                    std::to_string(random.between(1, 200)) + ", " +
                                    random.pick(kCities);
-        const std::string telepon = "08" + digits(random.between(1100000000, 9999999999), 10);
+        const std::string telepon =
+            "08" + bangunan::digits(random.between(1100000000, 9999999999), 10);
         // The oldest layout has the column but no codes yet: the upgrade writes them.
         std::optional<std::string> kode;
         if (current())
             kode = "MBR-" + day.toString(QStringLiteral("yyyyMMdd")).toStdString() + "-" +
-                   digits(id, 4);
+                   bangunan::digits(id, 4);
         insert.run(id, kode, nama, alamat, telepon, created, created);
     }
 }
@@ -408,12 +421,14 @@ void ShopGenerator::writeSuppliers(sqlite3* db) {
     SqliteStatement insert(db, "INSERT INTO supplier (id_supplier, nama, alamat, telepon, "
                                "created_at, updated_at, is_synced) VALUES (?, ?, ?, ?, ?, ?, 1)");
     for (qint64 id = 1; id <= m_plan.suppliers; ++id) {
-        const std::string nama = std::string(random.pick(kCompanyForms)) + " " +
-                                 random.pick(kBrands) + " " + random.pick(kCompanyTails);
+        const std::string nama = bangunan()
+                                     ? bangunan::supplierName(random)
+                                     : std::string(random.pick(kCompanyForms)) + " " +
+                                           random.pick(kBrands) + " " + random.pick(kCompanyTails);
         const std::string alamat = std::string("Jl. ") + random.pick(kStreets) + " No. " +
                                    std::to_string(random.between(1, 300)) + ", " +
                                    random.pick(kCities);
-        const std::string telepon = "021" + digits(random.between(20000000, 99999999), 8);
+        const std::string telepon = "021" + bangunan::digits(random.between(20000000, 99999999), 8);
         const std::string created = stamp(firstDay().addDays(-random.between(91, 120)),
                                           random.between(8 * kMsPerHour, 17 * kMsPerHour));
         insert.run(id, nama, alamat, telepon, created, created);
@@ -465,8 +480,11 @@ void ShopGenerator::writeSales(sqlite3* db) {
     for (int d = 0; d < m_plan.days; ++d) {
         const QDate day = firstDay().addDays(d);
         const int synced = syncedOn(day);
+        // A grocery is open 8:00 to 22:00, a hardware shop 7:00 to 17:00.
         const std::vector<qint64> times =
-            sortedTimes(random, m_plan.salesPerDay, 8 * kMsPerHour, 22 * kMsPerHour - 1);
+            bangunan()
+                ? sortedTimes(random, m_plan.salesPerDay, 7 * kMsPerHour, 17 * kMsPerHour)
+                : sortedTimes(random, m_plan.salesPerDay, 8 * kMsPerHour, 22 * kMsPerHour - 1);
         returnedToday.clear();
         while (qint64(returnedToday.size()) < returnsPerDay) {
             const qint64 index = returns.between(0, m_plan.salesPerDay - 1);
@@ -477,16 +495,25 @@ void ShopGenerator::writeSales(sqlite3* db) {
         for (qint64 index = 0; index < m_plan.salesPerDay; ++index) {
             ++saleId;
             lines.clear();
-            const qint64 wanted = random.between(1, 8);
+            const qint64 wanted = bangunan() ? bangunan::lineCount(random) : random.between(1, 8);
             for (qint64 attempt = 0; qint64(lines.size()) < wanted && attempt < 4 * wanted;
                  ++attempt) {
-                const qint64 idProduk = random.percent(40) ? random.between(1, fastMovers)
-                                                           : random.between(1, productCount);
+                qint64 idProduk = 0;
+                if (bangunan())
+                    idProduk = bangunan::pickProduct(random, productCount);
+                else
+                    idProduk = random.percent(40) ? random.between(1, fastMovers)
+                                                  : random.between(1, productCount);
                 if (std::any_of(lines.begin(), lines.end(),
                                 [&](const Line& line) { return line.idProduk == idProduk; }))
                     continue;
-                const qint64 kind = random.between(0, 9);
-                const qint64 jumlah = kind < 7 ? 1 : kind < 9 ? 2 : random.between(3, 12);
+                qint64 jumlah = 0;
+                if (bangunan()) {
+                    jumlah = bangunan::quantity(random);
+                } else {
+                    const qint64 kind = random.between(0, 9);
+                    jumlah = kind < 7 ? 1 : kind < 9 ? 2 : random.between(3, 12);
+                }
                 lines.push_back({idProduk, jumlah});
             }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+class ShopRandom;
+class SqliteStatement;
 struct sqlite3;
 
 // Writes a large, made-up shop straight into a database file, the same file for the same plan.
@@ -49,6 +51,7 @@ private:
     void writeRows(sqlite3* db);
     void writeCategories(sqlite3* db);
     void writeProducts(sqlite3* db);
+    void writeBangunanProducts(SqliteStatement& insert, ShopRandom& random);
     void writeMembers(sqlite3* db);
     void writeSuppliers(sqlite3* db);
     void writeSales(sqlite3* db);
@@ -57,6 +60,7 @@ private:
     static QList<QPair<QString, qint64>> countRows(sqlite3* db);
 
     bool current() const { return m_plan.schemaVersion == 12; }
+    bool bangunan() const { return m_plan.style == ShopStyle::Bangunan; }
     QDate firstDay() const { return m_plan.lastDay.addDays(1 - m_plan.days); }
     // Rows of the last day are still waiting for the sync; everything older has been pushed.
     int syncedOn(const QDate& day) const { return day == m_plan.lastDay ? 0 : 1; }

@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlDatabase>
@@ -105,96 +106,9 @@ const QString kWrongMemberCodes = QStringLiteral(
     "SELECT COUNT(*) AS n FROM member WHERE kode_member IS NULL OR kode_member != 'MBR-' || "
     "replace(substr(created_at, 1, 10), '-', '') || '-' || printf('%04d', id_member)");
 
-} // namespace
-
-class TestGenShop final : public QObject {
-    Q_OBJECT
-
-private slots:
-    void version12ShopHasTheRequestedRowsAndConsistentFigures();
-    void version1ShopHasTheOldLayoutAndUpgradesToVersion12();
-    void sameSeedGivesTheSameShop();
-    void refusesToReplaceAFileWithoutForce();
-    void rejectsBadArguments_data();
-    void rejectsBadArguments();
-
-private:
-    struct Result {
-        int exitCode = -1;
-        QString output;
-        QString errors;
-    };
-    Result generate(const QStringList& arguments);
-    QString path(const QString& name) const { return m_dir.filePath(name); }
-
-    QTemporaryDir m_dir;
-};
-
-TestGenShop::Result TestGenShop::generate(const QStringList& arguments) {
-    QProcess process;
-    process.start(QStringLiteral(TARVO_GEN_SHOP), arguments);
-    Result result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.output = QString::fromUtf8(process.readAllStandardOutput());
-    result.errors = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
-void TestGenShop::version12ShopHasTheRequestedRowsAndConsistentFigures() {
-    const QString file = path(QStringLiteral("v12.db"));
-    const Result result =
-        generate({QStringLiteral("--out"), file, QStringLiteral("--products"),
-                  QStringLiteral("300"), QStringLiteral("--days"), QStringLiteral("3")});
-    QCOMPARE(result.exitCode, 0);
-    QVERIFY2(result.output.contains(QRegularExpression(QStringLiteral("^\\s+penjualan\\s+900$"),
-                                                       QRegularExpression::MultilineOption)),
-             qPrintable(result.output));
-
-    DatabaseHelper helper(file);
-    const QSqlDatabase db = helper.database();
-    QCOMPARE(userVersion(db), 12);
-    QCOMPARE(tables(db).size(), 20);
-
-    QCOMPARE(rows(db, QStringLiteral("kategori")), 200);
-    QCOMPARE(rows(db, QStringLiteral("produk")), 300);
-    QCOMPARE(rows(db, QStringLiteral("member")), 2000);
-    QCOMPARE(rows(db, QStringLiteral("supplier")), 100);
-    QCOMPARE(rows(db, QStringLiteral("setting")), 1);
-    QCOMPARE(rows(db, QStringLiteral("penjualan")), 900);
-    const qint64 lines = rows(db, QStringLiteral("penjualan_detail"));
-    QVERIFY2(lines >= 900 && lines <= 8 * 900, qPrintable(QString::number(lines)));
-    QCOMPARE(rows(db, QStringLiteral("penjualan_return")), 3 * 2); // two a day at 300 sales
-    QVERIFY(rows(db, QStringLiteral("penjualan_return_detail")) >= 6);
-    const qint64 purchases = rows(db, QStringLiteral("pembelian"));
-    QVERIFY(purchases >= 3 && purchases <= 15);
-    QVERIFY(rows(db, QStringLiteral("pembelian_detail")) >= 2 * purchases);
-    QVERIFY(rows(db, QStringLiteral("pengeluaran")) >= 3);
-    QCOMPARE(rows(db, QStringLiteral("penjualan_deleted")), 0);
-    QCOMPARE(rows(db, QStringLiteral("penjualan_server")), 0);
-
-    // Catalogue.
-    QCOMPARE(number(db, QStringLiteral("SELECT COUNT(DISTINCT nama_produk) AS n FROM produk")),
-             300);
-    QCOMPARE(number(db, QStringLiteral("SELECT COUNT(*) AS n FROM produk WHERE kode_produk GLOB "
-                                       "'P[0-9][0-9][0-9][0-9][0-9][0-9]'")),
-             300);
-    QCOMPARE(
-        number(db, QStringLiteral("SELECT COUNT(*) AS n FROM produk WHERE harga_beli <= 0 OR "
-                                  "harga_jual <= harga_beli OR harga_beli % 100 != 0 OR "
-                                  "harga_jual % 100 != 0 OR diskon < 0 OR diskon >= harga_jual "
-                                  "OR id_kategori NOT BETWEEN 1 AND 200")),
-        0);
-    QVERIFY(number(db, QStringLiteral("SELECT COUNT(*) AS n FROM produk WHERE stok = 0")) > 0);
-    QVERIFY(number(db, QStringLiteral("SELECT COUNT(*) AS n FROM produk WHERE stok < 0")) > 0);
-    for (const sql::Row& row : sql::select(db, QStringLiteral("SELECT barcode FROM produk"))) {
-        const QString barcode = row.value(QStringLiteral("barcode")).toString();
-        QVERIFY2(barcode.startsWith(QStringLiteral("899")) && validEan13(barcode),
-                 qPrintable(barcode));
-    }
-    QCOMPARE(number(db, kWrongMemberCodes), 0);
-
+// Lines priced from the catalogue, headers that add up, change that is paid out, returns of
+// lines that were sold, purchases and expenses that add up: true of every generated shop.
+void figuresAddUp(const QSqlDatabase& db) {
     // Sales: lines priced from the catalogue, headers that add up, change that is paid out.
     QCOMPARE(number(db, QStringLiteral("SELECT COUNT(*) AS n FROM penjualan_detail d JOIN produk p "
                                        "USING (id_produk) WHERE d.nama_produk != p.nama_produk OR "
@@ -278,6 +192,100 @@ void TestGenShop::version12ShopHasTheRequestedRowsAndConsistentFigures() {
              0);
 }
 
+} // namespace
+
+class TestGenShop final : public QObject {
+    Q_OBJECT
+
+private slots:
+    void version12ShopHasTheRequestedRowsAndConsistentFigures();
+    void version1ShopHasTheOldLayoutAndUpgradesToVersion12();
+    void hardwareShopHasOtherPatternsAndConsistentFigures();
+    void sameSeedGivesTheSameShop();
+    void refusesToReplaceAFileWithoutForce();
+    void rejectsBadArguments_data();
+    void rejectsBadArguments();
+
+private:
+    struct Result {
+        int exitCode = -1;
+        QString output;
+        QString errors;
+    };
+    Result generate(const QStringList& arguments);
+    QString path(const QString& name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+TestGenShop::Result TestGenShop::generate(const QStringList& arguments) {
+    QProcess process;
+    process.start(QStringLiteral(TARVO_GEN_SHOP), arguments);
+    Result result;
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return result;
+    result.exitCode = process.exitCode();
+    result.output = QString::fromUtf8(process.readAllStandardOutput());
+    result.errors = QString::fromUtf8(process.readAllStandardError());
+    return result;
+}
+
+void TestGenShop::version12ShopHasTheRequestedRowsAndConsistentFigures() {
+    const QString file = path(QStringLiteral("v12.db"));
+    const Result result =
+        generate({QStringLiteral("--out"), file, QStringLiteral("--products"),
+                  QStringLiteral("300"), QStringLiteral("--days"), QStringLiteral("3")});
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY2(result.output.contains(QRegularExpression(QStringLiteral("^\\s+penjualan\\s+900$"),
+                                                       QRegularExpression::MultilineOption)),
+             qPrintable(result.output));
+
+    DatabaseHelper helper(file);
+    const QSqlDatabase db = helper.database();
+    QCOMPARE(userVersion(db), 12);
+    QCOMPARE(tables(db).size(), 20);
+
+    QCOMPARE(rows(db, QStringLiteral("kategori")), 200);
+    QCOMPARE(rows(db, QStringLiteral("produk")), 300);
+    QCOMPARE(rows(db, QStringLiteral("member")), 2000);
+    QCOMPARE(rows(db, QStringLiteral("supplier")), 100);
+    QCOMPARE(rows(db, QStringLiteral("setting")), 1);
+    QCOMPARE(rows(db, QStringLiteral("penjualan")), 900);
+    const qint64 lines = rows(db, QStringLiteral("penjualan_detail"));
+    QVERIFY2(lines >= 900 && lines <= 8 * 900, qPrintable(QString::number(lines)));
+    QCOMPARE(rows(db, QStringLiteral("penjualan_return")), 3 * 2); // two a day at 300 sales
+    QVERIFY(rows(db, QStringLiteral("penjualan_return_detail")) >= 6);
+    const qint64 purchases = rows(db, QStringLiteral("pembelian"));
+    QVERIFY(purchases >= 3 && purchases <= 15);
+    QVERIFY(rows(db, QStringLiteral("pembelian_detail")) >= 2 * purchases);
+    QVERIFY(rows(db, QStringLiteral("pengeluaran")) >= 3);
+    QCOMPARE(rows(db, QStringLiteral("penjualan_deleted")), 0);
+    QCOMPARE(rows(db, QStringLiteral("penjualan_server")), 0);
+
+    // Catalogue.
+    QCOMPARE(number(db, QStringLiteral("SELECT COUNT(DISTINCT nama_produk) AS n FROM produk")),
+             300);
+    QCOMPARE(number(db, QStringLiteral("SELECT COUNT(*) AS n FROM produk WHERE kode_produk GLOB "
+                                       "'P[0-9][0-9][0-9][0-9][0-9][0-9]'")),
+             300);
+    QCOMPARE(
+        number(db, QStringLiteral("SELECT COUNT(*) AS n FROM produk WHERE harga_beli <= 0 OR "
+                                  "harga_jual <= harga_beli OR harga_beli % 100 != 0 OR "
+                                  "harga_jual % 100 != 0 OR diskon < 0 OR diskon >= harga_jual "
+                                  "OR id_kategori NOT BETWEEN 1 AND 200")),
+        0);
+    QVERIFY(number(db, QStringLiteral("SELECT COUNT(*) AS n FROM produk WHERE stok = 0")) > 0);
+    QVERIFY(number(db, QStringLiteral("SELECT COUNT(*) AS n FROM produk WHERE stok < 0")) > 0);
+    for (const sql::Row& row : sql::select(db, QStringLiteral("SELECT barcode FROM produk"))) {
+        const QString barcode = row.value(QStringLiteral("barcode")).toString();
+        QVERIFY2(barcode.startsWith(QStringLiteral("899")) && validEan13(barcode),
+                 qPrintable(barcode));
+    }
+    QCOMPARE(number(db, kWrongMemberCodes), 0);
+
+    figuresAddUp(db);
+}
+
 void TestGenShop::version1ShopHasTheOldLayoutAndUpgradesToVersion12() {
     const QString file = path(QStringLiteral("v1.db"));
     const Result result =
@@ -354,6 +362,70 @@ void TestGenShop::version1ShopHasTheOldLayoutAndUpgradesToVersion12() {
         QVERIFY(columns(db, QStringLiteral("penjualan_detail")).contains("nama_produk"));
         QVERIFY(columns(db, QStringLiteral("penjualan")).contains("ppn_nominal"));
     }
+}
+
+void TestGenShop::hardwareShopHasOtherPatternsAndConsistentFigures() {
+    const QString file = path(QStringLiteral("bangunan.db"));
+    const Result result =
+        generate({QStringLiteral("--out"), file, QStringLiteral("--style"),
+                  QStringLiteral("bangunan"), QStringLiteral("--products"), QStringLiteral("1000"),
+                  QStringLiteral("--days"), QStringLiteral("3")});
+    QCOMPARE(result.exitCode, 0);
+
+    DatabaseHelper helper(file);
+    const QSqlDatabase db = helper.database();
+    QCOMPARE(userVersion(db), 12);
+    QCOMPARE(rows(db, QStringLiteral("kategori")), 60);
+    QCOMPARE(rows(db, QStringLiteral("produk")), 1000);
+    QCOMPARE(rows(db, QStringLiteral("member")), 2000);
+    QCOMPARE(rows(db, QStringLiteral("supplier")), 100);
+    QCOMPARE(rows(db, QStringLiteral("penjualan")), 900);
+    QCOMPARE(number(db, QStringLiteral("SELECT COUNT(DISTINCT nama_produk) AS n FROM produk")),
+             1000);
+    QCOMPARE(number(db, kWrongMemberCodes), 0);
+
+    // Codes name the category, so the code order is not the order of the ids.
+    QCOMPARE(number(db, QStringLiteral("SELECT COUNT(*) AS n FROM produk WHERE kode_produk != "
+                                       "'TB' || printf('%03d', id_kategori) || '-' || "
+                                       "printf('%06d', id_produk)")),
+             0);
+    QVERIFY(sql::select(db, QStringLiteral("SELECT id_produk FROM produk ORDER BY kode_produk "
+                                           "LIMIT 50")) !=
+            sql::select(db, QStringLiteral("SELECT id_produk FROM produk ORDER BY id_produk "
+                                           "LIMIT 50")));
+    // Categories of very different sizes.
+    QVERIFY(number(db, QStringLiteral("SELECT MAX(c) AS n FROM (SELECT COUNT(*) AS c FROM produk "
+                                      "GROUP BY id_kategori)")) >
+            10 * number(db, QStringLiteral("SELECT MIN(c) AS n FROM (SELECT COUNT(*) AS c FROM "
+                                           "produk GROUP BY id_kategori)")));
+    // Names with signs outside ASCII.
+    QVERIFY(number(db, QStringLiteral("SELECT COUNT(*) AS n FROM produk WHERE nama_produk GLOB "
+                                      "'*\u00D7*' OR nama_produk GLOB '*\u00D8*'")) > 0);
+
+    // Every kind of barcode, and products without one.
+    QHash<QString, int> kinds;
+    for (const sql::Row& row : sql::select(db, QStringLiteral("SELECT barcode FROM produk"))) {
+        const QVariant value = row.value(QStringLiteral("barcode"));
+        const QString code = value.toString();
+        if (value.isNull())
+            ++kinds[QStringLiteral("none")];
+        else if (code.startsWith(QStringLiteral("INT-")))
+            ++kinds[QStringLiteral("in-store")];
+        else if (code.size() == 13 && validEan13(code) && !code.startsWith(QStringLiteral("899")))
+            ++kinds[QStringLiteral("ean13")];
+        else if (code.size() == 13 && validEan13(code))
+            ++kinds[QStringLiteral("ean13-899")];
+        else if (code.size() == 8 && validEan13(QStringLiteral("00000") + code))
+            ++kinds[QStringLiteral("ean8")];
+        else if (code.size() == 12 && validEan13(QStringLiteral("0") + code))
+            ++kinds[QStringLiteral("upc")];
+        else
+            QFAIL(qPrintable(QStringLiteral("unexpected barcode %1").arg(code)));
+    }
+    for (const char* kind : {"none", "in-store", "ean13", "ean13-899", "ean8", "upc"})
+        QVERIFY2(kinds.value(QString::fromLatin1(kind)) > 0, kind);
+
+    figuresAddUp(db);
 }
 
 void TestGenShop::sameSeedGivesTheSameShop() {

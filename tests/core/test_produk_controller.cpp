@@ -417,6 +417,74 @@ private slots:
         QVERIFY(env.notifier().lastMessage().startsWith("Gagal menghapus produk: "));
     }
 
+    void bulkDeleteIsOneTransactionAndOneReload() {
+        TestEnv env;
+        const qint64 kopi = storeProduk(env, "P000001", "Kopi");
+        const qint64 teh = storeProduk(env, "P000002", "Teh");
+        storeProduk(env, "P000003", "Gula");
+        const qint64 susu = storeProduk(env, "P000004", "Susu");
+        auto& controller = registerController(env);
+        QSignalSpy listChanged(&controller, &ProdukController::produkListChanged);
+        controller.deleteProdukList({kopi, teh, susu});
+        QCOMPARE(countProduk(env), 1);
+        QCOMPARE(listChanged.count(), 1);
+        QCOMPARE(controller.produkList().size(), 1);
+        QCOMPARE(controller.produkList().first().nama_produk, QStringLiteral("Gula"));
+        QCOMPARE(env.notifier().entries().size(), 3);
+        for (const auto& entry : env.notifier().entries()) {
+            QCOMPARE(entry.kind, Notifier::Kind::Sukses);
+            QCOMPARE(entry.message, QStringLiteral("Produk berhasil dihapus"));
+        }
+    }
+
+    void failedBulkDeleteDeletesNone() {
+        TestEnv env;
+        const qint64 kopi = storeProduk(env, "P000001", "Kopi");
+        const qint64 teh = storeProduk(env, "P000002", "Teh");
+        auto& controller = registerController(env);
+        sql::exec(env.db(), "CREATE TRIGGER keep_teh BEFORE DELETE ON produk WHEN old.nama_produk "
+                            "= 'Teh' BEGIN SELECT RAISE(ABORT, 'produk terkunci'); END");
+        QSignalSpy listChanged(&controller, &ProdukController::produkListChanged);
+        controller.deleteProdukList({kopi, teh});
+        QCOMPARE(countProduk(env), 2);
+        QCOMPARE(listChanged.count(), 0);
+        QCOMPARE(env.notifier().entries().size(), 1);
+        QCOMPARE(env.notifier().last().kind, Notifier::Kind::Error);
+        QVERIFY(env.notifier().lastMessage().startsWith("Gagal menghapus produk: "));
+        QVERIFY(env.notifier().lastMessage().contains("produk terkunci"));
+    }
+
+    void refreshedStockEqualsTheDatabaseInPlace() {
+        TestEnv env;
+        const qint64 kopi = storeProduk(env, "P000001", "Kopi");
+        storeProduk(env, "P000002", "Teh");
+        const qint64 gula = storeProduk(env, "P000003", "Gula");
+        auto& controller = registerController(env);
+        sql::exec(env.db(), "UPDATE produk SET stok = stok - 3");
+        QSignalSpy listChanged(&controller, &ProdukController::produkListChanged);
+        QSignalSpy stokChanged(&controller, &ProdukController::stokChanged);
+        controller.refreshStok({kopi, gula});
+        QCOMPARE(listChanged.count(), 0);
+        QCOMPARE(stokChanged.count(), 1);
+        // The two products named follow the database; the other keeps what was loaded.
+        const sql::Rows stored = sql::select(env.db(), "SELECT * FROM produk ORDER BY kode_produk");
+        QCOMPARE(controller.produkList().size(), stored.size());
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            const Produk& p = controller.produkList().at(i);
+            QCOMPARE(p.nama_produk, stored.at(i).value("nama_produk").toString());
+            const qint64 expected = stored.at(i).value("stok").toLongLong() +
+                                    (p.nama_produk == QStringLiteral("Teh") ? 3 : 0);
+            QCOMPARE(p.stok, expected);
+        }
+
+        // A product deleted behind the list's back makes it reload.
+        sql::exec(env.db(), "DELETE FROM produk WHERE id_produk = ?", {kopi});
+        controller.refreshStok({kopi, gula});
+        QCOMPARE(listChanged.count(), 1);
+        QCOMPARE(controller.produkList().size(), 2);
+        QVERIFY(env.notifier().isEmpty());
+    }
+
     void failedLoadKeepsTheListAndClearsLoading() {
         TestEnv env;
         storeProduk(env, "P000001", "Kopi");

@@ -420,6 +420,34 @@ private slots:
         Q_UNUSED(b);
     }
 
+    void saleUpdatesTheSoldStockInPlace() {
+        Till till(Till::Service::None);
+        const Basket b = fillBasket(till);
+        auto& produkController =
+            till.env.registry().put(std::make_unique<ProdukController>(till.env.registry()));
+        // The till looks codes up in the list it indexed before the sale.
+        QVERIFY(till.controller->cariProduk(QStringLiteral("Gula")));
+        QSignalSpy listChanged(&produkController, &ProdukController::produkListChanged);
+        QSignalSpy stokChanged(&produkController, &ProdukController::stokChanged);
+        till.controller->setUangBayar(40000);
+        finish(*till.controller);
+
+        QTRY_COMPARE(stokChanged.count(), 1);
+        QCOMPARE(listChanged.count(), 0);
+        const sql::Rows stored = sql::select(till.env.db(), "SELECT * FROM produk ORDER BY "
+                                                            "kode_produk");
+        QCOMPARE(produkController.produkList().size(), stored.size());
+        for (qsizetype i = 0; i < stored.size(); ++i) {
+            QCOMPARE(produkController.produkList().at(i).id_produk,
+                     std::optional<qint64>(stored.at(i).value("id_produk").toLongLong()));
+            QCOMPARE(produkController.produkList().at(i).stok,
+                     stored.at(i).value("stok").toLongLong());
+        }
+        QCOMPARE(till.controller->cariProduk(QStringLiteral("Gula"))->stok, 8);
+        QCOMPARE(till.controller->saranProduk(QStringLiteral("teh")).first().stok, 9);
+        Q_UNUSED(b);
+    }
+
     void receiptWithoutRegisteredHelpers() {
         Till till(Till::Service::None);
         fillBasket(till);

@@ -3,6 +3,7 @@
 #include "core/catalog/code_generator.h"
 #include "core/database/db_helper.h"
 #include "core/database/sql.h"
+#include "core/database/sqlite_query.h"
 #include "core/exceptions/app_exceptions.h"
 #include "core/models/map_reader.h"
 #include "core/platform/clock.h"
@@ -36,6 +37,9 @@ void ProdukController::fetchProduk() {
     try {
         const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
         QList<Produk> list;
+        // Sized up front: growing a list of 100,000 records moves each of them several times.
+        const auto counted = sql::selectOne(db, QStringLiteral("SELECT COUNT(*) AS n FROM produk"));
+        list.reserve(counted ? counted->value(QStringLiteral("n")).toLongLong() : 0);
         sql::forEachRow(db, QStringLiteral("SELECT * FROM produk ORDER BY kode_produk ASC"), {},
                         [&list](const FieldSource& row) { list.append(Produk::fromFields(row)); });
         m_produkList = std::move(list);
@@ -140,21 +144,101 @@ void ProdukController::deleteProduk(qint64 idProduk) {
     notify::sukses(m_registry, QStringLiteral("Produk berhasil dihapus"));
 }
 
+void ProdukController::deleteProdukList(const QList<qint64>& idProduk) {
+    if (idProduk.isEmpty())
+        return;
+    try {
+        const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+        sql::Transaction transaction(db);
+        for (const qint64 id : idProduk)
+            sql::exec(db, QStringLiteral("DELETE FROM produk WHERE id_produk = ?"), {id});
+        transaction.commit();
+    } catch (const std::exception& error) {
+        notify::error(m_registry, "[Produk]",
+                      QStringLiteral("Gagal menghapus produk: ") + errorText(error));
+        return;
+    }
+    fetchProduk();
+    for (qsizetype i = 0; i < idProduk.size(); ++i)
+        notify::sukses(m_registry, QStringLiteral("Produk berhasil dihapus"));
+}
+
+void ProdukController::refreshStok(const QList<qint64>& idProduk) {
+    if (idProduk.isEmpty())
+        return;
+    QHash<qint64, qint64> stok;
+    try {
+        const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+        QStringList marks;
+        QVariantList binds;
+        for (const qint64 id : idProduk) {
+            marks << QStringLiteral("?");
+            binds << id;
+        }
+        sql::forEachRow(db,
+                        QStringLiteral("SELECT id_produk, stok FROM produk WHERE id_produk IN (%1)")
+                            .arg(marks.join(QStringLiteral(", "))),
+                        binds, [&stok](const FieldSource& row) {
+                            stok.insert(row.field(QLatin1String("id_produk")).toLongLong(),
+                                        row.field(QLatin1String("stok")).toLongLong());
+                        });
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[Produk] stok tidak terbaca, daftar dimuat ulang:"
+                           << errorText(error);
+        fetchProduk();
+        return;
+    }
+    // A product that is gone from the table (or new in it) changes the list itself.
+    if (stok.size() != QSet<qint64>(idProduk.cbegin(), idProduk.cend()).size()) {
+        fetchProduk();
+        return;
+    }
+    qsizetype found = 0;
+    for (qsizetype i = 0; i < m_produkList.size() && found < stok.size(); ++i) {
+        const std::optional<qint64>& id = m_produkList.at(i).id_produk;
+        const auto it = id ? stok.constFind(*id) : stok.cend();
+        if (it == stok.cend())
+            continue;
+        ++found;
+        if (m_produkList.at(i).stok != it.value())
+            m_produkList[i].stok = it.value();
+    }
+    if (found != stok.size()) {
+        fetchProduk();
+        return;
+    }
+    emit stokChanged();
+}
+
 std::optional<QHash<qint64, qint64>> ProdukController::fetchSalesData() {
     try {
         const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
         // A sale with any return is left out whole, its unreturned lines included.
-        const sql::Rows rows =
-            sql::select(db, QStringLiteral("SELECT pd.id_produk, SUM(pd.jumlah) as total_terjual "
-                                           "FROM penjualan_detail pd "
-                                           "WHERE pd.id_penjualan NOT IN "
-                                           "(SELECT DISTINCT id_penjualan FROM penjualan_return) "
-                                           "GROUP BY pd.id_produk"));
+        QSet<qint64> returned;
+        sql::forEachRow(db, QStringLiteral("SELECT DISTINCT id_penjualan FROM penjualan_return"),
+                        {}, [&returned](const FieldSource& row) {
+                            returned.insert(row.field(QLatin1String("id_penjualan")).toLongLong());
+                        });
+        // One pass over the lines in their stored order, summed here: grouping in SQL walks the
+        // product index and jumps all over the table.
         QHash<qint64, qint64> salesData;
-        salesData.reserve(rows.size());
-        for (const sql::Row& row : rows) {
-            salesData.insert(row.value(QStringLiteral("id_produk")).toLongLong(),
-                             row.value(QStringLiteral("total_terjual")).toLongLong());
+        const auto add = [&salesData, &returned](qint64 idPenjualan, qint64 idProduk,
+                                                 qint64 jumlah) {
+            if (!returned.contains(idPenjualan))
+                salesData[idProduk] += jumlah;
+        };
+        const QString lines =
+            QStringLiteral("SELECT id_penjualan, id_produk, jumlah FROM penjualan_detail");
+        if (SqliteQuery::supports(db)) {
+            SqliteQuery query(db, lines);
+            while (query.next())
+                add(query.integer(0), query.integer(1), query.integer(2));
+        } else {
+            sql::forEachRow(db, lines, {}, [&add](const FieldSource& row) {
+                add(row.field(QLatin1String("id_penjualan")).toLongLong(),
+                    row.field(QLatin1String("id_produk")).toLongLong(),
+                    row.field(QLatin1String("jumlah")).toLongLong());
+            });
         }
         return salesData;
     } catch (const std::exception& error) {

@@ -41,6 +41,13 @@ public:
     void updateProduk(const Produk& produk);
     // Deletes one product; lines of past sales and purchases keep naming its id.
     void deleteProduk(qint64 idProduk);
+    // Deletes several products in one transaction, reloads the list once and shows the success
+    // toast once per product. A failure deletes none of them.
+    void deleteProdukList(const QList<qint64>& idProduk);
+    // Reads the stored stock of the given products again and puts it into produkList in place
+    // (after a sale): the list keeps its order and length and emits stokChanged, not
+    // produkListChanged. Falls back to a full reload when the stock cannot be read.
+    void refreshStok(const QList<qint64>& idProduk);
 
     // Units sold per product id, leaving out every sale that has a return. Empty when nothing was
     // sold; nullopt (after an error toast) when the query failed.
@@ -48,6 +55,8 @@ public:
 
 signals:
     void produkListChanged();
+    // Only the stock of some products in produkList changed; positions and texts did not.
+    void stokChanged();
     void isLoadingChanged();
 
 private:

@@ -437,9 +437,14 @@ QCoro::Task<void> TransaksiController::prosesTransaksi() {
     try {
         const qint64 idPenjualan = _simpanPenjualan(useServer, totalAkhir, kembalian);
         NotaTransaksi nota = _buildNota(idPenjualan, useServer, totalAkhir, kembalian);
+        QList<qint64> sold;
+        for (const CartItem& line : std::as_const(m_cart)) {
+            if (line.produk.id_produk)
+                sold.append(*line.produk.id_produk);
+        }
         setProcessing(false);
         _resetKasir();
-        _refreshAfterSale();
+        _refreshAfterSale(sold);
         m_lastNota = nota;
         emit transaksiBerhasil(nota);
     } catch (const std::exception& e) {
@@ -556,11 +561,14 @@ void TransaksiController::_resetKasir() {
     _resetServerCalculation();
 }
 
-void TransaksiController::_refreshAfterSale() {
-    // None of these is waited for. The product list is reloaded from the event loop, so the
-    // success is reported first; a closed product page simply drops the call.
-    if (auto* produk = m_registry.find<ProdukController>())
-        QMetaObject::invokeMethod(produk, &ProdukController::fetchProduk, Qt::QueuedConnection);
+void TransaksiController::_refreshAfterSale(const QList<qint64>& sold) {
+    // None of these is waited for. The stock of the sold products is read again from the event
+    // loop, so the success is reported first; the rest of the list has not changed, so it is
+    // not reloaded. A closed product page simply drops the call.
+    if (auto* produk = m_registry.find<ProdukController>()) {
+        QMetaObject::invokeMethod(
+            produk, [produk, sold] { produk->refreshStok(sold); }, Qt::QueuedConnection);
+    }
     if (auto* listener = m_registry.find<TransactionListener>()) {
         try {
             listener->triggerAfterTransaction();
@@ -705,6 +713,7 @@ ProdukLookup* TransaksiController::lookup() {
     }
     if (produk != m_lookupSource) {
         disconnect(m_lookupConnection);
+        disconnect(m_stokConnection);
         m_lookupSource = produk;
         // Rebuilt as soon as the list is reloaded (after a sale, a sync), so the next scan
         // does not pay for it; the texts for searching by name follow once the reload has
@@ -715,6 +724,11 @@ ProdukLookup* TransaksiController::lookup() {
                 if (m_lookup.isBuilt())
                     m_lookup.prepareSearch();
             });
+        });
+        // New stock only: the codes and names the lookup indexes are the same.
+        m_stokConnection = connect(produk, &ProdukController::stokChanged, this, [this] {
+            if (m_lookup.isBuilt())
+                m_lookup.takeStok(m_lookupSource->produkList());
         });
         m_lookup.clear();
     }
@@ -757,4 +771,9 @@ QList<Produk> TransaksiController::saranProduk(const QString& query, qsizetype l
     for (const qsizetype i : index->suggestions(query.trimmed().toLower(), limit))
         found.append(list.at(i));
     return found;
+}
+
+void TransaksiController::prepareLookup() {
+    if (ProdukLookup* index = lookup())
+        index->prepareSearch();
 }

@@ -196,6 +196,9 @@ public:
     // The suggestion list: at most `limit` products, in list order, whose name, barcode or
     // kode_produk contains the query (trimmed, any letter case).
     QList<Produk> saranProduk(const QString& query, qsizetype limit = kMaxSaran);
+    // Makes the index of the codes and the texts for searching by name now, so that neither
+    // the first scan nor the first suggestion waits for them.
+    void prepareLookup();
 
 signals:
     void cartChanged();
@@ -230,7 +233,7 @@ private:
     NotaTransaksi _buildNota(qint64 idPenjualan, bool useServer, qint64 totalAkhir,
                              qint64 kembalian) const;
     void _resetKasir();
-    void _refreshAfterSale();
+    void _refreshAfterSale(const QList<qint64>& sold);
 
     ProdukLookup* lookup();
 
@@ -262,6 +265,7 @@ private:
     ProdukLookup m_lookup;
     QPointer<ProdukController> m_lookupSource;
     QMetaObject::Connection m_lookupConnection;
+    QMetaObject::Connection m_stokConnection;
 
     std::optional<NotaTransaksi> m_lastNota;
 };

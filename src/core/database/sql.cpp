@@ -1,5 +1,6 @@
 #include "core/database/sql.h"
 
+#include "core/database/sqlite_query.h"
 #include "core/exceptions/app_exceptions.h"
 #include "core/models/map_reader.h"
 
@@ -47,10 +48,43 @@ private:
     QStringList m_names;
 };
 
+// A row of a query on the sqlite3 handle. Readers ask for the columns mostly in their order, so
+// the search for a name starts after the column found last.
+class SqliteRow final : public FieldSource {
+public:
+    explicit SqliteRow(const SqliteQuery& query) : m_query(query) {
+        for (int i = 0; i < query.columnCount(); ++i)
+            m_names.append(QLatin1String(query.columnName(i)));
+    }
+    QVariant field(QLatin1String key) const override {
+        const qsizetype count = m_names.size();
+        for (qsizetype step = 0; step < count; ++step) {
+            const qsizetype i = (m_next + step) % count;
+            if (m_names.at(i) == key) {
+                m_next = i + 1;
+                return m_query.value(int(i));
+            }
+        }
+        return {};
+    }
+
+private:
+    const SqliteQuery& m_query;
+    QList<QLatin1String> m_names;
+    mutable qsizetype m_next = 0;
+};
+
 } // namespace
 
 void forEachRow(const QSqlDatabase& db, const QString& statement, const QVariantList& binds,
                 const std::function<void(const FieldSource& row)>& visit) {
+    if (SqliteQuery::supports(db)) {
+        SqliteQuery query(db, statement, binds);
+        const SqliteRow row(query);
+        while (query.next())
+            visit(row);
+        return;
+    }
     QSqlQuery query = run(db, statement, binds);
     const QueryRow row(query);
     while (query.next())

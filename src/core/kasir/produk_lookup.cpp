@@ -24,6 +24,14 @@ void ProdukLookup::rebuild(const QList<Produk>& list) {
     m_built = true;
 }
 
+void ProdukLookup::takeStok(const QList<Produk>& list) {
+    if (list.size() != m_list.size()) {
+        rebuild(list);
+        return;
+    }
+    m_list = list;
+}
+
 const std::vector<ProdukLookup::Keys>& ProdukLookup::lowered() const {
     if (!m_loweredBuilt) {
         m_lowered.reserve(static_cast<std::size_t>(m_list.size()));

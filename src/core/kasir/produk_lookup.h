@@ -16,6 +16,9 @@
 class ProdukLookup final {
 public:
     void rebuild(const QList<Produk>& list);
+    // The same products in the same order with new stock: the indexes stay. A list of another
+    // length is rebuilt.
+    void takeStok(const QList<Produk>& list);
     void clear();
     bool isBuilt() const { return m_built; }
     // The list the positions refer to.

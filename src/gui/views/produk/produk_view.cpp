@@ -63,7 +63,7 @@ ProdukView::ProdukView(ServiceRegistry& registry, QWidget* parent)
     : QWidget(parent), m_registry(registry), m_produk(registry, parent),
       m_kategori(registry, parent) {
     setObjectName(QStringLiteral("produkView"));
-    fetchSalesData();
+    // The sales figures are read when a chip that sorts by them is tapped, not on every build.
     m_logic.setProdukList(produkController().produkList());
 
     auto* column = new QVBoxLayout(this);
@@ -79,6 +79,12 @@ ProdukView::ProdukView(ServiceRegistry& registry, QWidget* parent)
 
     connect(&produkController(), &ProdukController::produkListChanged, this,
             &ProdukView::onProdukListChanged);
+    // A sale changed the stock; figures on show are brought up to date as well.
+    connect(&produkController(), &ProdukController::stokChanged, this, [this] {
+        if (ProdukListLogic::isSalesFilter(m_state.activeFilter))
+            fetchSalesData();
+        onProdukListChanged();
+    });
     connect(&produkController(), &ProdukController::isLoadingChanged, this, [this] {
         if (!m_batch)
             refresh();
@@ -650,8 +656,7 @@ void ProdukView::confirmBulkDelete() {
             std::sort(ids.begin(), ids.end());
             setSelectMode(false);
             m_batch = true;
-            for (const qint64 id : ids)
-                produkController().deleteProduk(id);
+            produkController().deleteProdukList(ids);
             m_batch = false;
             if (m_listDirty)
                 onProdukListChanged();

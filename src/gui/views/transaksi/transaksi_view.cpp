@@ -48,6 +48,10 @@ TransaksiView::TransaksiView(ServiceRegistry& registry, QWidget* parent)
         refreshSuggestions();
     });
 
+    m_suggestionPause.setSingleShot(true);
+    m_suggestionPause.setInterval(kSuggestionPauseMs);
+    connect(&m_suggestionPause, &QTimer::timeout, this, &TransaksiView::refreshSuggestions);
+
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -101,6 +105,7 @@ void TransaksiView::acquireControllers() {
             produk->fetchProduk();
         connect(produk, &ProdukController::produkListChanged, this,
                 &TransaksiView::refreshSuggestions);
+        connect(produk, &ProdukController::stokChanged, this, &TransaksiView::refreshSuggestions);
         connect(produk, &QObject::destroyed, this, reacquireLater);
     }
     if (!m_member) {
@@ -296,6 +301,11 @@ void TransaksiView::showEvent(QShowEvent* event) {
         m_focusedOnce = true;
         // The window may only become active after it is shown.
         QTimer::singleShot(0, this, &TransaksiView::focusSearch);
+        // Once the till is on screen, the index of the codes is made before the first scan.
+        QTimer::singleShot(0, this, [this] {
+            if (m_transaksi)
+                m_transaksi->prepareLookup();
+        });
     }
 }
 
@@ -320,10 +330,14 @@ void TransaksiView::onSearchTextChanged(const QString& text) {
     m_query = text.trimmed().toLower();
     m_suggestionsShown = !text.trimmed().isEmpty();
     m_clearSearch->setVisible(!m_query.isEmpty());
-    refreshSuggestions();
+    if (m_query.isEmpty())
+        refreshSuggestions();
+    else
+        m_suggestionPause.start();
 }
 
 void TransaksiView::refreshSuggestions() {
+    m_suggestionPause.stop();
     QList<Produk> saran;
     if (m_suggestionsShown && !m_query.isEmpty() && m_transaksi)
         saran = m_transaksi->saranProduk(m_query);

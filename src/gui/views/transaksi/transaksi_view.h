@@ -32,6 +32,9 @@ public:
     using Target = PaymentPanel::Target;
 
     static constexpr int kHideSuggestionsMs = 200;
+    // The suggestions follow the text once no key has come for this long: a person's next key
+    // comes later, a barcode reader's within a few milliseconds, so a scan never builds a list.
+    static constexpr int kSuggestionPauseMs = 30;
 
     explicit TransaksiView(ServiceRegistry& registry, QWidget* parent = nullptr);
     ~TransaksiView() override;
@@ -95,6 +98,7 @@ private:
     QString m_query;
     bool m_suggestionsShown = false;
     QTimer m_hideSuggestions;
+    QTimer m_suggestionPause;
     bool m_focusedOnce = false;
 
     QWidget* m_leftArea = nullptr;

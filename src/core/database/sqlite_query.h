@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A query run straight on the sqlite3 handle of a QSQLITE connection, for the large reads
+// (the whole catalogue) where Qt SQL's per-row copies cost more than SQLite itself. Values come
+// back as Qt SQL gives them: INTEGER as qlonglong, REAL as double, TEXT as QString, BLOB as
+// QByteArray and NULL as an invalid QVariant. Failures throw DatabaseError.
+class SqliteQuery final {
+public:
+    // Prepares `statement` and binds the values in order.
+    SqliteQuery(const QSqlDatabase& db, const QString& statement, const QVariantList& binds = {});
+    ~SqliteQuery();
+    SqliteQuery(const SqliteQuery&) = delete;
+    SqliteQuery& operator=(const SqliteQuery&) = delete;
+
+    // Whether the connection is a SQLite one this class can run on.
+    static bool supports(const QSqlDatabase& db);
+
+    // Steps to the next row; false after the last one.
+    bool next();
+    int columnCount() const;
+    // The column's name as the query names it (ASCII).
+    const char* columnName(int column) const;
+    QVariant value(int column) const;
+    // The column as a whole number (SQLite's own conversion; NULL is 0).
+    qint64 integer(int column) const;
+
+private:
+    [[noreturn]] void fail() const;
+
+    sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_statement = nullptr;
+};
