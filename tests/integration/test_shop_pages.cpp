@@ -167,7 +167,8 @@ void TestShopPages::catalogPagesShowTheShop() {
         const int last = int(rows) - 1;
         list->scrollToRow(last);
         QVERIFY(list->cardAt(last));
-        QCOMPARE(list->cardAt(last)->objectName(), cardPrefix + QString::number(list->row(last).id));
+        QCOMPARE(list->cardAt(last)->objectName(),
+                 cardPrefix + QString::number(list->row(last).id));
         QVERIFY(viewWidget->findChildren<ListItemCard*>(cardName).size() < 60);
         list->scrollToRow(0);
     }
