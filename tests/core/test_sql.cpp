@@ -2,6 +2,7 @@
 #include "core/exceptions/app_exceptions.h"
 #include "core/models/member.h"
 #include "core/models/produk.h"
+#include "core/models/setting.h"
 #include "test_env.h"
 
 #include <QTest>
@@ -46,7 +47,6 @@ void TestSql::selectRecordsReadsInTheQueryOrder() {
     const qint64 siti = addMember(QStringLiteral("Siti"), QVariant());
     addMember(QStringLiteral("Agus"), QStringLiteral(""));
 
-    // Members are read through row maps.
     const QList<Member> members =
         sql::selectRecords<Member>(m_env->db(),
                                    QStringLiteral("SELECT * FROM member WHERE id_member <= ? "
@@ -59,7 +59,6 @@ void TestSql::selectRecordsReadsInTheQueryOrder() {
     QCOMPARE(members[1].id_member, std::optional<qint64>(budi));
     QCOMPARE(members[1].telepon, std::optional<QString>(QStringLiteral("0812")));
 
-    // Products straight from the rows.
     for (const char* kode : {"P2", "P1"})
         sql::insert(m_env->db(), QStringLiteral("produk"),
                     {{QStringLiteral("id_kategori"), 1},
@@ -74,6 +73,12 @@ void TestSql::selectRecordsReadsInTheQueryOrder() {
     QCOMPARE(produk[0].kode_produk, std::optional<QString>(QStringLiteral("P1")));
     QCOMPARE(produk[1].nama_produk, QStringLiteral("Kopi P2"));
     QCOMPARE(produk[1].harga_jual, 1500);
+
+    // A record without a reader of query rows goes through row maps: the seeded setting.
+    const QList<Setting> settings =
+        sql::selectRecords<Setting>(m_env->db(), QStringLiteral("SELECT * FROM setting"));
+    QCOMPARE(settings.size(), 1);
+    QCOMPARE(settings[0].id_setting, std::optional<qint64>(1));
 }
 
 void TestSql::selectRecordsRefusesWhatIsNotARecord_data() {

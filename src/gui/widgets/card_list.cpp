@@ -27,6 +27,8 @@ CardList::CardList(const QString& key, Leading leading, QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
+    m_titleHeight = QFontMetrics(Theme::font(15, QFont::DemiBold)).height();
+    m_detailHeight = QFontMetrics(Theme::font(13, QFont::Normal)).height();
     m_offsets.assign(1, 0);
     m_column = new QWidget();
     m_column->setObjectName(key + QStringLiteral("Cards"));
@@ -186,9 +188,7 @@ int CardList::estimatedHeight(int detailCount) const {
     if (std::size_t(detailCount) < m_learned.size() && m_learned[detailCount] > 0)
         return m_learned[detailCount];
     // Margins 12 + 12, the title, and each detail line with 3 pixels above it; the avatar is 44.
-    const int title = QFontMetrics(Theme::font(15, QFont::DemiBold)).height();
-    const int detail = QFontMetrics(Theme::font(13, QFont::Normal)).height();
-    return std::max(24 + 44, 24 + title + detailCount * (3 + detail));
+    return std::max(24 + 44, 24 + m_titleHeight + detailCount * (3 + m_detailHeight));
 }
 
 void CardList::recomputeOffsets() {

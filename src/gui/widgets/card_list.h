@@ -71,6 +71,8 @@ private:
     std::vector<int> m_offsets; // top of each row; the last entry is the column's height
     std::vector<int> m_learned; // a built card's height by number of detail lines, 0 if none yet
     std::vector<Built> m_built;
+    int m_titleHeight = 0;
+    int m_detailHeight = 0;
     int m_width = -1;
     bool m_laying = false;
 };
