@@ -6,14 +6,15 @@
 #include "gui/views/produk/produk_form_dialog.h"
 #include "gui/views/produk/produk_row.h"
 #include "gui/views/produk/produk_row_list.h"
-#include "gui/widgets/busy_spinner.h"
 #include "gui/widgets/card.h"
 #include "gui/widgets/confirm_dialog.h"
 #include "gui/widgets/dialog_buttons.h"
 #include "gui/widgets/empty_state.h"
 #include "gui/widgets/glyph_icon.h"
+#include "gui/widgets/list_body.h"
 #include "gui/widgets/page_header.h"
 #include "gui/widgets/scroll_area.h"
+#include "gui/widgets/search_field.h"
 #include "print/barcode_printer.h"
 
 #include <QAction>
@@ -27,7 +28,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -117,18 +117,8 @@ QWidget* ProdukView::buildHeader() {
 }
 
 QWidget* ProdukView::buildSearch() {
-    m_search = new QLineEdit(this);
+    m_search = new SearchField(QStringLiteral("Cari nama, kode produk, barcode, merk..."), this);
     m_search->setObjectName(QStringLiteral("produkSearchField"));
-    const QString hint = QStringLiteral("Cari nama, kode produk, barcode, merk...");
-    m_search->setPlaceholderText(hint);
-    m_search->setAccessibleName(hint);
-    m_search->addAction(GlyphIcon::icon(Glyph::Search, Theme::onSurfaceVariant()),
-                        QLineEdit::LeadingPosition);
-    m_clearSearch = m_search->addAction(GlyphIcon::icon(Glyph::Close, Theme::onSurfaceVariant()),
-                                        QLineEdit::TrailingPosition);
-    m_clearSearch->setObjectName(QStringLiteral("clearSearchAction"));
-    nameActionButton(m_search, m_clearSearch, QStringLiteral("clearSearchButton"),
-                     QStringLiteral("Hapus pencarian"));
     m_scanSearch = m_search->addAction(GlyphIcon::icon(Glyph::BarcodeScanner, Theme::seed()),
                                        QLineEdit::TrailingPosition);
     m_scanSearch->setObjectName(QStringLiteral("scanSearchAction"));
@@ -136,7 +126,6 @@ QWidget* ProdukView::buildSearch() {
                      QStringLiteral("Scan Barcode"));
 
     connect(m_search, &QLineEdit::textChanged, this, &ProdukView::setSearchText);
-    connect(m_clearSearch, &QAction::triggered, m_search, &QLineEdit::clear);
     connect(m_scanSearch, &QAction::triggered, this, [this] {
         if (!m_scanLauncher)
             return;
@@ -298,25 +287,10 @@ QWidget* ProdukView::buildTable() {
     m_tableHeader = ProdukRow::header(false, card);
     m_tableLayout->addWidget(m_tableHeader);
 
-    m_body = new QStackedWidget(card);
-    m_body->setObjectName(QStringLiteral("produkBody"));
-    m_loadingPage = new QWidget(m_body);
-    m_loadingPage->setObjectName(QStringLiteral("produkLoading"));
-    auto* loadingLayout = new QVBoxLayout(m_loadingPage);
-    auto* spinner = new BusySpinner(36, m_loadingPage);
-    spinner->setAccessibleName(QStringLiteral("Memuat"));
-    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_body->addWidget(m_loadingPage);
-
-    m_empty = new EmptyState(Glyph::Inventory, QStringLiteral("Belum ada data produk"),
-                             QStringLiteral("Tambah Sekarang"), m_body);
-    m_empty->setObjectName(QStringLiteral("produkEmpty"));
-    m_body->addWidget(m_empty);
-    connect(m_empty->button(), &QPushButton::clicked, this, [this] { showFormDialog(); });
-
-    m_noResult = new EmptyState(Glyph::SearchOff, QString(), QString(), m_body);
-    m_noResult->setObjectName(QStringLiteral("produkNoResult"));
-    m_body->addWidget(m_noResult);
+    m_body = new ListBody(QStringLiteral("produk"), Glyph::Inventory,
+                          QStringLiteral("Belum ada data produk"),
+                          QStringLiteral("Tambah Sekarang"), card);
+    connect(m_body->empty()->button(), &QPushButton::clicked, this, [this] { showFormDialog(); });
 
     m_scroll = new ScrollArea(m_body);
     m_scroll->setObjectName(QStringLiteral("produkScroll"));
@@ -333,7 +307,7 @@ QWidget* ProdukView::buildTable() {
     m_rowList->setAutoFillBackground(false);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &ProdukView::updateVisibleRows);
-    m_body->addWidget(m_scroll);
+    m_body->setContent(m_scroll);
     m_tableLayout->addWidget(m_body, 1);
     return card;
 }
@@ -425,7 +399,7 @@ void ProdukView::setSearchText(const QString& text) {
 
 void ProdukView::refreshSearchActions() {
     const bool searching = !m_state.searchQuery.isEmpty();
-    m_clearSearch->setVisible(searching);
+    m_search->clearAction()->setVisible(searching);
     m_scanSearch->setVisible(!searching && bool(m_scanLauncher));
 }
 
@@ -521,20 +495,19 @@ void ProdukView::refresh() {
     refreshSelectionBar();
 
     if (produkController().isLoading()) {
-        m_body->setCurrentWidget(m_loadingPage);
+        m_body->showLoading();
         return;
     }
     if (m_logic.produkList().isEmpty()) {
-        m_body->setCurrentWidget(m_empty);
+        m_body->showEmpty();
         return;
     }
     if (m_shown.count() == 0) {
-        m_noResult->setText(ProdukListLogic::emptyText(m_state.searchQuery));
-        m_body->setCurrentWidget(m_noResult);
+        m_body->showNoResult(ProdukListLogic::emptyText(m_state.searchQuery));
         return;
     }
     rebuildRows();
-    m_body->setCurrentWidget(m_scroll);
+    m_body->showContent();
 }
 
 std::optional<QString> ProdukView::kategoriName(qint64 idKategori) const {
