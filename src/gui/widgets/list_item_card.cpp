@@ -54,9 +54,10 @@ ListItemCard::ListItemCard(QWidget* leading, const QString& title, const QString
                            QWidget* parent)
     : QFrame(parent), m_details(details) {
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("ListItemCard { background: white; border: 1px solid #D7DCE3; "
-                                 "border-radius: 12px; }"
-                                 "ListItemCard:hover { border-color: #B9C8D8; }"));
+    setStyleSheet(Theme::css(
+        QStringLiteral("ListItemCard { background: white; border: 1px solid @outlineVariant; "
+                       "border-radius: 12px; }"
+                       "ListItemCard:hover { border-color: #B9C8D8; }")));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(16, 12, 10, 12);
     row->setSpacing(14);
@@ -70,7 +71,7 @@ ListItemCard::ListItemCard(QWidget* leading, const QString& title, const QString
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("cardTitle"));
     m_title->setFont(Theme::font(15, QFont::DemiBold));
-    m_title->setStyleSheet(QStringLiteral("color: #1B1C1F;"));
+    m_title->setStyleSheet(Theme::css(QStringLiteral("color: @onSurface;")));
     m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(m_title);
     for (const QString& detail : details)
@@ -130,8 +131,8 @@ QLabel* ListItemCard::numberAvatar(int number, QWidget* parent) {
     avatar->setFixedSize(kAvatarSize - 6, kAvatarSize - 6);
     avatar->setAlignment(Qt::AlignCenter);
     avatar->setFont(Theme::font(14, QFont::Bold));
-    avatar->setStyleSheet(QStringLiteral("background: #E3EDF6; color: %1; border-radius: %2px;")
-                              .arg(Theme::seed().name(QColor::HexRgb))
-                              .arg((kAvatarSize - 6) / 2));
+    avatar->setStyleSheet(
+        Theme::css(QStringLiteral("background: @seedContainer; color: @seed; border-radius: %1px;")
+                       .arg((kAvatarSize - 6) / 2)));
     return avatar;
 }

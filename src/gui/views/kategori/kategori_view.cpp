@@ -58,7 +58,8 @@ KategoriView::KategoriView(ServiceRegistry& registry, QWidget* parent)
     listLayout->setSpacing(10);
     m_counter = new QLabel(m_listPage);
     m_counter->setObjectName(QStringLiteral("kategoriCounter"));
-    m_counter->setStyleSheet(QStringLiteral("color: #5F636B; font-size: 13px;"));
+    m_counter->setStyleSheet(
+        Theme::css(QStringLiteral("color: @onSurfaceVariant; font-size: 13px;")));
     listLayout->addWidget(m_counter);
     // Numbered in the order shown.
     m_list = new CardList(

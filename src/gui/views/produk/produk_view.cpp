@@ -48,12 +48,10 @@ QPushButton* linkButton(const QString& text, const QString& objectName, QWidget*
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
-    button->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { border: none; background: transparent; color: %1; padding: 4px 8px; "
-            "font-weight: 600; }"
-            "QPushButton:hover { background: #EEF3F8; border-radius: 6px; }")
-            .arg(Theme::seed().name()));
+    button->setStyleSheet(Theme::css(QStringLiteral(
+        "QPushButton { border: none; background: transparent; color: @seed; padding: 4px 8px; "
+        "font-weight: 600; }"
+        "QPushButton:hover { background: @seedTint; border-radius: 6px; }")));
     return button;
 }
 
@@ -150,18 +148,17 @@ QWidget* ProdukView::buildFilterBar() {
 
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("filterBarContent"));
-    content->setStyleSheet(
-        QStringLiteral(
-            "QPushButton[chip=\"true\"] { background: white; color: #3F434A; border: 1px solid "
-            "#D7DCE3; border-radius: 15px; padding: 6px 16px; font-weight: 500; }"
-            "QPushButton[chip=\"true\"]:hover { background: #EEF3F8; }"
-            "QPushButton[chip=\"true\"]:checked { background: @seed; color: white; "
-            "border-color: @seed; font-weight: 600; }"
-            "QComboBox#kategoriFilterCombo { border-radius: 15px; padding: 5px 12px; "
-            "min-width: 170px; }"
-            "QComboBox#kategoriFilterCombo[active=\"true\"] { background: #E3EDF6; "
-            "border: 1px solid @seed; color: @seed; font-weight: 600; }")
-            .replace(QStringLiteral("@seed"), Theme::seed().name()));
+    content->setStyleSheet(Theme::css(QStringLiteral(
+        "QPushButton[chip=\"true\"] { background: white; color: @onSurfaceStrong; border: 1px "
+        "solid "
+        "@outlineVariant; border-radius: 15px; padding: 6px 16px; font-weight: 500; }"
+        "QPushButton[chip=\"true\"]:hover { background: @seedTint; }"
+        "QPushButton[chip=\"true\"]:checked { background: @seed; color: white; "
+        "border-color: @seed; font-weight: 600; }"
+        "QComboBox#kategoriFilterCombo { border-radius: 15px; padding: 5px 12px; "
+        "min-width: 170px; }"
+        "QComboBox#kategoriFilterCombo[active=\"true\"] { background: @seedContainer; "
+        "border: 1px solid @seed; color: @seed; font-weight: 600; }")));
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 2);
     row->setSpacing(8);
@@ -221,7 +218,8 @@ QWidget* ProdukView::buildSelectionBar() {
 
     m_selectionInfo = new QLabel(m_selectionBar);
     m_selectionInfo->setObjectName(QStringLiteral("selectionInfo"));
-    m_selectionInfo->setStyleSheet(QStringLiteral("color: #3F434A; font-weight: 500;"));
+    m_selectionInfo->setStyleSheet(
+        Theme::css(QStringLiteral("color: @onSurfaceStrong; font-weight: 500;")));
     row->addWidget(m_selectionInfo);
     row->addStretch(1);
 
@@ -253,7 +251,8 @@ QWidget* ProdukView::buildCounterRow() {
     row->setSpacing(8);
     m_counter = new QLabel(widget);
     m_counter->setObjectName(QStringLiteral("counterLabel"));
-    m_counter->setStyleSheet(QStringLiteral("color: #5F636B; font-size: 13px;"));
+    m_counter->setStyleSheet(
+        Theme::css(QStringLiteral("color: @onSurfaceVariant; font-size: 13px;")));
     row->addWidget(m_counter);
     row->addStretch(1);
     m_reset = linkButton(QStringLiteral("Reset"), QStringLiteral("resetButton"), widget);
@@ -268,19 +267,18 @@ QWidget* ProdukView::buildCounterRow() {
 QWidget* ProdukView::buildTable() {
     auto* card = new Card(this);
     card->setObjectName(QStringLiteral("produkTable"));
-    card->setStyleSheet(
-        QStringLiteral(
-            "#produkTable { background: white; border: 1px solid #D7DCE3; border-radius: 12px; }"
-            "ProdukRow { background: white; border: none; border-bottom: 1px solid #EEF1F5; "
-            "border-left: 3px solid transparent; }"
-            "ProdukRow[alternate=\"true\"] { background: #F7F9FC; }"
-            "ProdukRow[selected=\"true\"] { background: #E6EFF8; border-left: 3px solid @seed; }"
-            "#produkFooter { background: white; }"
-            "#rowActions QToolButton { border: none; border-radius: 6px; padding: 6px; "
-            "background: transparent; }"
-            "#rowActions QToolButton:hover { background: rgba(0, 0, 0, 18); }"
-            "#rowActions QToolButton:pressed { background: rgba(0, 0, 0, 30); }")
-            .replace(QStringLiteral("@seed"), Theme::seed().name()));
+    card->setStyleSheet(Theme::css(QStringLiteral(
+        "#produkTable { background: white; border: 1px solid @outlineVariant; border-radius: 12px; "
+        "}"
+        "ProdukRow { background: white; border: none; border-bottom: 1px solid @divider; "
+        "border-left: 3px solid transparent; }"
+        "ProdukRow[alternate=\"true\"] { background: @surfaceAlternate; }"
+        "ProdukRow[selected=\"true\"] { background: #E6EFF8; border-left: 3px solid @seed; }"
+        "#produkFooter { background: white; }"
+        "#rowActions QToolButton { border: none; border-radius: 6px; padding: 6px; "
+        "background: transparent; }"
+        "#rowActions QToolButton:hover { background: rgba(0, 0, 0, 18); }"
+        "#rowActions QToolButton:pressed { background: rgba(0, 0, 0, 30); }")));
     m_tableLayout = new QVBoxLayout(card);
     m_tableLayout->setContentsMargins(1, 1, 1, 1);
     m_tableLayout->setSpacing(0);
