@@ -34,13 +34,8 @@ void KategoriController::fetchKategori() {
     setLoading(true);
     try {
         const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
-        const sql::Rows rows =
-            sql::select(db, QStringLiteral("SELECT * FROM kategori ORDER BY id_kategori DESC"));
-        QList<Kategori> list;
-        list.reserve(rows.size());
-        for (const sql::Row& row : rows)
-            list.append(Kategori::fromMap(row));
-        m_kategoriList = std::move(list);
+        m_kategoriList = sql::selectRecords<Kategori>(
+            db, QStringLiteral("SELECT * FROM kategori ORDER BY id_kategori DESC"));
         emit kategoriListChanged();
     } catch (const std::exception& error) {
         notify::error(m_registry, "[Kategori]",

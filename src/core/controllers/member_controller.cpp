@@ -34,13 +34,8 @@ void MemberController::fetchMember() {
     setLoading(true);
     try {
         const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
-        const sql::Rows rows =
-            sql::select(db, QStringLiteral("SELECT * FROM member ORDER BY id_member DESC"));
-        QList<Member> list;
-        list.reserve(rows.size());
-        for (const sql::Row& row : rows)
-            list.append(Member::fromMap(row));
-        m_memberList = std::move(list);
+        m_memberList = sql::selectRecords<Member>(
+            db, QStringLiteral("SELECT * FROM member ORDER BY id_member DESC"));
         emit memberListChanged();
     } catch (const std::exception& error) {
         notify::error(m_registry, "[Member]",

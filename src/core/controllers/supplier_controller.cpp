@@ -33,13 +33,8 @@ void SupplierController::fetchSupplier() {
     setLoading(true);
     try {
         const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
-        const sql::Rows rows =
-            sql::select(db, QStringLiteral("SELECT * FROM supplier ORDER BY id_supplier DESC"));
-        QList<Supplier> list;
-        list.reserve(rows.size());
-        for (const sql::Row& row : rows)
-            list.append(Supplier::fromMap(row));
-        m_supplierList = std::move(list);
+        m_supplierList = sql::selectRecords<Supplier>(
+            db, QStringLiteral("SELECT * FROM supplier ORDER BY id_supplier DESC"));
         emit supplierListChanged();
     } catch (const std::exception& error) {
         notify::error(m_registry, "[Supplier]",

@@ -21,30 +21,6 @@
 
 #include <algorithm>
 
-namespace {
-
-QSqlQuery prepared(const QSqlDatabase& db, const QString& statement) {
-    QSqlQuery query(db);
-    if (!query.prepare(statement))
-        throw DatabaseError(query.lastError().text());
-    return query;
-}
-
-void run(QSqlQuery& query) {
-    if (!query.exec())
-        throw DatabaseError(query.lastError().text());
-}
-
-QVariant nullable(const std::optional<qint64>& value) {
-    return value ? QVariant(*value) : QVariant();
-}
-
-QVariant textOrNull(const QString& text) {
-    return text.isEmpty() ? QVariant() : QVariant(text);
-}
-
-} // namespace
-
 TransaksiController::TransaksiController(ServiceRegistry& registry, QObject* parent)
     : QObject(parent), m_registry(registry) {
     m_recalculateTimer.setSingleShot(true);
@@ -462,54 +438,42 @@ qint64 TransaksiController::_simpanPenjualan(bool useServer, qint64 totalAkhir, 
     // power cut.
     sql::Transaction transaction(db);
 
-    QSqlQuery penjualan = prepared(
-        db, QStringLiteral("INSERT INTO penjualan (id_member, total_item, total_harga, diskon, "
-                           "promo_kode, promo_tipe, promo_nilai, promo_nominal, ppn_nominal, "
-                           "bayar, diterima, kembalian, created_at, is_synced) "
-                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
-    penjualan.addBindValue(nullable(m_selectedMemberId));
-    penjualan.addBindValue(totalItem());
-    penjualan.addBindValue(useServer ? m_figures.serverSubtotal : totalHarga());
-    penjualan.addBindValue(useServer ? m_figures.diskonNominal : qint64(0));
-    penjualan.addBindValue(useServer ? textOrNull(m_figures.promoKode) : QVariant());
-    penjualan.addBindValue(useServer ? textOrNull(m_figures.promoTipe) : QVariant());
-    penjualan.addBindValue(useServer ? m_figures.promoNilai : 0.0);
-    penjualan.addBindValue(useServer ? m_figures.promoNominal : qint64(0));
-    penjualan.addBindValue(useServer ? m_figures.ppnNominal : qint64(0));
-    penjualan.addBindValue(m_uangBayar);
-    penjualan.addBindValue(totalAkhir);
-    penjualan.addBindValue(kembalian);
-    penjualan.addBindValue(createdAt);
-    run(penjualan);
-    const qint64 idPenjualan = penjualan.lastInsertId().toLongLong();
+    // The statements end with this block, before the commit.
+    qint64 idPenjualan = 0;
+    {
+        sql::Prepared penjualan(
+            db, QStringLiteral("INSERT INTO penjualan (id_member, total_item, total_harga, diskon, "
+                               "promo_kode, promo_tipe, promo_nilai, promo_nominal, ppn_nominal, "
+                               "bayar, diterima, kembalian, created_at, is_synced) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"));
+        penjualan.run({sql::optionalInt(m_selectedMemberId), totalItem(),
+                       useServer ? m_figures.serverSubtotal : totalHarga(),
+                       useServer ? m_figures.diskonNominal : qint64(0),
+                       useServer ? sql::textOrNull(m_figures.promoKode) : QVariant(),
+                       useServer ? sql::textOrNull(m_figures.promoTipe) : QVariant(),
+                       useServer ? m_figures.promoNilai : 0.0,
+                       useServer ? m_figures.promoNominal : qint64(0),
+                       useServer ? m_figures.ppnNominal : qint64(0), m_uangBayar, totalAkhir,
+                       kembalian, createdAt});
+        idPenjualan = penjualan.lastInsertId();
 
-    QSqlQuery detail = prepared(
-        db, QStringLiteral("INSERT INTO penjualan_detail (id_penjualan, id_produk, nama_produk, "
+        sql::Prepared detail(
+            db,
+            QStringLiteral("INSERT INTO penjualan_detail (id_penjualan, id_produk, nama_produk, "
                            "harga_jual, diskon, jumlah, subtotal, is_synced) "
                            "VALUES (?, ?, ?, ?, ?, ?, ?, 0)"));
-    QSqlQuery stok =
-        prepared(db, QStringLiteral("UPDATE produk SET stok = stok - ? WHERE id_produk = ?"));
-    for (const CartItem& line : std::as_const(m_cart)) {
-        const Produk& p = line.produk;
-        const QVariant idProduk = nullable(p.id_produk);
-        detail.bindValue(0, idPenjualan);
-        detail.bindValue(1, idProduk);
-        detail.bindValue(2, p.nama_produk);
-        detail.bindValue(3, p.harga_jual);
-        detail.bindValue(4, p.diskon);
-        detail.bindValue(5, line.jumlah);
-        // The stored line amount is not clamped like the cart's: it is what the line says.
-        detail.bindValue(6, (p.harga_jual - p.diskon) * line.jumlah);
-        run(detail);
-
-        // Relative to the stored stock, so a purchase or a sync since the line was made counts.
-        stok.bindValue(0, line.jumlah);
-        stok.bindValue(1, idProduk);
-        run(stok);
+        sql::Prepared stok(db,
+                           QStringLiteral("UPDATE produk SET stok = stok - ? WHERE id_produk = ?"));
+        for (const CartItem& line : std::as_const(m_cart)) {
+            const Produk& p = line.produk;
+            const QVariant idProduk = sql::optionalInt(p.id_produk);
+            // The stored line amount is not clamped like the cart's: it is what the line says.
+            detail.run({idPenjualan, idProduk, p.nama_produk, p.harga_jual, p.diskon, line.jumlah,
+                        (p.harga_jual - p.diskon) * line.jumlah});
+            // Relative to the stored stock, so a purchase or a sync since the line was made counts.
+            stok.run({line.jumlah, idProduk});
+        }
     }
-    detail.finish();
-    stok.finish();
-    penjualan.finish();
     transaction.commit();
     return idPenjualan;
 }
@@ -593,22 +557,18 @@ bool TransaksiController::simpanDraft(const QString& nama) {
         const qint64 idDraft =
             sql::insert(db, QStringLiteral("penjualan_draft"),
                         {{QStringLiteral("nama_draft"), nama},
-                         {QStringLiteral("id_member"), nullable(m_selectedMemberId)},
+                         {QStringLiteral("id_member"), sql::optionalInt(m_selectedMemberId)},
                          {QStringLiteral("diskon"), m_diskonPersen},
                          {QStringLiteral("created_at"), m_registry.get<Clock>().nowIso()}});
-        QSqlQuery line =
-            prepared(db, QStringLiteral("INSERT INTO penjualan_draft_detail "
-                                        "(id_draft, id_produk, harga_jual, jumlah, subtotal) "
-                                        "VALUES (?, ?, ?, ?, ?)"));
-        for (const CartItem& item : std::as_const(m_cart)) {
-            line.bindValue(0, idDraft);
-            line.bindValue(1, nullable(item.produk.id_produk));
-            line.bindValue(2, item.produk.harga_jual);
-            line.bindValue(3, item.jumlah);
-            line.bindValue(4, item.subtotal());
-            run(line);
+        {
+            sql::Prepared line(db,
+                               QStringLiteral("INSERT INTO penjualan_draft_detail "
+                                              "(id_draft, id_produk, harga_jual, jumlah, subtotal) "
+                                              "VALUES (?, ?, ?, ?, ?)"));
+            for (const CartItem& item : std::as_const(m_cart))
+                line.run({idDraft, sql::optionalInt(item.produk.id_produk), item.produk.harga_jual,
+                          item.jumlah, item.subtotal()});
         }
-        line.finish();
         transaction.commit();
     } catch (const std::exception& e) {
         qDebug().noquote() << "[Transaksi] simpanDraft gagal:" << errorText(e);

@@ -93,6 +93,35 @@ void forEachRow(const QSqlDatabase& db, const QString& statement, const QVariant
         throw DatabaseError(query.lastError().text());
 }
 
+QVariant optionalInt(const std::optional<qint64>& value) {
+    return value ? QVariant(*value) : QVariant();
+}
+
+QVariant textOrNull(const QString& text) {
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+Prepared::Prepared(const QSqlDatabase& db, const QString& statement) : m_query(db) {
+    if (!m_query.prepare(statement))
+        throw DatabaseError(m_query.lastError().text());
+}
+
+Prepared::~Prepared() {
+    m_query.finish();
+}
+
+int Prepared::run(const QVariantList& values) {
+    for (qsizetype i = 0; i < values.size(); ++i)
+        m_query.bindValue(int(i), values.at(i));
+    if (!m_query.exec())
+        throw DatabaseError(m_query.lastError().text());
+    return m_query.numRowsAffected();
+}
+
+qint64 Prepared::lastInsertId() const {
+    return m_query.lastInsertId().toLongLong();
+}
+
 QString presentText(const QString& text) {
     return text.isNull() ? QStringLiteral("") : text;
 }

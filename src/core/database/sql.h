@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -26,6 +27,11 @@ std::optional<Row> selectOne(const QSqlDatabase& db, const QString& statement,
 // (the whole catalogue) straight into records. The row is valid only during the call.
 void forEachRow(const QSqlDatabase& db, const QString& statement, const QVariantList& binds,
                 const std::function<void(const FieldSource& row)>& visit);
+// The records of a query, in its order ("SELECT * FROM member ORDER BY id_member DESC"): read
+// straight from the rows when the record has fromFields, through row maps otherwise.
+template <class T>
+QList<T> selectRecords(const QSqlDatabase& db, const QString& statement,
+                       const QVariantList& binds = {});
 // Runs a statement that returns no rows; returns the number of rows it changed.
 int exec(const QSqlDatabase& db, const QString& statement, const QVariantList& binds = {});
 // INSERT of the given columns; returns the new row id. Column and table names come from the
@@ -42,6 +48,28 @@ QVariant optionalText(const std::optional<QString>& text);
 // The same for an optional text stored trimmed.
 QVariant trimmedText(const std::optional<QString>& text);
 
+// An optional id for binding: NULL when absent.
+QVariant optionalInt(const std::optional<qint64>& value);
+// A text for binding that is stored as NULL when empty.
+QVariant textOrNull(const QString& text);
+
+// A statement prepared once and run for many rows (the lines of a sale). Failures throw
+// DatabaseError.
+class Prepared final {
+public:
+    Prepared(const QSqlDatabase& db, const QString& statement);
+    ~Prepared();
+    Prepared(const Prepared&) = delete;
+    Prepared& operator=(const Prepared&) = delete;
+    // Binds `values` in order and runs the statement; returns the number of rows it changed.
+    int run(const QVariantList& values);
+    // The row id of the last INSERT run.
+    qint64 lastInsertId() const;
+
+private:
+    QSqlQuery m_query;
+};
+
 // A transaction that rolls back unless commit() was called.
 class Transaction final {
 public:
@@ -55,5 +83,21 @@ private:
     QSqlDatabase m_db;
     bool m_done = false;
 };
+
+template <class T>
+QList<T> selectRecords(const QSqlDatabase& db, const QString& statement,
+                       const QVariantList& binds) {
+    QList<T> list;
+    if constexpr (requires(const FieldSource& row) { T::fromFields(row); }) {
+        forEachRow(db, statement, binds,
+                   [&list](const FieldSource& row) { list.append(T::fromFields(row)); });
+    } else {
+        const Rows rows = select(db, statement, binds);
+        list.reserve(rows.size());
+        for (const Row& row : rows)
+            list.append(T::fromMap(row));
+    }
+    return list;
+}
 
 } // namespace sql

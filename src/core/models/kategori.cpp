@@ -3,7 +3,14 @@
 #include "core/models/map_reader.h"
 
 Kategori Kategori::fromMap(const QVariantMap& map) {
-    const MapReader r(map, "Kategori");
+    return read(MapReader(map, "Kategori"));
+}
+
+Kategori Kategori::fromFields(const FieldSource& fields) {
+    return read(MapReader(fields, "Kategori"));
+}
+
+Kategori Kategori::read(const MapReader& r) {
     Kategori k;
     k.id_kategori = r.optionalInt("id_kategori");
     k.nama_kategori = r.requiredText("nama_kategori");

@@ -3,7 +3,14 @@
 #include "core/models/map_reader.h"
 
 Member Member::fromMap(const QVariantMap& map) {
-    const MapReader r(map, "Member");
+    return read(MapReader(map, "Member"));
+}
+
+Member Member::fromFields(const FieldSource& fields) {
+    return read(MapReader(fields, "Member"));
+}
+
+Member Member::read(const MapReader& r) {
     Member m;
     m.id_member = r.optionalInt("id_member");
     m.kode_member = r.optionalText("kode_member");

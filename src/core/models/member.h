@@ -5,6 +5,9 @@
 
 #include <optional>
 
+class FieldSource;
+class MapReader;
+
 // A registered customer.
 struct Member {
     std::optional<qint64> id_member;
@@ -15,5 +18,10 @@ struct Member {
     qint64 is_synced = 0;
 
     static Member fromMap(const QVariantMap& map);
+    // The same straight from a query row.
+    static Member fromFields(const FieldSource& fields);
     QVariantMap toMap() const;
+
+private:
+    static Member read(const MapReader& r);
 };

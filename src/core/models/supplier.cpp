@@ -3,7 +3,14 @@
 #include "core/models/map_reader.h"
 
 Supplier Supplier::fromMap(const QVariantMap& map) {
-    const MapReader r(map, "Supplier");
+    return read(MapReader(map, "Supplier"));
+}
+
+Supplier Supplier::fromFields(const FieldSource& fields) {
+    return read(MapReader(fields, "Supplier"));
+}
+
+Supplier Supplier::read(const MapReader& r) {
     Supplier s;
     s.id_supplier = r.optionalInt("id_supplier");
     s.nama = r.requiredText("nama");

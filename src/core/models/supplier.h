@@ -5,6 +5,9 @@
 
 #include <optional>
 
+class FieldSource;
+class MapReader;
+
 // A supplier of stock.
 struct Supplier {
     std::optional<qint64> id_supplier;
@@ -14,5 +17,10 @@ struct Supplier {
     qint64 is_synced = 0;
 
     static Supplier fromMap(const QVariantMap& map);
+    // The same straight from a query row.
+    static Supplier fromFields(const FieldSource& fields);
     QVariantMap toMap() const;
+
+private:
+    static Supplier read(const MapReader& r);
 };

@@ -180,13 +180,13 @@ QAbstractSpinBox::up-button, QAbstractSpinBox::down-button {
     subcontrol-origin: border; width: 24px; border: none; background: transparent; }
 QAbstractSpinBox::up-button { subcontrol-position: top right; margin: 3px 4px 0 0; }
 QAbstractSpinBox::down-button { subcontrol-position: bottom right; margin: 0 4px 3px 0; }
-QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background: #EEF3F8;
+QAbstractSpinBox::up-button:hover, QAbstractSpinBox::down-button:hover { background: @seedTint;
     border-radius: 4px; }
 QAbstractSpinBox::up-arrow { image: url(:/icons/arrow_drop_up.svg); width: 20px; height: 20px; }
 QAbstractSpinBox::down-arrow { image: url(:/icons/arrow_drop_down.svg); width: 20px; height: 20px; }
 QAbstractSpinBox::up-arrow:disabled, QAbstractSpinBox::down-arrow:disabled { image: none; }
 QComboBox QAbstractItemView { background: @surface; border: 1px solid @outlineVariant;
-    selection-background-color: #E3EDF6; selection-color: @onSurface; outline: none; }
+    selection-background-color: @seedContainer; selection-color: @onSurface; outline: none; }
 
 QPushButton {
     background: @surface;
@@ -196,13 +196,13 @@ QPushButton {
     padding: 10px 20px;
     font-weight: 600;
 }
-QPushButton:hover { background: #EEF3F8; }
-QPushButton:pressed { background: #E1EAF3; }
+QPushButton:hover { background: @seedTint; }
+QPushButton:pressed { background: @seedTintPressed; }
 QPushButton:disabled { color: @outline; border-color: @outlineVariant; background: @surface; }
 QPushButton[variant="primary"] { background: @seed; color: white; border: none; padding: 11px 21px; }
 QPushButton[variant="primary"]:hover { background: @seedHover; }
 QPushButton[variant="primary"]:pressed { background: @seedPressed; }
-QPushButton[variant="primary"]:disabled { background: #BCCFDF; color: #F4F6F9; }
+QPushButton[variant="primary"]:disabled { background: #BCCFDF; color: @background; }
 QPushButton[variant="danger"] { background: @error; color: white; border: none; padding: 11px 21px; }
 QPushButton[variant="danger"]:hover { background: #A31616; }
 QPushButton[variant="danger"]:disabled { background: #E3B4B4; color: white; }
@@ -229,15 +229,38 @@ QScrollBar::handle:horizontal { background: #C3CAD3; border-radius: 3px; min-wid
 QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; }
 QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }
 )");
-    const std::pair<const char*, QColor> tokens[] = {
-        // Longer names first so "@seed" does not eat the start of "@seedHover".
-        {"@seedHover", seedHover()}, {"@seedPressed", seedPressed()},
-        {"@seed", seed()},           {"@background", background()},
-        {"@surface", surface()},     {"@onSurfaceVariant", onSurfaceVariant()},
-        {"@onSurface", onSurface()}, {"@outlineVariant", outlineVariant()},
-        {"@outline", outline()},     {"@error", error()},
+    return Theme::css(std::move(css));
+}
+
+QString Theme::css(QString sheet) {
+    // Longer names first so "@seed" does not eat the start of "@seedHover".
+    static const std::pair<QLatin1String, QColor> tokens[] = {
+        {QLatin1String("@statusOrangeLight"), statusOrangeLight()},
+        {QLatin1String("@onSurfaceVariant"), onSurfaceVariant()},
+        {QLatin1String("@surfaceAlternate"), surfaceAlternate()},
+        {QLatin1String("@statusGreenLight"), statusGreenLight()},
+        {QLatin1String("@seedTintPressed"), seedTintPressed()},
+        {QLatin1String("@onSurfaceStrong"), onSurfaceStrong()},
+        {QLatin1String("@statusRedLight"), statusRedLight()},
+        {QLatin1String("@outlineVariant"), outlineVariant()},
+        {QLatin1String("@seedContainer"), seedContainer()},
+        {QLatin1String("@statusOrange"), statusOrange()},
+        {QLatin1String("@seedPressed"), seedPressed()},
+        {QLatin1String("@statusGreen"), statusGreen()},
+        {QLatin1String("@background"), background()},
+        {QLatin1String("@seedHover"), seedHover()},
+        {QLatin1String("@statusRed"), statusRed()},
+        {QLatin1String("@onSurface"), onSurface()},
+        {QLatin1String("@seedTint"), seedTint()},
+        {QLatin1String("@surface"), surface()},
+        {QLatin1String("@outline"), outline()},
+        {QLatin1String("@divider"), divider()},
+        {QLatin1String("@error"), error()},
+        {QLatin1String("@seed"), seed()},
     };
+    if (!sheet.contains(QLatin1Char('@')))
+        return sheet;
     for (const auto& [token, color] : tokens)
-        css.replace(QLatin1String(token), hex(color));
-    return css;
+        sheet.replace(token, hex(color));
+    return sheet;
 }

@@ -43,6 +43,16 @@ public:
     static QColor statusOrangeLight() { return QColor(0xFE, 0xF0, 0xE1); }
     static QColor statusGreen() { return QColor(0x1E, 0x84, 0x49); }
     static QColor statusGreenLight() { return QColor(0xE3, 0xF4, 0xEA); }
+    // Light tints of the seed colour: hover of a flat control, a selected or highlighted row,
+    // a pressed flat control.
+    static QColor seedTint() { return QColor(0xEE, 0xF3, 0xF8); }
+    static QColor seedContainer() { return QColor(0xE3, 0xED, 0xF6); }
+    static QColor seedTintPressed() { return QColor(0xE1, 0xEA, 0xF3); }
+    // Text a shade lighter than onSurface, for chips and bars.
+    static QColor onSurfaceStrong() { return QColor(0x3F, 0x43, 0x4A); }
+    // Every other row of a table, and the thin lines between rows.
+    static QColor surfaceAlternate() { return QColor(0xF7, 0xF9, 0xFC); }
+    static QColor divider() { return QColor(0xEE, 0xF1, 0xF5); }
 
     static QString fontFamily() { return QStringLiteral("Inter"); }
     // Sizes are logical pixels, as the design gives them, so text keeps its size on screens
@@ -78,6 +88,10 @@ public:
     static QIcon namedIcon(const QString& name, const QColor& color, int size = 24);
 
     static QString styleSheet();
+    // A style sheet with its colours named by theme tokens: "@" and the name of one of the
+    // colours above ("color: @onSurfaceVariant; border: 1px solid @outlineVariant;"). Every
+    // style sheet of the program goes through here, so a colour is written once, in this class.
+    static QString css(QString sheet);
 
 private:
     static void loadFonts();

@@ -51,7 +51,7 @@ BarcodeInputField::BarcodeInputField(QWidget* parent)
     m_hint =
         new QLabel(QStringLiteral("💡 Hardware scanner langsung ketik di sini, tekan Enter"), this);
     m_hint->setObjectName(QStringLiteral("barcodeHint"));
-    m_hint->setStyleSheet(QStringLiteral("color: #5F636B; font-size: 12px;"));
+    m_hint->setStyleSheet(Theme::css(QStringLiteral("color: @onSurfaceVariant; font-size: 12px;")));
     m_hint->setWordWrap(true);
     column->addWidget(m_hint);
 

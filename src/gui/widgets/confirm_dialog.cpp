@@ -27,7 +27,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message,
     m_message = new QLabel(message, this);
     m_message->setObjectName(QStringLiteral("confirmMessage"));
     m_message->setWordWrap(true);
-    m_message->setStyleSheet(QStringLiteral("color: #3F434A;"));
+    m_message->setStyleSheet(Theme::css(QStringLiteral("color: @onSurfaceStrong;")));
     column->addWidget(m_message);
     column->addSpacing(8);
 

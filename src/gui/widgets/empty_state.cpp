@@ -25,7 +25,7 @@ EmptyState::EmptyState(GlyphIcon::Glyph glyph, const QString& text, const QStrin
     m_text->setAlignment(Qt::AlignCenter);
     m_text->setWordWrap(true);
     m_text->setFont(Theme::font(16, QFont::Medium));
-    m_text->setStyleSheet(QStringLiteral("color: #5F636B;"));
+    m_text->setStyleSheet(Theme::css(QStringLiteral("color: @onSurfaceVariant;")));
     // The full row width: an aligned label is sized by its one-line hint, and a text that then
     // wraps to more lines is cut at the top and bottom.
     m_text->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);

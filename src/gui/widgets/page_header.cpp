@@ -19,7 +19,8 @@ PageHeader::PageHeader(GlyphIcon::Glyph glyph, const QString& title, const QStri
     tile->setFixedSize(48, 48);
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(GlyphIcon::pixmap(glyph, Theme::seed(), 26, devicePixelRatioF()));
-    tile->setStyleSheet(QStringLiteral("background: #E3EDF6; border-radius: 12px;"));
+    tile->setStyleSheet(
+        Theme::css(QStringLiteral("background: @seedContainer; border-radius: 12px;")));
     row->addWidget(tile, 0, Qt::AlignVCenter);
 
     auto* texts = new QVBoxLayout();
@@ -28,11 +29,11 @@ PageHeader::PageHeader(GlyphIcon::Glyph glyph, const QString& title, const QStri
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("pageTitle"));
     m_title->setFont(Theme::font(22, QFont::Bold));
-    m_title->setStyleSheet(QStringLiteral("color: #1B1C1F;"));
+    m_title->setStyleSheet(Theme::css(QStringLiteral("color: @onSurface;")));
     m_subtitle = new QLabel(subtitle, this);
     m_subtitle->setObjectName(QStringLiteral("pageSubtitle"));
     m_subtitle->setFont(Theme::font(13, QFont::Normal));
-    m_subtitle->setStyleSheet(QStringLiteral("color: #5F636B;"));
+    m_subtitle->setStyleSheet(Theme::css(QStringLiteral("color: @onSurfaceVariant;")));
     texts->addWidget(m_title);
     texts->addWidget(m_subtitle);
     row->addLayout(texts, 1);

@@ -47,19 +47,20 @@ SearchableChoice::SearchableChoice(QWidget* parent) : QWidget(parent) {
     m_list->setMaximumHeight(kMaxListHeight);
     m_list->setFocusPolicy(Qt::NoFocus);
     m_list->setUniformItemSizes(true);
-    m_list->setStyleSheet(QStringLiteral(
-        "QListWidget { background: white; border: 1px solid #D7DCE3; border-radius: 8px; "
+    m_list->setStyleSheet(Theme::css(QStringLiteral(
+        "QListWidget { background: white; border: 1px solid @outlineVariant; border-radius: 8px; "
         "padding: 4px; outline: none; }"
-        "QListWidget::item { padding: 6px 8px; border-radius: 6px; color: #1B1C1F; }"
-        "QListWidget::item:hover { background: #EEF3F8; }"
-        "QListWidget::item:selected { background: #E3EDF6; color: #1B1C1F; }"));
+        "QListWidget::item { padding: 6px 8px; border-radius: 6px; color: @onSurface; }"
+        "QListWidget::item:hover { background: @seedTint; }"
+        "QListWidget::item:selected { background: @seedContainer; color: @onSurface; }")));
     popupColumn->addWidget(m_list);
 
     m_notFound = new QLabel(m_popup);
     m_notFound->setObjectName(QStringLiteral("searchableChoiceNotFound"));
-    m_notFound->setStyleSheet(QStringLiteral(
-        "color: #5F636B; background: white; border: 1px solid #D7DCE3; border-radius: 8px; "
-        "padding: 10px 12px;"));
+    m_notFound->setStyleSheet(
+        Theme::css(QStringLiteral("color: @onSurfaceVariant; background: white; border: 1px solid "
+                                  "@outlineVariant; border-radius: 8px; "
+                                  "padding: 10px 12px;")));
     popupColumn->addWidget(m_notFound);
 
     m_noChoice = new QLabel(this);

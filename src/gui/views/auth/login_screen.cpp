@@ -205,7 +205,7 @@ QWidget* LoginScreen::buildFormPanel() {
     auto* heading = new QLabel(QStringLiteral("Selamat Datang"), m_formColumn);
     heading->setObjectName(QStringLiteral("loginHeading"));
     heading->setFont(Theme::font(30, QFont::Bold));
-    heading->setStyleSheet(QStringLiteral("color: #1B1C1F;"));
+    heading->setStyleSheet(Theme::css(QStringLiteral("color: @onSurface;")));
     column->addWidget(heading);
     column->addSpacing(6);
     auto* subheading =
@@ -286,9 +286,9 @@ QWidget* LoginScreen::buildFormPanel() {
     m_lupaPassword->setObjectName(QStringLiteral("lupaPasswordLink"));
     m_lupaPassword->setFlat(true);
     m_lupaPassword->setCursor(Qt::PointingHandCursor);
-    m_lupaPassword->setStyleSheet(QStringLiteral(
-        "QPushButton { border: none; background: transparent; padding: 4px 2px; color: #528BB8; "
-        "font-weight: 600; } QPushButton:hover { text-decoration: underline; }"));
+    m_lupaPassword->setStyleSheet(Theme::css(QStringLiteral(
+        "QPushButton { border: none; background: transparent; padding: 4px 2px; color: @seed; "
+        "font-weight: 600; } QPushButton:hover { text-decoration: underline; }")));
     options->addWidget(m_lupaPassword);
     form->addLayout(options);
     form->addSpacing(18);

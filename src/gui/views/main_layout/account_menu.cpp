@@ -43,11 +43,12 @@ AccountMenu::AccountMenu(QWidget* parent) : QPushButton(parent) {
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("akunMenu"));
-    m_menu->setStyleSheet(QStringLiteral(
-        "QMenu#akunMenu { background: white; border: 1px solid #D7DCE3; border-radius: 10px; "
+    m_menu->setStyleSheet(Theme::css(QStringLiteral(
+        "QMenu#akunMenu { background: white; border: 1px solid @outlineVariant; border-radius: "
+        "10px; "
         "padding: 6px; } QMenu#akunMenu::item { color: #D32F2F; padding: 9px 28px 9px 12px; "
         "border-radius: 6px; font-weight: 600; } QMenu#akunMenu::item:selected { "
-        "background: #FDECEC; } QMenu#akunMenu::icon { padding-left: 10px; }"));
+        "background: #FDECEC; } QMenu#akunMenu::icon { padding-left: 10px; }")));
     m_keluar = m_menu->addAction(
         Theme::tintedIcon(QStringLiteral(":/icons/logout.svg"), QColor(0xD3, 0x2F, 0x2F), 20),
         QStringLiteral("Keluar"));

@@ -101,7 +101,7 @@ QLabel* BarrierDialog::addTitle(const QString& text, const QString& iconName,
     auto* title = new QLabel(text, m_card);
     title->setObjectName(QStringLiteral("dialogTitle"));
     title->setFont(Theme::font(19, QFont::DemiBold));
-    title->setStyleSheet(QStringLiteral("color: #1B1C1F;"));
+    title->setStyleSheet(Theme::css(QStringLiteral("color: @onSurface;")));
     title->setWordWrap(true);
     row->addWidget(title, 1);
     m_cardLayout->addLayout(row);

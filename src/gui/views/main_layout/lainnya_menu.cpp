@@ -10,9 +10,9 @@
 
 LainnyaMenu::LainnyaMenu(int currentIndex, QWidget* parent) : QMenu(parent) {
     setObjectName(QStringLiteral("lainnyaMenu"));
-    setStyleSheet(QStringLiteral(
-        "QMenu#lainnyaMenu { background: white; border: 1px solid #D7DCE3; border-radius: 10px; "
-        "padding: 6px; }"));
+    setStyleSheet(Theme::css(QStringLiteral("QMenu#lainnyaMenu { background: white; border: 1px "
+                                            "solid @outlineVariant; border-radius: 10px; "
+                                            "padding: 6px; }")));
 
     for (const NavigationController::Entry& entry : NavigationController::lainnyaEntries()) {
         const bool current = entry.index == currentIndex;
@@ -23,9 +23,9 @@ LainnyaMenu::LainnyaMenu(int currentIndex, QWidget* parent) : QMenu(parent) {
         button->setAccessibleName(entry.label);
         button->setCursor(Qt::PointingHandCursor);
         button->setMinimumWidth(230);
-        button->setStyleSheet(QStringLiteral(
+        button->setStyleSheet(Theme::css(QStringLiteral(
             "QPushButton { background: transparent; border: none; border-radius: 8px; "
-            "padding: 0; text-align: left; } QPushButton:hover { background: #EEF3F8; }"));
+            "padding: 0; text-align: left; } QPushButton:hover { background: @seedTint; }")));
         auto* row = new QHBoxLayout(button);
         row->setContentsMargins(12, 9, 12, 9);
         row->setSpacing(12);
@@ -37,8 +37,8 @@ LainnyaMenu::LainnyaMenu(int currentIndex, QWidget* parent) : QMenu(parent) {
         label->setObjectName(QStringLiteral("lainnyaEntryLabel"));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setFont(Theme::font(14, current ? QFont::Bold : QFont::Normal));
-        label->setStyleSheet(current ? QStringLiteral("color: %1;").arg(color.name())
-                                     : QStringLiteral("color: #1B1C1F;"));
+        label->setStyleSheet(Theme::css(current ? QStringLiteral("color: %1;").arg(color.name())
+                                                : QStringLiteral("color: @onSurface;")));
         row->addWidget(label, 1);
         if (current) {
             auto* check = new QLabel(button);

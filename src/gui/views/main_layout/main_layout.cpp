@@ -66,10 +66,10 @@ MainLayout::MainLayout(ServiceRegistry& registry, Navigator& navigator, QWidget*
         Theme::tintedIcon(QStringLiteral(":/icons/auto_awesome.svg"), Qt::white, 20));
     m_assistantButton->setIconSize(QSize(20, 20));
     m_assistantButton->setFixedHeight(48);
-    m_assistantButton->setStyleSheet(QStringLiteral(
-        "QPushButton#velboAiButton { background: #528BB8; color: white; border: none; "
-        "border-radius: 24px; padding: 0 22px; font-weight: 600; font-size: 14px; } "
-        "QPushButton#velboAiButton:hover { background: #477CA7; }"));
+    m_assistantButton->setStyleSheet(Theme::css(
+        QStringLiteral("QPushButton#velboAiButton { background: @seed; color: white; border: none; "
+                       "border-radius: 24px; padding: 0 22px; font-weight: 600; font-size: 14px; } "
+                       "QPushButton#velboAiButton:hover { background: @seedHover; }")));
     m_assistantButton->hide();
     connect(m_assistantButton, &QPushButton::clicked, this, &MainLayout::openAssistant);
 

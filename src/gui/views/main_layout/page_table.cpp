@@ -71,7 +71,7 @@ QWidget* PageTable::placeholderPage(const QString& title, QWidget* parent) {
     auto* text = new QLabel(emptyStateText(), body);
     text->setObjectName(QStringLiteral("emptyStateLabel"));
     text->setAlignment(Qt::AlignCenter);
-    text->setStyleSheet(QStringLiteral("color: #5F636B; font-size: 15px;"));
+    text->setStyleSheet(Theme::css(QStringLiteral("color: @onSurfaceVariant; font-size: 15px;")));
     layout->addWidget(text);
     layout->addStretch(2);
 

@@ -49,12 +49,12 @@ QPushButton* WelcomeDialog::addTile(Choice choice, const QString& icon, const QC
     tile->setObjectName(tileName(choice));
     tile->setAccessibleName(title);
     tile->setCursor(Qt::PointingHandCursor);
-    tile->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { background: white; border: 1px solid #D7DCE3; border-radius: 12px; "
-            "padding: 0; text-align: left; } QPushButton:hover { background: #F3F7FB; "
-            "border-color: %1; }")
-            .arg(color.name()));
+    tile->setStyleSheet(Theme::css(
+        QStringLiteral("QPushButton { background: white; border: 1px solid @outlineVariant; "
+                       "border-radius: 12px; "
+                       "padding: 0; text-align: left; } QPushButton:hover { background: #F3F7FB; "
+                       "border-color: %1; }")
+            .arg(color.name())));
 
     auto* row = new QHBoxLayout(tile);
     row->setContentsMargins(14, 12, 12, 12);
@@ -78,13 +78,15 @@ QPushButton* WelcomeDialog::addTile(Choice choice, const QString& icon, const QC
     auto* titleLabel = new QLabel(title, tile);
     titleLabel->setObjectName(QStringLiteral("tileTitle"));
     titleLabel->setFont(Theme::font(15, QFont::DemiBold));
-    titleLabel->setStyleSheet(QStringLiteral("color: #1B1C1F; background: transparent;"));
+    titleLabel->setStyleSheet(
+        Theme::css(QStringLiteral("color: @onSurface; background: transparent;")));
     texts->addWidget(titleLabel);
     auto* descriptionLabel = new QLabel(description, tile);
     descriptionLabel->setObjectName(QStringLiteral("tileDescription"));
     descriptionLabel->setWordWrap(true);
     descriptionLabel->setFont(Theme::font(13, QFont::Normal));
-    descriptionLabel->setStyleSheet(QStringLiteral("color: #5F636B; background: transparent;"));
+    descriptionLabel->setStyleSheet(
+        Theme::css(QStringLiteral("color: @onSurfaceVariant; background: transparent;")));
     texts->addWidget(descriptionLabel);
     texts->addStretch(1);
     row->addLayout(texts, 1);

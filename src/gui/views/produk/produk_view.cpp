@@ -6,14 +6,15 @@
 #include "gui/views/produk/produk_form_dialog.h"
 #include "gui/views/produk/produk_row.h"
 #include "gui/views/produk/produk_row_list.h"
-#include "gui/widgets/busy_spinner.h"
 #include "gui/widgets/card.h"
 #include "gui/widgets/confirm_dialog.h"
 #include "gui/widgets/dialog_buttons.h"
 #include "gui/widgets/empty_state.h"
 #include "gui/widgets/glyph_icon.h"
+#include "gui/widgets/list_body.h"
 #include "gui/widgets/page_header.h"
 #include "gui/widgets/scroll_area.h"
+#include "gui/widgets/search_field.h"
 #include "print/barcode_printer.h"
 
 #include <QAction>
@@ -27,7 +28,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -48,12 +48,10 @@ QPushButton* linkButton(const QString& text, const QString& objectName, QWidget*
     button->setObjectName(objectName);
     button->setCursor(Qt::PointingHandCursor);
     button->setFlat(true);
-    button->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { border: none; background: transparent; color: %1; padding: 4px 8px; "
-            "font-weight: 600; }"
-            "QPushButton:hover { background: #EEF3F8; border-radius: 6px; }")
-            .arg(Theme::seed().name()));
+    button->setStyleSheet(Theme::css(QStringLiteral(
+        "QPushButton { border: none; background: transparent; color: @seed; padding: 4px 8px; "
+        "font-weight: 600; }"
+        "QPushButton:hover { background: @seedTint; border-radius: 6px; }")));
     return button;
 }
 
@@ -123,18 +121,8 @@ QWidget* ProdukView::buildHeader() {
 }
 
 QWidget* ProdukView::buildSearch() {
-    m_search = new QLineEdit(this);
+    m_search = new SearchField(QStringLiteral("Cari nama, kode produk, barcode, merk..."), this);
     m_search->setObjectName(QStringLiteral("produkSearchField"));
-    const QString hint = QStringLiteral("Cari nama, kode produk, barcode, merk...");
-    m_search->setPlaceholderText(hint);
-    m_search->setAccessibleName(hint);
-    m_search->addAction(GlyphIcon::icon(Glyph::Search, Theme::onSurfaceVariant()),
-                        QLineEdit::LeadingPosition);
-    m_clearSearch = m_search->addAction(GlyphIcon::icon(Glyph::Close, Theme::onSurfaceVariant()),
-                                        QLineEdit::TrailingPosition);
-    m_clearSearch->setObjectName(QStringLiteral("clearSearchAction"));
-    nameActionButton(m_search, m_clearSearch, QStringLiteral("clearSearchButton"),
-                     QStringLiteral("Hapus pencarian"));
     m_scanSearch = m_search->addAction(GlyphIcon::icon(Glyph::BarcodeScanner, Theme::seed()),
                                        QLineEdit::TrailingPosition);
     m_scanSearch->setObjectName(QStringLiteral("scanSearchAction"));
@@ -142,7 +130,6 @@ QWidget* ProdukView::buildSearch() {
                      QStringLiteral("Scan Barcode"));
 
     connect(m_search, &QLineEdit::textChanged, this, &ProdukView::setSearchText);
-    connect(m_clearSearch, &QAction::triggered, m_search, &QLineEdit::clear);
     connect(m_scanSearch, &QAction::triggered, this, [this] {
         if (!m_scanLauncher)
             return;
@@ -167,18 +154,17 @@ QWidget* ProdukView::buildFilterBar() {
 
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("filterBarContent"));
-    content->setStyleSheet(
-        QStringLiteral(
-            "QPushButton[chip=\"true\"] { background: white; color: #3F434A; border: 1px solid "
-            "#D7DCE3; border-radius: 15px; padding: 6px 16px; font-weight: 500; }"
-            "QPushButton[chip=\"true\"]:hover { background: #EEF3F8; }"
-            "QPushButton[chip=\"true\"]:checked { background: @seed; color: white; "
-            "border-color: @seed; font-weight: 600; }"
-            "QComboBox#kategoriFilterCombo { border-radius: 15px; padding: 5px 12px; "
-            "min-width: 170px; }"
-            "QComboBox#kategoriFilterCombo[active=\"true\"] { background: #E3EDF6; "
-            "border: 1px solid @seed; color: @seed; font-weight: 600; }")
-            .replace(QStringLiteral("@seed"), Theme::seed().name()));
+    content->setStyleSheet(Theme::css(QStringLiteral(
+        "QPushButton[chip=\"true\"] { background: white; color: @onSurfaceStrong; border: 1px "
+        "solid "
+        "@outlineVariant; border-radius: 15px; padding: 6px 16px; font-weight: 500; }"
+        "QPushButton[chip=\"true\"]:hover { background: @seedTint; }"
+        "QPushButton[chip=\"true\"]:checked { background: @seed; color: white; "
+        "border-color: @seed; font-weight: 600; }"
+        "QComboBox#kategoriFilterCombo { border-radius: 15px; padding: 5px 12px; "
+        "min-width: 170px; }"
+        "QComboBox#kategoriFilterCombo[active=\"true\"] { background: @seedContainer; "
+        "border: 1px solid @seed; color: @seed; font-weight: 600; }")));
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 2);
     row->setSpacing(8);
@@ -238,7 +224,8 @@ QWidget* ProdukView::buildSelectionBar() {
 
     m_selectionInfo = new QLabel(m_selectionBar);
     m_selectionInfo->setObjectName(QStringLiteral("selectionInfo"));
-    m_selectionInfo->setStyleSheet(QStringLiteral("color: #3F434A; font-weight: 500;"));
+    m_selectionInfo->setStyleSheet(
+        Theme::css(QStringLiteral("color: @onSurfaceStrong; font-weight: 500;")));
     row->addWidget(m_selectionInfo);
     row->addStretch(1);
 
@@ -270,7 +257,8 @@ QWidget* ProdukView::buildCounterRow() {
     row->setSpacing(8);
     m_counter = new QLabel(widget);
     m_counter->setObjectName(QStringLiteral("counterLabel"));
-    m_counter->setStyleSheet(QStringLiteral("color: #5F636B; font-size: 13px;"));
+    m_counter->setStyleSheet(
+        Theme::css(QStringLiteral("color: @onSurfaceVariant; font-size: 13px;")));
     row->addWidget(m_counter);
     row->addStretch(1);
     m_reset = linkButton(QStringLiteral("Reset"), QStringLiteral("resetButton"), widget);
@@ -285,44 +273,28 @@ QWidget* ProdukView::buildCounterRow() {
 QWidget* ProdukView::buildTable() {
     auto* card = new Card(this);
     card->setObjectName(QStringLiteral("produkTable"));
-    card->setStyleSheet(
-        QStringLiteral(
-            "#produkTable { background: white; border: 1px solid #D7DCE3; border-radius: 12px; }"
-            "ProdukRow { background: white; border: none; border-bottom: 1px solid #EEF1F5; "
-            "border-left: 3px solid transparent; }"
-            "ProdukRow[alternate=\"true\"] { background: #F7F9FC; }"
-            "ProdukRow[selected=\"true\"] { background: #E6EFF8; border-left: 3px solid @seed; }"
-            "#produkFooter { background: white; }"
-            "#rowActions QToolButton { border: none; border-radius: 6px; padding: 6px; "
-            "background: transparent; }"
-            "#rowActions QToolButton:hover { background: rgba(0, 0, 0, 18); }"
-            "#rowActions QToolButton:pressed { background: rgba(0, 0, 0, 30); }")
-            .replace(QStringLiteral("@seed"), Theme::seed().name()));
+    card->setStyleSheet(Theme::css(QStringLiteral(
+        "#produkTable { background: white; border: 1px solid @outlineVariant; border-radius: 12px; "
+        "}"
+        "ProdukRow { background: white; border: none; border-bottom: 1px solid @divider; "
+        "border-left: 3px solid transparent; }"
+        "ProdukRow[alternate=\"true\"] { background: @surfaceAlternate; }"
+        "ProdukRow[selected=\"true\"] { background: #E6EFF8; border-left: 3px solid @seed; }"
+        "#produkFooter { background: white; }"
+        "#rowActions QToolButton { border: none; border-radius: 6px; padding: 6px; "
+        "background: transparent; }"
+        "#rowActions QToolButton:hover { background: rgba(0, 0, 0, 18); }"
+        "#rowActions QToolButton:pressed { background: rgba(0, 0, 0, 30); }")));
     m_tableLayout = new QVBoxLayout(card);
     m_tableLayout->setContentsMargins(1, 1, 1, 1);
     m_tableLayout->setSpacing(0);
     m_tableHeader = ProdukRow::header(false, card);
     m_tableLayout->addWidget(m_tableHeader);
 
-    m_body = new QStackedWidget(card);
-    m_body->setObjectName(QStringLiteral("produkBody"));
-    m_loadingPage = new QWidget(m_body);
-    m_loadingPage->setObjectName(QStringLiteral("produkLoading"));
-    auto* loadingLayout = new QVBoxLayout(m_loadingPage);
-    auto* spinner = new BusySpinner(36, m_loadingPage);
-    spinner->setAccessibleName(QStringLiteral("Memuat"));
-    loadingLayout->addWidget(spinner, 0, Qt::AlignCenter);
-    m_body->addWidget(m_loadingPage);
-
-    m_empty = new EmptyState(Glyph::Inventory, QStringLiteral("Belum ada data produk"),
-                             QStringLiteral("Tambah Sekarang"), m_body);
-    m_empty->setObjectName(QStringLiteral("produkEmpty"));
-    m_body->addWidget(m_empty);
-    connect(m_empty->button(), &QPushButton::clicked, this, [this] { showFormDialog(); });
-
-    m_noResult = new EmptyState(Glyph::SearchOff, QString(), QString(), m_body);
-    m_noResult->setObjectName(QStringLiteral("produkNoResult"));
-    m_body->addWidget(m_noResult);
+    m_body = new ListBody(QStringLiteral("produk"), Glyph::Inventory,
+                          QStringLiteral("Belum ada data produk"),
+                          QStringLiteral("Tambah Sekarang"), card);
+    connect(m_body->empty()->button(), &QPushButton::clicked, this, [this] { showFormDialog(); });
 
     m_scroll = new ScrollArea(m_body);
     m_scroll->setObjectName(QStringLiteral("produkScroll"));
@@ -339,7 +311,7 @@ QWidget* ProdukView::buildTable() {
     m_rowList->setAutoFillBackground(false);
     connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this,
             &ProdukView::updateVisibleRows);
-    m_body->addWidget(m_scroll);
+    m_body->setContent(m_scroll);
     m_tableLayout->addWidget(m_body, 1);
     return card;
 }
@@ -431,7 +403,7 @@ void ProdukView::setSearchText(const QString& text) {
 
 void ProdukView::refreshSearchActions() {
     const bool searching = !m_state.searchQuery.isEmpty();
-    m_clearSearch->setVisible(searching);
+    m_search->clearAction()->setVisible(searching);
     m_scanSearch->setVisible(!searching && bool(m_scanLauncher));
 }
 
@@ -527,20 +499,19 @@ void ProdukView::refresh() {
     refreshSelectionBar();
 
     if (produkController().isLoading()) {
-        m_body->setCurrentWidget(m_loadingPage);
+        m_body->showLoading();
         return;
     }
     if (m_logic.produkList().isEmpty()) {
-        m_body->setCurrentWidget(m_empty);
+        m_body->showEmpty();
         return;
     }
     if (m_shown.count() == 0) {
-        m_noResult->setText(ProdukListLogic::emptyText(m_state.searchQuery));
-        m_body->setCurrentWidget(m_noResult);
+        m_body->showNoResult(ProdukListLogic::emptyText(m_state.searchQuery));
         return;
     }
     rebuildRows();
-    m_body->setCurrentWidget(m_scroll);
+    m_body->showContent();
 }
 
 std::optional<QString> ProdukView::kategoriName(qint64 idKategori) const {

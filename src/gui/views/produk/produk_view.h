@@ -16,7 +16,7 @@
 class Card;
 class ProdukRow;
 class ProdukRowList;
-class EmptyState;
+class ListBody;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -24,7 +24,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QScrollArea;
-class QStackedWidget;
+class SearchField;
 class QVBoxLayout;
 class ServiceRegistry;
 
@@ -110,8 +110,7 @@ private:
     bool m_listDirty = false;
 
     QPushButton* m_pilihButton = nullptr;
-    QLineEdit* m_search = nullptr;
-    QAction* m_clearSearch = nullptr;
+    SearchField* m_search = nullptr;
     QAction* m_scanSearch = nullptr;
     QComboBox* m_kategoriCombo = nullptr;
     QList<QPushButton*> m_chips;
@@ -124,10 +123,7 @@ private:
     QPushButton* m_reset = nullptr;
     QVBoxLayout* m_tableLayout = nullptr;
     QWidget* m_tableHeader = nullptr;
-    QStackedWidget* m_body = nullptr;
-    QWidget* m_loadingPage = nullptr;
-    EmptyState* m_empty = nullptr;
-    EmptyState* m_noResult = nullptr;
+    ListBody* m_body = nullptr;
     QScrollArea* m_scroll = nullptr;
     ProdukRowList* m_rowList = nullptr;
     int m_lastDisplayed = 0;

@@ -73,13 +73,13 @@ QWidget* KeranjangTable::buildEmptyState() {
     title->setObjectName(QStringLiteral("emptyCartTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setFont(Theme::font(17, QFont::DemiBold));
-    title->setStyleSheet(QStringLiteral("color: #3F434A;"));
+    title->setStyleSheet(Theme::css(QStringLiteral("color: @onSurfaceStrong;")));
     column->addWidget(title);
     auto* hint = new QLabel(QStringLiteral("Scan barcode atau cari produk di atas"), page);
     hint->setObjectName(QStringLiteral("emptyCartHint"));
     hint->setAlignment(Qt::AlignCenter);
     hint->setFont(Theme::font(13, QFont::Normal));
-    hint->setStyleSheet(QStringLiteral("color: #8C929B;"));
+    hint->setStyleSheet(Theme::css(QStringLiteral("color: @outline;")));
     column->addWidget(hint);
     column->addStretch(1);
     return page;
@@ -137,38 +137,39 @@ QWidget* KeranjangTable::buildCartPage() {
         item->setTextAlignment(Qt::AlignCenter);
         m_table->setHorizontalHeaderItem(centred, item);
     }
-    m_table->setStyleSheet(QStringLiteral(
-        "QTableWidget { background: white; alternate-background-color: #F7F9FC; border: none; }"
+    m_table->setStyleSheet(Theme::css(QStringLiteral(
+        "QTableWidget { background: white; alternate-background-color: @surfaceAlternate; border: "
+        "none; }"
         "QTableWidget::item { padding: 0 8px; border: none; }"
-        "QHeaderView::section { background: #F1F4F8; color: #5F636B; border: none; "
+        "QHeaderView::section { background: #F1F4F8; color: @onSurfaceVariant; border: none; "
         "border-bottom: 1px solid #E3E7ED; padding: 0 8px; font-size: 12px; font-weight: 600; }"
-        "QToolButton { border: 1px solid #D7DCE3; border-radius: 15px; background: white; }"
-        "QToolButton:hover { background: #EEF3F8; }"
+        "QToolButton { border: 1px solid @outlineVariant; border-radius: 15px; background: white; }"
+        "QToolButton:hover { background: @seedTint; }"
         "QToolButton#kurangButton { border-color: #F1C4BE; }"
-        "QToolButton#kurangButton:hover { background: #FDECEA; }"
+        "QToolButton#kurangButton:hover { background: @statusRedLight; }"
         "QToolButton#tambahButton { border-color: #BFE3CD; }"
-        "QToolButton#tambahButton:hover { background: #E3F4EA; }"
+        "QToolButton#tambahButton:hover { background: @statusGreenLight; }"
         "QToolButton#hapusItemButton { border: none; background: transparent; }"
-        "QToolButton#hapusItemButton:hover { background: #FDECEA; }"
+        "QToolButton#hapusItemButton:hover { background: @statusRedLight; }"
         "QPushButton#jumlahButton { border: 1px solid #C9D3DE; border-radius: 6px; "
-        "background: white; color: #1B1C1F; padding: 0; min-width: 40px; max-width: 40px; "
+        "background: white; color: @onSurface; padding: 0; min-width: 40px; max-width: 40px; "
         "min-height: 28px; max-height: 28px; font-weight: 700; }"
-        "QPushButton#jumlahButton:hover { border-color: #528BB8; background: #EEF3F8; }"));
+        "QPushButton#jumlahButton:hover { border-color: @seed; background: @seedTint; }")));
     column->addWidget(m_table, 1);
 
     auto* footer = new QFrame(page);
     footer->setObjectName(QStringLiteral("cartFooter"));
     footer->setAttribute(Qt::WA_StyledBackground, true);
-    footer->setStyleSheet(
-        QStringLiteral("#cartFooter { background: #F7F9FC; border-top: 1px solid #E3E7ED; "
-                       "border-bottom-left-radius: 12px; border-bottom-right-radius: 12px; }"));
+    footer->setStyleSheet(Theme::css(QStringLiteral(
+        "#cartFooter { background: @surfaceAlternate; border-top: 1px solid #E3E7ED; "
+        "border-bottom-left-radius: 12px; border-bottom-right-radius: 12px; }")));
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(16, 8, 12, 8);
     row->setSpacing(12);
     m_summary = new QLabel(footer);
     m_summary->setObjectName(QStringLiteral("cartSummary"));
     m_summary->setFont(Theme::font(13, QFont::Medium));
-    m_summary->setStyleSheet(QStringLiteral("color: #3F434A;"));
+    m_summary->setStyleSheet(Theme::css(QStringLiteral("color: @onSurfaceStrong;")));
     row->addWidget(m_summary);
     row->addStretch(1);
     m_kosongkan =
@@ -177,10 +178,10 @@ QWidget* KeranjangTable::buildCartPage() {
     m_kosongkan->setObjectName(QStringLiteral("kosongkanButton"));
     m_kosongkan->setFocusPolicy(Qt::NoFocus);
     m_kosongkan->setCursor(Qt::PointingHandCursor);
-    m_kosongkan->setStyleSheet(QStringLiteral(
-        "QPushButton { color: #C0392B; border: 1px solid #C0392B; background: white; "
+    m_kosongkan->setStyleSheet(Theme::css(QStringLiteral(
+        "QPushButton { color: @statusRed; border: 1px solid @statusRed; background: white; "
         "border-radius: 8px; padding: 6px 14px; font-weight: 600; }"
-        "QPushButton:hover { background: #FDECEA; }"));
+        "QPushButton:hover { background: @statusRedLight; }")));
     row->addWidget(m_kosongkan);
     column->addWidget(footer);
 

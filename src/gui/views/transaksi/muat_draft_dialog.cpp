@@ -58,12 +58,12 @@ MuatDraftDialog::MuatDraftDialog(const QList<QVariantMap>& drafts, QWidget* pare
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* list = new QWidget();
     list->setObjectName(QStringLiteral("draftList"));
-    list->setStyleSheet(
-        QStringLiteral("QFrame[draft=\"true\"] { background: white; border: 1px solid #D7DCE3; "
-                       "border-radius: 10px; }"
-                       "QToolButton { border: none; border-radius: 18px; background: transparent; }"
-                       "QToolButton#muatButton:hover { background: #E3F4EA; }"
-                       "QToolButton#hapusDraftButton:hover { background: #FDECEA; }"));
+    list->setStyleSheet(Theme::css(QStringLiteral(
+        "QFrame[draft=\"true\"] { background: white; border: 1px solid @outlineVariant; "
+        "border-radius: 10px; }"
+        "QToolButton { border: none; border-radius: 18px; background: transparent; }"
+        "QToolButton#muatButton:hover { background: @statusGreenLight; }"
+        "QToolButton#hapusDraftButton:hover { background: @statusRedLight; }")));
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(8);
@@ -126,7 +126,7 @@ QWidget* MuatDraftDialog::makeRow(const QVariantMap& draft, int index, QWidget* 
     auto* waktu = new QLabel(createdAt.isNull() ? QString() : createdAt.toString().left(16), row);
     waktu->setObjectName(QStringLiteral("draftWaktu"));
     waktu->setFont(Theme::font(12, QFont::Normal));
-    waktu->setStyleSheet(QStringLiteral("color: #5F636B; border: none;"));
+    waktu->setStyleSheet(Theme::css(QStringLiteral("color: @onSurfaceVariant; border: none;")));
     texts->addWidget(waktu);
     line->addLayout(texts, 1);
 

@@ -25,12 +25,12 @@ SaranProdukList::SaranProdukList(QWidget* parent) : QFrame(parent) {
     setAccessibleName(QStringLiteral("Saran produk"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral(
+    setStyleSheet(Theme::css(QStringLiteral(
         "#suggestionList { background: white; border: 1px solid #C9D3DE; border-radius: 10px; }"
         "QFrame[saran=\"true\"] { background: white; border: none; "
-        "border-bottom: 1px solid #EEF1F5; }"
-        "QFrame[saran=\"true\"]:hover { background: #EEF3F8; }"
-        "QFrame[saran=\"true\"][habis=\"true\"] { background: #F6F7F9; }"));
+        "border-bottom: 1px solid @divider; }"
+        "QFrame[saran=\"true\"]:hover { background: @seedTint; }"
+        "QFrame[saran=\"true\"][habis=\"true\"] { background: #F6F7F9; }")));
 
     // Lifted off the cart it covers.
     auto* shadow = new QGraphicsDropShadowEffect(this);

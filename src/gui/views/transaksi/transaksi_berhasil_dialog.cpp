@@ -34,22 +34,23 @@ TransaksiBerhasilDialog::TransaksiBerhasilDialog(const NotaTransaksi& nota, QWid
     title->setObjectName(QStringLiteral("successTitle"));
     title->setAlignment(Qt::AlignCenter);
     title->setFont(Theme::font(22, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: #1B1C1F;"));
+    title->setStyleSheet(Theme::css(QStringLiteral("color: @onSurface;")));
     column->addWidget(title);
 
     m_nomor = new QLabel(QStringLiteral("No: ") + nota.nomor(), this);
     m_nomor->setObjectName(QStringLiteral("nomorLabel"));
     m_nomor->setAlignment(Qt::AlignCenter);
     m_nomor->setFont(Theme::font(14, QFont::Medium));
-    m_nomor->setStyleSheet(QStringLiteral("color: #5F636B;"));
+    m_nomor->setStyleSheet(Theme::css(QStringLiteral("color: @onSurfaceVariant;")));
     m_nomor->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(m_nomor);
     column->addSpacing(12);
 
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("kembalianBox"));
-    box->setStyleSheet(QStringLiteral("#kembalianBox { background: #E3F4EA; border: 1px solid "
-                                      "#BFE3CD; border-radius: 12px; }"));
+    box->setStyleSheet(Theme::css(
+        QStringLiteral("#kembalianBox { background: @statusGreenLight; border: 1px solid "
+                       "#BFE3CD; border-radius: 12px; }")));
     auto* boxColumn = new QVBoxLayout(box);
     boxColumn->setContentsMargins(16, 12, 16, 14);
     boxColumn->setSpacing(2);
@@ -57,13 +58,13 @@ TransaksiBerhasilDialog::TransaksiBerhasilDialog(const NotaTransaksi& nota, QWid
     caption->setObjectName(QStringLiteral("kembalianCaption"));
     caption->setAlignment(Qt::AlignCenter);
     caption->setFont(Theme::font(13, QFont::Medium));
-    caption->setStyleSheet(QStringLiteral("color: #1E8449;"));
+    caption->setStyleSheet(Theme::css(QStringLiteral("color: @statusGreen;")));
     boxColumn->addWidget(caption);
     m_kembalian = new QLabel(formatRupiah(nota.kembalianDitampilkan()), box);
     m_kembalian->setObjectName(QStringLiteral("kembalianAmount"));
     m_kembalian->setAlignment(Qt::AlignCenter);
     m_kembalian->setFont(Theme::font(28, QFont::Bold));
-    m_kembalian->setStyleSheet(QStringLiteral("color: #1E8449;"));
+    m_kembalian->setStyleSheet(Theme::css(QStringLiteral("color: @statusGreen;")));
     boxColumn->addWidget(m_kembalian);
     column->addWidget(box);
     column->addSpacing(16);

@@ -18,7 +18,7 @@
 #include "gui/widgets/camera_scanner.h"
 #include "gui/widgets/card.h"
 #include "gui/widgets/confirm_dialog.h"
-#include "gui/widgets/dialog_buttons.h"
+#include "gui/widgets/search_field.h"
 #include "gui/widgets/toast_widget.h"
 #include "print/nota_printer.h"
 
@@ -236,24 +236,14 @@ QWidget* TransaksiView::buildSearchRow(QWidget* parent) {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(8);
 
-    m_search = new QLineEdit(m_searchRow);
+    auto* search = new SearchField(QStringLiteral("Scan barcode atau cari produk..."), m_searchRow);
+    m_search = search;
     m_search->setObjectName(QStringLiteral("searchField"));
-    const QString hint = QStringLiteral("Scan barcode atau cari produk...");
-    m_search->setPlaceholderText(hint);
-    m_search->setAccessibleName(hint);
     m_search->setFont(Theme::font(15, QFont::Normal));
     m_search->setMinimumHeight(46);
     // The next barcode is read into this field; a toast over it would hide what was read.
     ToastWidget::keepInSight(m_search);
-    m_search->addAction(Theme::namedIcon(QStringLiteral("search"), Theme::onSurfaceVariant()),
-                        QLineEdit::LeadingPosition);
-    m_clearSearch =
-        m_search->addAction(Theme::namedIcon(QStringLiteral("close"), Theme::onSurfaceVariant()),
-                            QLineEdit::TrailingPosition);
-    m_clearSearch->setObjectName(QStringLiteral("clearSearchAction"));
-    m_clearSearch->setVisible(false);
-    nameActionButton(m_search, m_clearSearch, QStringLiteral("clearSearchButton"),
-                     QStringLiteral("Hapus pencarian"));
+    m_clearSearch = search->clearAction();
     m_search->installEventFilter(this);
     row->addWidget(m_search, 1);
 

@@ -101,7 +101,7 @@ TutorialMenu::TutorialMenu(const QList<TutorialSection>& sections, const QString
     auto* title = new QLabel(QStringLiteral("Menu"), this);
     title->setObjectName(QStringLiteral("tutorialMenuHeader"));
     title->setFont(Theme::font(16, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: #1B1C1F;"));
+    title->setStyleSheet(Theme::css(QStringLiteral("color: @onSurface;")));
     header->addWidget(title, 1);
     if (closable) {
         m_close = new QToolButton(this);

@@ -37,7 +37,7 @@ TutorialView::TutorialView(ServiceRegistry& registry, Navigator& navigator, QWid
     : QWidget(parent), m_navigator(navigator) {
     setObjectName(QStringLiteral("tutorialView"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#tutorialView { background: #F4F6F9; }"));
+    setStyleSheet(Theme::css(QStringLiteral("#tutorialView { background: @background; }")));
     const auto* auth = registry.find<AuthController>();
     m_sections = TutorialContent::visibleSections(auth ? auth->levelUser()
                                                        : NavigationController::kCashierLevel);
@@ -67,7 +67,7 @@ TutorialView::TutorialView(ServiceRegistry& registry, Navigator& navigator, QWid
     auto* divider = new QWidget(m_columnFrame);
     divider->setFixedWidth(1);
     divider->setAttribute(Qt::WA_StyledBackground, true);
-    divider->setStyleSheet(QStringLiteral("background: #D7DCE3;"));
+    divider->setStyleSheet(Theme::css(QStringLiteral("background: @outlineVariant;")));
     frame->addWidget(divider);
     row->addWidget(m_columnFrame);
 
@@ -77,8 +77,8 @@ TutorialView::TutorialView(ServiceRegistry& registry, Navigator& navigator, QWid
     m_topBar = new QWidget(m_body);
     m_topBar->setObjectName(QStringLiteral("tutorialTopBar"));
     m_topBar->setAttribute(Qt::WA_StyledBackground, true);
-    m_topBar->setStyleSheet(
-        QStringLiteral("#tutorialTopBar { background: white; border-bottom: 1px solid #D7DCE3; }"));
+    m_topBar->setStyleSheet(Theme::css(QStringLiteral(
+        "#tutorialTopBar { background: white; border-bottom: 1px solid @outlineVariant; }")));
     auto* top = new QHBoxLayout(m_topBar);
     top->setContentsMargins(4, 6, 16, 6);
     top->setSpacing(8);
@@ -101,7 +101,7 @@ TutorialView::TutorialView(ServiceRegistry& registry, Navigator& navigator, QWid
     top->addWidget(m_topTitle, 1);
     m_position = new QLabel(m_topBar);
     m_position->setObjectName(QStringLiteral("tutorialPosition"));
-    m_position->setStyleSheet(QStringLiteral("color: #5F636B;"));
+    m_position->setStyleSheet(Theme::css(QStringLiteral("color: @onSurfaceVariant;")));
     top->addWidget(m_position);
     main->addWidget(m_topBar);
 
@@ -173,12 +173,12 @@ QWidget* TutorialView::buildSectionContent(const TutorialSection& section) {
     auto* title = new QLabel(section.title, content);
     title->setObjectName(QStringLiteral("sectionTitle"));
     title->setFont(Theme::font(22, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: #1B1C1F;"));
+    title->setStyleSheet(Theme::css(QStringLiteral("color: @onSurface;")));
     names->addWidget(title);
     auto* count = new QLabel(
         QString::number(section.steps.size()) + QStringLiteral(" langkah panduan"), content);
     count->setObjectName(QStringLiteral("sectionStepCount"));
-    count->setStyleSheet(QStringLiteral("color: #5F636B; font-size: 13px;"));
+    count->setStyleSheet(Theme::css(QStringLiteral("color: @onSurfaceVariant; font-size: 13px;")));
     names->addWidget(count);
     header->addLayout(names, 1);
     column->addLayout(header);
