@@ -84,24 +84,22 @@ PaymentPanel::PaymentPanel(ServiceRegistry& registry, QWidget* parent)
     auto* panel = new QWidget();
     panel->setObjectName(QStringLiteral("paymentPanel"));
     panel->setAttribute(Qt::WA_StyledBackground, true);
-    panel->setStyleSheet(
-        QStringLiteral(
-            "#paymentPanel { background: white; }"
-            "QPushButton[target=\"true\"] { background: white; color: #3F434A; "
-            "border: 1px solid #C9D3DE; border-radius: 8px; padding: 8px 10px; }"
-            "QPushButton[target=\"true\"]:hover { background: #EEF3F8; }"
-            "QPushButton[target=\"true\"]:checked { background: @seed; color: white; "
-            "border-color: @seed; }"
-            "QPushButton[quick=\"true\"] { background: white; color: @seed; "
-            "border: 1px solid #C9D3DE; border-radius: 8px; padding: 6px 0; font-size: 13px; }"
-            "QPushButton[quick=\"true\"]:hover { background: #EEF3F8; }"
-            "QPushButton#pasButton { background: #E3EDF6; border-color: #B9D0E4; }"
-            "QPushButton[numpad=\"true\"] { background: #F7F9FC; color: #1B1C1F; "
-            "border: 1px solid #E3E7ED; border-radius: 10px; padding: 0; font-size: 19px; }"
-            "QPushButton[numpad=\"true\"]:hover { background: #EEF3F8; }"
-            "QPushButton[numpad=\"true\"]:pressed { background: #E1EAF3; }"
-            "QPushButton[numpadRed=\"true\"] { color: #C0392B; }")
-            .replace(QStringLiteral("@seed"), Theme::seed().name()));
+    panel->setStyleSheet(Theme::css(QStringLiteral(
+        "#paymentPanel { background: white; }"
+        "QPushButton[target=\"true\"] { background: white; color: @onSurfaceStrong; "
+        "border: 1px solid #C9D3DE; border-radius: 8px; padding: 8px 10px; }"
+        "QPushButton[target=\"true\"]:hover { background: @seedTint; }"
+        "QPushButton[target=\"true\"]:checked { background: @seed; color: white; "
+        "border-color: @seed; }"
+        "QPushButton[quick=\"true\"] { background: white; color: @seed; "
+        "border: 1px solid #C9D3DE; border-radius: 8px; padding: 6px 0; font-size: 13px; }"
+        "QPushButton[quick=\"true\"]:hover { background: @seedTint; }"
+        "QPushButton#pasButton { background: @seedContainer; border-color: #B9D0E4; }"
+        "QPushButton[numpad=\"true\"] { background: @surfaceAlternate; color: @onSurface; "
+        "border: 1px solid #E3E7ED; border-radius: 10px; padding: 0; font-size: 19px; }"
+        "QPushButton[numpad=\"true\"]:hover { background: @seedTint; }"
+        "QPushButton[numpad=\"true\"]:pressed { background: @seedTintPressed; }"
+        "QPushButton[numpadRed=\"true\"] { color: @statusRed; }")));
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(18, 14, 18, 14);
     column->setSpacing(8);
@@ -139,7 +137,7 @@ PaymentPanel::PaymentPanel(ServiceRegistry& registry, QWidget* parent)
     m_paymentError->setObjectName(QStringLiteral("paymentErrorLabel"));
     m_paymentError->setWordWrap(true);
     m_paymentError->setFont(Theme::font(12, QFont::Normal));
-    m_paymentError->setStyleSheet(QStringLiteral("color: #BA1A1A;"));
+    m_paymentError->setStyleSheet(Theme::css(QStringLiteral("color: @error;")));
     m_paymentError->hide();
     fields->addWidget(m_paymentError, 2, 1);
     column->addLayout(fields);
@@ -164,13 +162,13 @@ PaymentPanel::PaymentPanel(ServiceRegistry& registry, QWidget* parent)
     auto* footer = new QWidget(this);
     footer->setObjectName(QStringLiteral("paymentFooter"));
     footer->setAttribute(Qt::WA_StyledBackground, true);
-    footer->setStyleSheet(QStringLiteral(
+    footer->setStyleSheet(Theme::css(QStringLiteral(
         "#paymentFooter { background: white; }"
-        "QPushButton#bayarButton { background: #1E8449; color: white; border: none; "
+        "QPushButton#bayarButton { background: @statusGreen; color: white; border: none; "
         "border-radius: 10px; font-size: 18px; font-weight: 700; padding: 0; }"
         "QPushButton#bayarButton:hover { background: #196F3D; }"
         "QPushButton#bayarButton:pressed { background: #145A32; }"
-        "QPushButton#bayarButton:disabled { background: #C5CAD1; color: #F4F6F9; }"));
+        "QPushButton#bayarButton:disabled { background: #C5CAD1; color: @background; }")));
     auto* footerRow = new QVBoxLayout(footer);
     footerRow->setContentsMargins(18, 6, 18, 14);
     m_bayar = panelButton(QStringLiteral("BAYAR"), QStringLiteral("bayarButton"), footer);
@@ -205,11 +203,10 @@ PaymentPanel::~PaymentPanel() = default;
 QWidget* PaymentPanel::buildTotalPanel(QWidget* parent) {
     auto* panel = new QFrame(parent);
     panel->setObjectName(QStringLiteral("totalPanel"));
-    panel->setStyleSheet(
+    panel->setStyleSheet(Theme::css(
         QStringLiteral("#totalPanel { background: qlineargradient(x1:0, y1:0, x2:1, y2:1, "
-                       "stop:0 @seed, stop:1 #3D6E95); border-radius: 12px; }"
-                       "#totalPanel QLabel { color: white; background: transparent; }")
-            .replace(QStringLiteral("@seed"), Theme::seed().name()));
+                       "stop:0 @seed, stop:1 @seedPressed); border-radius: 12px; }"
+                       "#totalPanel QLabel { color: white; background: transparent; }")));
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(18, 10, 18, 10);
     column->setSpacing(0);
@@ -254,12 +251,11 @@ QWidget* PaymentPanel::buildAmountDisplay(QWidget* parent) {
     m_amountDisplay->setAccessibleName(QStringLiteral("Nominal"));
     m_amountDisplay->setCursor(Qt::IBeamCursor);
     m_amountDisplay->setFixedHeight(50);
-    m_amountDisplay->setStyleSheet(
-        QStringLiteral("#amountDisplay { background: #F7F9FC; border: 1px solid #C9D3DE; "
+    m_amountDisplay->setStyleSheet(Theme::css(
+        QStringLiteral("#amountDisplay { background: @surfaceAlternate; border: 1px solid #C9D3DE; "
                        "border-radius: 10px; }"
                        "#amountDisplay[active=\"true\"] { background: #F1F7FC; "
-                       "border: 2px solid @seed; }")
-            .replace(QStringLiteral("@seed"), Theme::seed().name()));
+                       "border: 2px solid @seed; }")));
     auto* row = new QHBoxLayout(m_amountDisplay);
     row->setContentsMargins(14, 4, 16, 4);
     row->setSpacing(8);
@@ -274,7 +270,8 @@ QWidget* PaymentPanel::buildAmountDisplay(QWidget* parent) {
     m_amountText->setObjectName(QStringLiteral("amountText"));
     m_amountText->setFont(Theme::font(26, QFont::Bold));
     m_amountText->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    m_amountText->setStyleSheet(QStringLiteral("color: #1B1C1F; background: transparent;"));
+    m_amountText->setStyleSheet(
+        Theme::css(QStringLiteral("color: @onSurface; background: transparent;")));
     row->addWidget(m_amountText);
 
     // Takes the physical keyboard's digits for the current target; it is not seen: the
@@ -357,11 +354,12 @@ QWidget* PaymentPanel::buildNumpad(QWidget* parent) {
 QWidget* PaymentPanel::buildChangeBox(QWidget* parent) {
     m_changeBox = new QFrame(parent);
     m_changeBox->setObjectName(QStringLiteral("changeBox"));
-    m_changeBox->setStyleSheet(QStringLiteral(
-        "#changeBox { background: #E3F4EA; border: 1px solid #BFE3CD; border-radius: 10px; }"
-        "#changeBox[kurang=\"true\"] { background: #FDECEA; border-color: #F1C4BE; }"
-        "#changeBox QLabel { background: transparent; color: #1E8449; }"
-        "#changeBox[kurang=\"true\"] QLabel { color: #C0392B; }"));
+    m_changeBox->setStyleSheet(Theme::css(QStringLiteral(
+        "#changeBox { background: @statusGreenLight; border: 1px solid #BFE3CD; border-radius: "
+        "10px; }"
+        "#changeBox[kurang=\"true\"] { background: @statusRedLight; border-color: #F1C4BE; }"
+        "#changeBox QLabel { background: transparent; color: @statusGreen; }"
+        "#changeBox[kurang=\"true\"] QLabel { color: @statusRed; }")));
     auto* row = new QHBoxLayout(m_changeBox);
     row->setContentsMargins(14, 8, 14, 8);
     m_changeLabel = new QLabel(m_changeBox);
@@ -573,9 +571,9 @@ void PaymentPanel::refreshAmountDisplay() {
         m_amountText->setText(active ? QStringLiteral("Ketik nominal...") : QStringLiteral("0"));
     else
         m_amountText->setText(formatRupiah(value));
-    m_amountText->setStyleSheet(value == 0 && active
-                                    ? QStringLiteral("color: #8C929B; background: transparent;")
-                                    : QStringLiteral("color: #1B1C1F; background: transparent;"));
+    m_amountText->setStyleSheet(Theme::css(
+        value == 0 && active ? QStringLiteral("color: @outline; background: transparent;")
+                             : QStringLiteral("color: @onSurface; background: transparent;")));
     m_amountText->setFont(value == 0 && active ? Theme::font(18, QFont::Medium)
                                                : Theme::font(26, QFont::Bold));
     m_amountKeyboard->setVisible(active);

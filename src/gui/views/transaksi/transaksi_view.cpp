@@ -37,7 +37,7 @@ TransaksiView::TransaksiView(ServiceRegistry& registry, QWidget* parent)
     : QWidget(parent), m_registry(registry) {
     setObjectName(QStringLiteral("transaksiView"));
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#transaksiView { background: #F4F6F9; }"));
+    setStyleSheet(Theme::css(QStringLiteral("#transaksiView { background: @background; }")));
 
     m_hideSuggestions.setSingleShot(true);
     m_hideSuggestions.setInterval(kHideSuggestionsMs);
@@ -64,7 +64,7 @@ TransaksiView::TransaksiView(ServiceRegistry& registry, QWidget* parent)
     auto* divider = new QFrame(this);
     divider->setObjectName(QStringLiteral("panelDivider"));
     divider->setFixedWidth(1);
-    divider->setStyleSheet(QStringLiteral("background: #D7DCE3;"));
+    divider->setStyleSheet(Theme::css(QStringLiteral("background: @outlineVariant;")));
     body->addWidget(divider);
     m_payment = new PaymentPanel(m_registry, this);
     body->addWidget(m_payment, 35);
@@ -136,14 +136,12 @@ QWidget* TransaksiView::buildHeader() {
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("kasirHeader"));
     header->setAttribute(Qt::WA_StyledBackground, true);
-    header->setStyleSheet(
-        QStringLiteral(
-            "#kasirHeader { background: white; border-bottom: 1px solid #E3E7ED; }"
-            "#kasirHeader QPushButton { border: none; background: transparent; color: @seed; "
-            "padding: 8px 14px; border-radius: 8px; font-weight: 600; }"
-            "#kasirHeader QPushButton:hover { background: #EEF3F8; }"
-            "#kasirHeader QPushButton:pressed { background: #E1EAF3; }")
-            .replace(QStringLiteral("@seed"), Theme::seed().name()));
+    header->setStyleSheet(Theme::css(QStringLiteral(
+        "#kasirHeader { background: white; border-bottom: 1px solid #E3E7ED; }"
+        "#kasirHeader QPushButton { border: none; background: transparent; color: @seed; "
+        "padding: 8px 14px; border-radius: 8px; font-weight: 600; }"
+        "#kasirHeader QPushButton:hover { background: @seedTint; }"
+        "#kasirHeader QPushButton:pressed { background: @seedTintPressed; }")));
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(20, 10, 16, 10);
     row->setSpacing(12);
@@ -154,12 +152,13 @@ QWidget* TransaksiView::buildHeader() {
     tile->setAlignment(Qt::AlignCenter);
     tile->setPixmap(
         Theme::namedIcon(QStringLiteral("point_of_sale"), Theme::seed(), 24).pixmap(24, 24));
-    tile->setStyleSheet(QStringLiteral("background: #E3EDF6; border-radius: 10px;"));
+    tile->setStyleSheet(
+        Theme::css(QStringLiteral("background: @seedContainer; border-radius: 10px;")));
     row->addWidget(tile);
     auto* title = new QLabel(QStringLiteral("Kasir POS"), header);
     title->setObjectName(QStringLiteral("kasirTitle"));
     title->setFont(Theme::font(20, QFont::Bold));
-    title->setStyleSheet(QStringLiteral("color: #1B1C1F;"));
+    title->setStyleSheet(Theme::css(QStringLiteral("color: @onSurface;")));
     row->addWidget(title);
     row->addStretch(1);
 
@@ -257,11 +256,10 @@ QWidget* TransaksiView::buildSearchRow(QWidget* parent) {
     m_camera->setFixedSize(46, 46);
     m_camera->setFocusPolicy(Qt::NoFocus);
     m_camera->setCursor(Qt::PointingHandCursor);
-    m_camera->setStyleSheet(
+    m_camera->setStyleSheet(Theme::css(
         QStringLiteral("QToolButton { background: @seed; border: none; border-radius: 8px; }"
                        "QToolButton:hover { background: @hover; }")
-            .replace(QStringLiteral("@seed"), Theme::seed().name())
-            .replace(QStringLiteral("@hover"), Theme::seedHover().name()));
+            .replace(QStringLiteral("@hover"), Theme::seedHover().name())));
     row->addWidget(m_camera);
 
     connect(m_search, &QLineEdit::textChanged, this, &TransaksiView::onSearchTextChanged);
