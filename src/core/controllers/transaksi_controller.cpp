@@ -2,6 +2,7 @@
 
 #include "core/controllers/auth_controller.h"
 #include "core/controllers/member_controller.h"
+#include "core/controllers/penjualan_controller.h"
 #include "core/controllers/produk_controller.h"
 #include "core/controllers/setting_controller.h"
 #include "core/database/db_helper.h"
@@ -561,6 +562,8 @@ void TransaksiController::_refreshAfterSale() {
     // success is reported first; a closed product page simply drops the call.
     if (auto* produk = m_registry.find<ProdukController>())
         QMetaObject::invokeMethod(produk, &ProdukController::fetchProduk, Qt::QueuedConnection);
+    if (auto* history = m_registry.find<PenjualanController>())
+        QMetaObject::invokeMethod(history, &PenjualanController::fetchAll, Qt::QueuedConnection);
     if (auto* listener = m_registry.find<TransactionListener>()) {
         try {
             listener->triggerAfterTransaction();
