@@ -143,9 +143,11 @@ void PenjualanController::loadPenjualan(bool append) {
             "LEFT JOIN member m ON m.id_member = p.id_member "
             "WHERE p.id_penjualan NOT IN (SELECT DISTINCT id_penjualan FROM penjualan_return)");
         if (!m_searchQuery.isEmpty()) {
-            // LIKE ignores the case of ASCII letters; the query is lower case already.
-            query.select += QStringLiteral(" AND (('trx-' || p.id_penjualan) LIKE ? ESCAPE '\\' "
-                                           "OR m.nama LIKE ? ESCAPE '\\')");
+            // LIKE ignores the case of ASCII letters; the query is lower case already. The
+            // members are matched first, so the scan of the sales needs no join per row.
+            query.select += QStringLiteral(
+                " AND (('trx-' || p.id_penjualan) LIKE ? ESCAPE '\\' OR p.id_member IN "
+                "(SELECT id_member FROM member WHERE nama LIKE ? ESCAPE '\\'))");
             const QString pattern = containsPattern(m_searchQuery);
             query.binds = {pattern, pattern};
         }
