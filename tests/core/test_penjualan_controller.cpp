@@ -1,5 +1,6 @@
 #include "core/controllers/penjualan_controller.h"
 #include "core/database/sql.h"
+#include "core/penjualan/return_selection.h"
 #include "test_transaksi_support.h"
 
 #include <QSignalSpy>
@@ -303,6 +304,43 @@ private slots:
         QCOMPARE(amounts.total, total);
         QCOMPARE(amounts.diterima, diterima);
         QCOMPARE(amounts.kembalian, kembalian);
+    }
+
+    void returnSelectionStaysWithinWhatWasSold() {
+        History h;
+        const qint64 id = h.sale({{1, 2, 5000}, {2, 1, 8000}, {3, 1, 12000, 2000}});
+        ReturnSelection selection(h.controller().getDetail(id));
+        QCOMPARE(selection.count(), 3);
+        QVERIFY(!selection.canDecrease(0));
+        QVERIFY(!selection.decrease(0));
+        QVERIFY(selection.increase(0));
+        QVERIFY(selection.increase(0));
+        QVERIFY(!selection.canIncrease(0));
+        QVERIFY(!selection.increase(0)); // stops at the quantity sold
+        QCOMPARE(selection.dipilih(0), 2);
+        QCOMPARE(selection.totalRefund(), 10000);
+        QVERIFY(selection.increase(2));
+        QCOMPARE(selection.totalRefund(), 10000 + 10000);
+        QVERIFY(selection.decrease(0));
+        QCOMPARE(selection.totalRefund(), 5000 + 10000);
+
+        const QList<QVariantMap> lines = selection.returnLines();
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[0], (QVariantMap{{"id_produk", 1LL},
+                                        {"jumlah", 1LL},
+                                        {"harga_jual", 5000LL},
+                                        {"subtotal", 5000LL}}));
+        QCOMPARE(lines[1], (QVariantMap{{"id_produk", 3LL},
+                                        {"jumlah", 1LL},
+                                        {"harga_jual", 12000LL},
+                                        {"subtotal", 10000LL}}));
+
+        QCOMPARE(selection.keterangan(0), QString("Dibeli: 2 × Rp 5.000"));
+        // Sold without a line discount, but the product has one now: it counts.
+        QCOMPARE(selection.keterangan(1), QString("Harga: Rp 8.000 - diskon Rp 1.000 = Rp 7.000"));
+        QCOMPARE(selection.keterangan(2),
+                 QString("Harga: Rp 12.000 - diskon Rp 2.000 = Rp 10.000"));
+        QVERIFY(ReturnSelection({}).returnLines().isEmpty());
     }
 
     void aFailedLoadClearsLoadingAndSaysWhy() {
