@@ -12,6 +12,8 @@
 #include "gui/app/pos_app.h"
 #include "gui/theme/theme.h"
 #include "gui/views/main_layout/main_layout.h"
+#include "gui/widgets/card_list.h"
+#include "gui/widgets/list_item_card.h"
 #include "test_env.h"
 #include "test_output.h"
 
@@ -151,13 +153,23 @@ void TestShopPages::catalogPagesShowTheShop() {
             20000);
         QCOMPARE(counter->text(), QStringLiteral("Menampilkan 12 dari %1 produk").arg(rows));
     } else {
-        QTRY_COMPARE_WITH_TIMEOUT(
-            qsizetype(
-                viewWidget
-                    ->findChildren<QWidget*>(QRegularExpression(
-                        QStringLiteral("^%1\\d+$").arg(QRegularExpression::escape(cardPrefix))))
-                    .size()),
-            qsizetype(rows), 20000);
+        // Every row is in the list; cards are made only for the rows in view.
+        CardList* list = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (list = viewWidget->findChild<CardList*>(table + QStringLiteral("Scroll"))) &&
+                list->isVisible() && list->rowCount() == rows,
+            20000);
+        const QRegularExpression cardName(
+            QStringLiteral("^%1\\d+$").arg(QRegularExpression::escape(cardPrefix)));
+        const qsizetype built = viewWidget->findChildren<ListItemCard*>(cardName).size();
+        QVERIFY(built > 0);
+        QVERIFY(built < 60);
+        const int last = int(rows) - 1;
+        list->scrollToRow(last);
+        QVERIFY(list->cardAt(last));
+        QCOMPARE(list->cardAt(last)->objectName(), cardPrefix + QString::number(list->row(last).id));
+        QVERIFY(viewWidget->findChildren<ListItemCard*>(cardName).size() < 60);
+        list->scrollToRow(0);
     }
     QVERIFY(m_env->notifier().isEmpty());
     QTest::qWait(100);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/widgets/card_list.h"
 #include "gui/widgets/glyph_icon.h"
 
 #include <QColor>
@@ -10,11 +11,11 @@
 
 #include <optional>
 
-class QScrollArea;
-class QStackedWidget;
+class ListBody;
 
 // The body shared by the member and supplier pages: a header with the add button, then a
-// spinner while loading, an empty view, or one card per person with edit and delete buttons.
+// spinner while loading, an empty view, or one card per person with edit and delete buttons
+// (made only for the people in view).
 // The pages own their controllers and dialogs; this widget only shows and reports clicks.
 class ContactListPage final : public QWidget {
     Q_OBJECT
@@ -32,11 +33,8 @@ public:
         QColor accent;
         QColor accentLight;
     };
-    struct Card {
-        qint64 id = 0;
-        QString nama;
-        QStringList lines;
-    };
+    // A person: id, name and detail lines.
+    using Card = CardList::Row;
 
     explicit ContactListPage(Look look, QWidget* parent = nullptr);
     ~ContactListPage() override;
@@ -49,17 +47,16 @@ public:
     static QStringList contactLines(const std::optional<QString>& telepon,
                                     const std::optional<QString>& alamat);
 
+    // The list of cards, for finding a person's card.
+    CardList* list() const { return m_list; }
+
 signals:
     void addRequested();
     void editRequested(qint64 id);
     void deleteRequested(qint64 id);
 
 private:
-    QWidget* buildCards(const QList<Card>& cards);
-
     Look m_look;
-    QStackedWidget* m_body = nullptr;
-    QWidget* m_loadingPage = nullptr;
-    QWidget* m_empty = nullptr;
-    QScrollArea* m_scroll = nullptr;
+    ListBody* m_body = nullptr;
+    CardList* m_list = nullptr;
 };

@@ -7,12 +7,10 @@
 
 #include <optional>
 
-class EmptyState;
-class QAction;
+class CardList;
+class ListBody;
 class QLabel;
-class QLineEdit;
-class QScrollArea;
-class QStackedWidget;
+class SearchField;
 class ServiceRegistry;
 
 // The category page: the list of categories with a name search, and adding, renaming and
@@ -35,19 +33,16 @@ public:
 private:
     void setSearch(const QString& typed);
     void rebuild();
-    QWidget* buildCards(const QList<Kategori>& shown);
 
     ServiceRegistry& m_registry;
     ControllerLease<KategoriController> m_controller;
     QString m_searchQuery;
+    // The categories that match the search, in the order shown.
+    QList<Kategori> m_shown;
 
-    QLineEdit* m_search = nullptr;
-    QAction* m_clearSearch = nullptr;
-    QStackedWidget* m_body = nullptr;
-    QWidget* m_loadingPage = nullptr;
-    EmptyState* m_empty = nullptr;
-    EmptyState* m_noResult = nullptr;
+    SearchField* m_search = nullptr;
+    ListBody* m_body = nullptr;
     QWidget* m_listPage = nullptr;
     QLabel* m_counter = nullptr;
-    QScrollArea* m_scroll = nullptr;
+    CardList* m_list = nullptr;
 };
