@@ -2,14 +2,51 @@
 
 #include "gui/theme/theme.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
 constexpr int kAvatarSize = 44;
+
+QFont detailFont() {
+    return Theme::font(13, QFont::Normal);
+}
+
+// The symbol that starts a detail line ("📞 0812..."), or an empty text. Colour emoji are
+// stored as compressed bitmaps that the font library unpacks every time a label measures or
+// draws one; a list of cards would unpack them dozens of times a card.
+QString leadingSymbol(const QString& line) {
+    if (line.size() < 3 || !line.at(0).isHighSurrogate() || line.at(2) != QLatin1Char(' '))
+        return {};
+    return line.left(2);
+}
+
+// The symbol drawn once per screen density and reused by every card.
+QPixmap symbolPixmap(const QString& symbol, qreal ratio) {
+    static QHash<QString, QPixmap> drawn;
+    const QString key = symbol + QString::number(ratio);
+    if (const auto found = drawn.constFind(key); found != drawn.constEnd())
+        return *found;
+    const QFontMetrics metrics(detailFont());
+    QPixmap pixmap(QSize(metrics.horizontalAdvance(symbol), metrics.height()) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setFont(detailFont());
+    painter.setPen(Theme::onSurfaceVariant());
+    painter.drawText(QRect(QPoint(0, 0), pixmap.deviceIndependentSize().toSize()),
+                     Qt::AlignLeft | Qt::AlignVCenter, symbol);
+    painter.end();
+    drawn.insert(key, pixmap);
+    return pixmap;
+}
 
 } // namespace
 
@@ -36,15 +73,8 @@ ListItemCard::ListItemCard(QWidget* leading, const QString& title, const QString
     m_title->setStyleSheet(QStringLiteral("color: #1B1C1F;"));
     m_title->setTextInteractionFlags(Qt::TextSelectableByMouse);
     texts->addWidget(m_title);
-    for (const QString& detail : details) {
-        auto* line = new QLabel(detail, this);
-        line->setObjectName(QStringLiteral("cardDetail"));
-        line->setFont(Theme::font(13, QFont::Normal));
-        line->setStyleSheet(QStringLiteral("color: #5F636B;"));
-        line->setWordWrap(true);
-        line->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        texts->addWidget(line);
-    }
+    for (const QString& detail : details)
+        texts->addLayout(detailLine(detail));
     row->addLayout(texts, 1);
 
     m_edit = GlyphIcon::toolButton(GlyphIcon::Glyph::Edit, Theme::seed(), QStringLiteral("Edit"),
@@ -53,6 +83,28 @@ ListItemCard::ListItemCard(QWidget* leading, const QString& title, const QString
                                      QStringLiteral("Hapus"), QStringLiteral("hapusButton"), this);
     row->addWidget(m_edit, 0, Qt::AlignVCenter);
     row->addWidget(m_delete, 0, Qt::AlignVCenter);
+}
+
+QHBoxLayout* ListItemCard::detailLine(const QString& detail) {
+    auto* line = new QHBoxLayout();
+    line->setContentsMargins(0, 0, 0, 0);
+    const QString symbol = leadingSymbol(detail);
+    line->setSpacing(symbol.isEmpty() ? 0 : QFontMetrics(detailFont()).horizontalAdvance(' '));
+    if (!symbol.isEmpty()) {
+        auto* icon = new QLabel(this);
+        icon->setObjectName(QStringLiteral("cardDetailSymbol"));
+        icon->setPixmap(symbolPixmap(symbol, devicePixelRatioF()));
+        line->addWidget(icon, 0, Qt::AlignTop);
+    }
+    auto* text = new QLabel(symbol.isEmpty() ? detail : detail.mid(3), this);
+    text->setObjectName(QStringLiteral("cardDetail"));
+    text->setAccessibleName(detail);
+    text->setFont(detailFont());
+    Theme::setTextColor(text, Theme::onSurfaceVariant());
+    text->setWordWrap(true);
+    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    line->addWidget(text, 1);
+    return line;
 }
 
 QString ListItemCard::title() const {

@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QStringList>
 
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
@@ -28,6 +29,9 @@ public:
     static QLabel* numberAvatar(int number, QWidget* parent = nullptr);
 
 private:
+    // One detail line; a leading symbol is a picture made once, not text.
+    QHBoxLayout* detailLine(const QString& detail);
+
     QLabel* m_title = nullptr;
     QStringList m_details;
     QToolButton* m_edit = nullptr;
