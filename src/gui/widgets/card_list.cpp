@@ -8,9 +8,10 @@
 
 #include <algorithm>
 
-CardList::CardList(const QString& key, Leading leading, QWidget* parent)
-    : LazyColumn(key + QStringLiteral("Cards"), parent), m_key(key), m_leading(std::move(leading)) {
-}
+CardList::CardList(const QString& key, Leading leading, QWidget* parent,
+                   ListItemCard::Action primary)
+    : LazyColumn(key + QStringLiteral("Cards"), parent), m_key(key), m_leading(std::move(leading)),
+      m_primary(std::move(primary)) {}
 
 CardList::~CardList() = default;
 
@@ -25,7 +26,8 @@ ListItemCard* CardList::cardAt(int index) const {
 
 QWidget* CardList::makeWidget(int index, QWidget* column) {
     const Row& row = m_rows.at(index);
-    auto* card = new ListItemCard(m_leading(index), row.title, row.details, column);
+    auto* card =
+        new ListItemCard(m_leading(index), row.title, row.details, column, row.trailing, m_primary);
     card->setObjectName(QStringLiteral("%1Card_%2").arg(m_key).arg(row.id));
     // The row is looked up at click time: cards are made for one row and dropped with it.
     connect(card->editButton(), &QToolButton::clicked, this, [this, card] {

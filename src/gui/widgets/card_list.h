@@ -1,14 +1,13 @@
 #pragma once
 
 #include "gui/widgets/lazy_column.h"
+#include "gui/widgets/list_item_card.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-
-class ListItemCard;
 
 // A scrolling column of ListItemCards, one per row, built only for the rows in view (see
 // LazyColumn): a page of 10,000 rows holds a dozen cards. Rows with as many detail lines are
@@ -21,11 +20,13 @@ public:
         qint64 id = 0;
         QString title;
         QStringList details;
+        QString trailing; // an amount at the right, or nothing
     };
     // The round badge at the left of the card of row `index`.
     using Leading = std::function<QWidget*(int index)>;
 
-    CardList(const QString& key, Leading leading, QWidget* parent = nullptr);
+    CardList(const QString& key, Leading leading, QWidget* parent = nullptr,
+             ListItemCard::Action primary = ListItemCard::editAction());
     ~CardList() override;
 
     // Replaces the rows and scrolls back to the top.
@@ -36,6 +37,7 @@ public:
     ListItemCard* cardAt(int index) const;
 
 signals:
+    // The first button of a card (edit, unless another action was given).
     void editRequested(int index);
     void deleteRequested(int index);
 
@@ -48,5 +50,6 @@ protected:
 private:
     QString m_key;
     Leading m_leading;
+    ListItemCard::Action m_primary;
     QList<Row> m_rows;
 };
