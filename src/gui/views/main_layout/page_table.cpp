@@ -4,6 +4,7 @@
 #include "gui/theme/theme.h"
 #include "gui/views/kategori/kategori_view.h"
 #include "gui/views/member/member_view.h"
+#include "gui/views/pembelian/pembelian_view.h"
 #include "gui/views/pengeluaran/pengeluaran_view.h"
 #include "gui/views/produk/produk_view.h"
 #include "gui/views/setting/setting_view.h"
@@ -43,6 +44,10 @@ PageTable::Factory PageTable::pageFactory(int index) {
     case NavigationController::Supplier:
         return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
             return new SupplierView(registry, parent);
+        };
+    case NavigationController::PembelianStok:
+        return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
+            return new PembelianView(registry, parent);
         };
     case NavigationController::Pengeluaran:
         return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {

@@ -4,7 +4,6 @@
 #include "gui/widgets/form_field.h"
 #include "gui/widgets/money_line_edit.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -31,7 +30,7 @@ PengeluaranFormDialog::PengeluaranFormDialog(bool editing, QWidget* parent)
     m_nominal = new MoneyLineEdit();
     m_nominal->setObjectName(QStringLiteral("nominalField"));
     m_nominal->setPrefixVisible(true);
-    m_nominal->installEventFilter(this);
+    m_nominal->setClearsZeroOnTap(true);
     m_nominalField = new FormField(QStringLiteral("Nominal (Rp) *"), m_nominal, this);
     body()->addWidget(m_nominalField);
 
@@ -45,14 +44,6 @@ void PengeluaranFormDialog::setValues(const QString& deskripsi, qint64 nominal) 
         m_nominal->setValue(nominal);
     else
         m_nominal->clear();
-}
-
-bool PengeluaranFormDialog::eventFilter(QObject* watched, QEvent* event) {
-    // Tapping a field that holds exactly "0" empties it, ready for the amount.
-    if (watched == m_nominal && event->type() == QEvent::MouseButtonPress &&
-        m_nominal->text() == QStringLiteral("0"))
-        m_nominal->clear();
-    return FormDialog::eventFilter(watched, event);
 }
 
 void PengeluaranFormDialog::submit() {

@@ -26,9 +26,6 @@ public:
 signals:
     void submitted(const QString& deskripsi, qint64 nominal);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void submit();
 
