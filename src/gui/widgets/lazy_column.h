@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 #include <vector>
 
 // A scrolling column of row widgets that builds widgets only for the rows in view and a little
@@ -71,4 +73,35 @@ private:
     int m_width = -1;
     bool m_laying = false;
     bool m_endSignalled = false;
+};
+
+// A lazy column whose rows are described by functions: for pages whose rows are their own kind
+// of card. Call reset() after the rows were replaced and appended() after rows were added.
+class LazyList final : public LazyColumn {
+    Q_OBJECT
+public:
+    struct Rows {
+        std::function<int()> count;
+        std::function<QWidget*(int index, QWidget* column)> make;
+        std::function<int(int index)> heightKind = [](int) { return 0; };
+        std::function<int(int kind)> estimate = [](int) { return 80; };
+        std::function<QList<QWidget*>(QWidget* widget)> focusChain = [](QWidget*) {
+            return QList<QWidget*>();
+        };
+    };
+    LazyList(const QString& columnName, Rows rows, QWidget* parent = nullptr)
+        : LazyColumn(columnName, parent), m_rows(std::move(rows)) {}
+
+    int rowCount() const override { return m_rows.count(); }
+    void reset() { rowsReset(); }
+    void appended() { rowsAppended(); }
+
+protected:
+    QWidget* makeWidget(int index, QWidget* column) override { return m_rows.make(index, column); }
+    int heightKind(int index) const override { return m_rows.heightKind(index); }
+    int estimatedHeight(int kind) const override { return m_rows.estimate(kind); }
+    QList<QWidget*> focusChain(QWidget* widget) const override { return m_rows.focusChain(widget); }
+
+private:
+    Rows m_rows;
 };

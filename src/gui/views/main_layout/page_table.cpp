@@ -6,6 +6,7 @@
 #include "gui/views/member/member_view.h"
 #include "gui/views/pembelian/pembelian_view.h"
 #include "gui/views/pengeluaran/pengeluaran_view.h"
+#include "gui/views/penjualan/penjualan_view.h"
 #include "gui/views/produk/produk_view.h"
 #include "gui/views/setting/setting_view.h"
 #include "gui/views/supplier/supplier_view.h"
@@ -48,6 +49,10 @@ PageTable::Factory PageTable::pageFactory(int index) {
     case NavigationController::PembelianStok:
         return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
             return new PembelianView(registry, parent);
+        };
+    case NavigationController::Penjualan:
+        return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
+            return new PenjualanView(registry, parent);
         };
     case NavigationController::Pengeluaran:
         return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
