@@ -95,6 +95,30 @@ private slots:
         QCOMPARE(result, (TextEditingValue{"", 0, 0}));
         QCOMPARE(formatter.formatEditUpdate({}, {"Rp", 2, 2}).text, QString());
     }
+
+    void plainDates_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("stored form") << "2025-03-05T09:05:12.345000"
+                                     << "5/3/2025";
+        QTest::newRow("milliseconds") << "2025-12-31T23:59:59.999"
+                                      << "31/12/2025";
+        QTest::newRow("no fraction") << "2024-01-09T08:00:00"
+                                     << "9/1/2024";
+        QTest::newRow("date alone") << "2024-02-29"
+                                    << "29/2/2024";
+        QTest::newRow("missing") << ""
+                                 << "";
+        QTest::newRow("not a date") << "kemarin"
+                                    << "";
+        QTest::newRow("impossible day") << "2025-02-30T10:00:00"
+                                        << "";
+    }
+    void plainDates() {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QCOMPARE(formatTanggal(stored), shown);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestMoney)

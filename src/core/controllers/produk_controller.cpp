@@ -11,6 +11,7 @@
 #include "core/registry/service_registry.h"
 
 #include <QDebug>
+#include <QMetaObject>
 
 namespace {
 
@@ -161,6 +162,14 @@ void ProdukController::deleteProdukList(const QList<qint64>& idProduk) {
     fetchProduk();
     for (qsizetype i = 0; i < idProduk.size(); ++i)
         notify::sukses(m_registry, QStringLiteral("Produk berhasil dihapus"));
+}
+
+void ProdukController::refreshStokLater(const ServiceRegistry& registry,
+                                        const QList<qint64>& idProduk) {
+    if (auto* produk = registry.find<ProdukController>()) {
+        QMetaObject::invokeMethod(
+            produk, [produk, idProduk] { produk->refreshStok(idProduk); }, Qt::QueuedConnection);
+    }
 }
 
 void ProdukController::refreshStok(const QList<qint64>& idProduk) {

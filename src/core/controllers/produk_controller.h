@@ -48,6 +48,9 @@ public:
     // (after a sale): the list keeps its order and length and emits stokChanged, not
     // produkListChanged. Falls back to a full reload when the stock cannot be read.
     void refreshStok(const QList<qint64>& idProduk);
+    // refreshStok from the event loop on the registered controller, if any, so that whoever
+    // changed the stock reports first; a controller gone by then drops the call.
+    static void refreshStokLater(const ServiceRegistry& registry, const QList<qint64>& idProduk);
 
     // Units sold per product id, leaving out every sale that has a return. Empty when nothing was
     // sold; nullopt (after an error toast) when the query failed.

@@ -2,6 +2,7 @@
 
 #include "core/controllers/auth_controller.h"
 #include "core/controllers/member_controller.h"
+#include "core/controllers/penjualan_controller.h"
 #include "core/controllers/produk_controller.h"
 #include "core/controllers/setting_controller.h"
 #include "core/database/db_helper.h"
@@ -529,10 +530,9 @@ void TransaksiController::_refreshAfterSale(const QList<qint64>& sold) {
     // None of these is waited for. The stock of the sold products is read again from the event
     // loop, so the success is reported first; the rest of the list has not changed, so it is
     // not reloaded. A closed product page simply drops the call.
-    if (auto* produk = m_registry.find<ProdukController>()) {
-        QMetaObject::invokeMethod(
-            produk, [produk, sold] { produk->refreshStok(sold); }, Qt::QueuedConnection);
-    }
+    ProdukController::refreshStokLater(m_registry, sold);
+    if (auto* history = m_registry.find<PenjualanController>())
+        QMetaObject::invokeMethod(history, &PenjualanController::fetchAll, Qt::QueuedConnection);
     if (auto* listener = m_registry.find<TransactionListener>()) {
         try {
             listener->triggerAfterTransaction();

@@ -1,5 +1,7 @@
 #include "core/utils/format_helper.h"
 
+#include <QDateTime>
+
 QString groupThousands(quint64 magnitude) {
     const QString digits = QString::number(magnitude);
     QString grouped;
@@ -31,4 +33,16 @@ QString toRupiahText(qint64 amount) {
         return QString();
     const QString text = groupThousands(magnitudeOf(amount));
     return amount < 0 ? QLatin1Char('-') + text : text;
+}
+
+QString formatTanggal(const QString& stored) {
+    const QString text = stored.trimmed();
+    // The date is all that is shown; a time of day, if any, must still be well formed.
+    QDateTime when = QDateTime::fromString(text, Qt::ISODateWithMs);
+    if (!when.isValid())
+        when = QDateTime::fromString(text.left(19), Qt::ISODate);
+    QDate day = when.isValid() ? when.date() : QDate::fromString(text, Qt::ISODate);
+    if (!day.isValid())
+        return {};
+    return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());
 }

@@ -1,5 +1,7 @@
 #include "gui/widgets/glyph_icon.h"
 
+#include "gui/theme/theme.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QSvgRenderer>
@@ -83,8 +85,28 @@ const char* pathData(GlyphIcon::Glyph glyph) {
                "3s3-1.34 3-3h2v-5l-3-4zM6 18.5c-.83 0-1.5-.67-1.5-1.5s.67-1.5 1.5-1.5 1.5.67 1.5 "
                "1.5-.67 1.5-1.5 1.5zm13.5-9l1.96 2.5H17V9.5h2.5zm-1.5 9c-.83 0-1.5-.67-1.5-1.5s.67"
                "-1.5 1.5-1.5 1.5.67 1.5 1.5-.67 1.5-1.5 1.5z";
+    default:
+        return "";
     }
-    return "";
+}
+
+// The icon of the SVG set a glyph is drawn from, or an empty text for a glyph of path data.
+QString svgName(GlyphIcon::Glyph glyph) {
+    using G = GlyphIcon::Glyph;
+    switch (glyph) {
+    case G::MoneyOff:
+        return QStringLiteral("money_off");
+    case G::Receipt:
+        return QStringLiteral("receipt_long");
+    case G::Restore:
+        return QStringLiteral("restore");
+    case G::ShoppingBag:
+        return QStringLiteral("shopping_bag");
+    case G::Visibility:
+        return QStringLiteral("visibility");
+    default:
+        return {};
+    }
 }
 
 } // namespace
@@ -105,6 +127,12 @@ QPixmap GlyphIcon::pixmap(Glyph glyph, const QColor& color, int size, qreal devi
 }
 
 QPixmap GlyphIcon::render(Glyph glyph, const QColor& color, int size, qreal devicePixelRatio) {
+    if (const QString name = svgName(glyph); !name.isEmpty()) {
+        QPixmap pixmap =
+            Theme::namedIcon(name, color, size).pixmap(QSize(size, size), devicePixelRatio);
+        pixmap.setDevicePixelRatio(devicePixelRatio);
+        return pixmap;
+    }
     const QByteArray svg =
         QByteArrayLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 24 24\">"
                           "<path fill=\"") +
@@ -150,9 +178,16 @@ QIcon GlyphIcon::icon(Glyph glyph, const QColor& color, int size) {
 QToolButton* GlyphIcon::toolButton(Glyph glyph, const QColor& color, const QString& accessibleName,
                                    const QString& objectName, QWidget* parent, int iconSize,
                                    bool ownStyle) {
+    return toolButton(icon(glyph, color, iconSize), accessibleName, objectName, parent, iconSize,
+                      ownStyle);
+}
+
+QToolButton* GlyphIcon::toolButton(const QIcon& icon, const QString& accessibleName,
+                                   const QString& objectName, QWidget* parent, int iconSize,
+                                   bool ownStyle) {
     auto* button = new QToolButton(parent);
     button->setObjectName(objectName);
-    button->setIcon(icon(glyph, color, iconSize));
+    button->setIcon(icon);
     button->setIconSize(QSize(iconSize, iconSize));
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);

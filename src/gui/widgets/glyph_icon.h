@@ -34,6 +34,12 @@ public:
         SearchOff,
         Tag,
         Truck,
+        // Drawn from the program's SVG icon set.
+        MoneyOff,
+        Receipt,
+        Restore,
+        ShoppingBag,
+        Visibility,
     };
 
     GlyphIcon() = delete;
@@ -45,6 +51,9 @@ public:
     // takes its look from a style sheet further up (for long lists, where one sheet per button
     // costs too much).
     static QToolButton* toolButton(Glyph glyph, const QColor& color, const QString& accessibleName,
+                                   const QString& objectName, QWidget* parent, int iconSize = 20,
+                                   bool ownStyle = true);
+    static QToolButton* toolButton(const QIcon& icon, const QString& accessibleName,
                                    const QString& objectName, QWidget* parent, int iconSize = 20,
                                    bool ownStyle = true);
 

@@ -50,8 +50,13 @@ QPixmap symbolPixmap(const QString& symbol, qreal ratio) {
 
 } // namespace
 
+ListItemCard::Action ListItemCard::editAction() {
+    return {GlyphIcon::icon(GlyphIcon::Glyph::Edit, Theme::seed(), 20), QStringLiteral("Edit"),
+            QStringLiteral("editButton")};
+}
+
 ListItemCard::ListItemCard(QWidget* leading, const QString& title, const QStringList& details,
-                           QWidget* parent)
+                           QWidget* parent, const QString& trailing, const Action& primary)
     : QFrame(parent), m_details(details) {
     setAttribute(Qt::WA_StyledBackground, true);
     setStyleSheet(Theme::css(
@@ -78,8 +83,14 @@ ListItemCard::ListItemCard(QWidget* leading, const QString& title, const QString
         texts->addLayout(detailLine(detail));
     row->addLayout(texts, 1);
 
-    m_edit = GlyphIcon::toolButton(GlyphIcon::Glyph::Edit, Theme::seed(), QStringLiteral("Edit"),
-                                   QStringLiteral("editButton"), this);
+    if (!trailing.isEmpty()) {
+        m_trailing = new QLabel(trailing, this);
+        m_trailing->setObjectName(QStringLiteral("cardTrailing"));
+        m_trailing->setFont(Theme::font(15, QFont::Bold));
+        m_trailing->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        row->addWidget(m_trailing, 0, Qt::AlignVCenter);
+    }
+    m_edit = GlyphIcon::toolButton(primary.icon, primary.name, primary.objectName, this);
     m_delete = GlyphIcon::toolButton(GlyphIcon::Glyph::Delete, Theme::error(),
                                      QStringLiteral("Hapus"), QStringLiteral("hapusButton"), this);
     row->addWidget(m_edit, 0, Qt::AlignVCenter);
@@ -110,6 +121,10 @@ QHBoxLayout* ListItemCard::detailLine(const QString& detail) {
 
 QString ListItemCard::title() const {
     return m_title->text();
+}
+
+QString ListItemCard::trailing() const {
+    return m_trailing ? m_trailing->text() : QString();
 }
 
 QLabel* ListItemCard::glyphAvatar(GlyphIcon::Glyph glyph, const QColor& foreground,

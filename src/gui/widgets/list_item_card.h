@@ -9,17 +9,29 @@ class QHBoxLayout;
 class QLabel;
 class QToolButton;
 
-// One entry of a card list (a category, a member, a supplier): a round badge at the left, the
-// name with detail lines under it, and the "Edit" and "Hapus" icon buttons at the right.
+// One entry of a card list (a category, a member, a supplier, an expense): a round badge at the
+// left, the name with detail lines under it, an optional amount, and two icon buttons at the
+// right: "Edit" (or another first action) and "Hapus".
 class ListItemCard final : public QFrame {
     Q_OBJECT
 public:
-    // Takes ownership of `leading`.
+    // The first button: its icon, accessible name (also the tooltip) and object name.
+    struct Action {
+        QIcon icon;
+        QString name;
+        QString objectName;
+    };
+    static Action editAction();
+
+    // Takes ownership of `leading`. An empty `trailing` shows no amount.
     ListItemCard(QWidget* leading, const QString& title, const QStringList& details,
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, const QString& trailing = {},
+                 const Action& primary = editAction());
 
     QString title() const;
     QStringList details() const { return m_details; }
+    QString trailing() const;
+    // The first button ("editButton" unless another action was given).
     QToolButton* editButton() const { return m_edit; }
     QToolButton* deleteButton() const { return m_delete; }
 
@@ -33,6 +45,7 @@ private:
     QHBoxLayout* detailLine(const QString& detail);
 
     QLabel* m_title = nullptr;
+    QLabel* m_trailing = nullptr;
     QStringList m_details;
     QToolButton* m_edit = nullptr;
     QToolButton* m_delete = nullptr;

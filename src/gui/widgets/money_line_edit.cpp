@@ -68,6 +68,12 @@ void MoneyLineEdit::resizeEvent(QResizeEvent* event) {
     layoutPrefix();
 }
 
+void MoneyLineEdit::mousePressEvent(QMouseEvent* event) {
+    if (m_clearsZeroOnTap && text() == QStringLiteral("0"))
+        clear();
+    QLineEdit::mousePressEvent(event);
+}
+
 void MoneyLineEdit::changeEvent(QEvent* event) {
     QLineEdit::changeEvent(event);
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)

@@ -18,10 +18,13 @@ public:
     void setValue(qint64 amount);
 
     void setPrefixVisible(bool visible);
+    // Tapping the field while it holds exactly "0" empties it, ready for the amount.
+    void setClearsZeroOnTap(bool clears) { m_clearsZeroOnTap = clears; }
     bool isPrefixVisible() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -29,4 +32,5 @@ private:
 
     QLabel* m_prefix = nullptr;
     QMargins m_baseMargins;
+    bool m_clearsZeroOnTap = false;
 };

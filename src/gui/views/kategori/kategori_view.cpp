@@ -108,7 +108,7 @@ void KategoriView::rebuild() {
     QList<CardList::Row> rows;
     rows.reserve(m_shown.size());
     for (const Kategori& kategori : m_shown)
-        rows.append({kategori.id_kategori.value_or(0), kategori.nama_kategori, {}});
+        rows.append({kategori.id_kategori.value_or(0), kategori.nama_kategori, {}, {}});
     m_list->setRows(std::move(rows));
     if (all.isEmpty()) {
         m_body->showEmpty();

@@ -4,6 +4,9 @@
 #include "gui/theme/theme.h"
 #include "gui/views/kategori/kategori_view.h"
 #include "gui/views/member/member_view.h"
+#include "gui/views/pembelian/pembelian_view.h"
+#include "gui/views/pengeluaran/pengeluaran_view.h"
+#include "gui/views/penjualan/penjualan_view.h"
 #include "gui/views/produk/produk_view.h"
 #include "gui/views/setting/setting_view.h"
 #include "gui/views/supplier/supplier_view.h"
@@ -42,6 +45,18 @@ PageTable::Factory PageTable::pageFactory(int index) {
     case NavigationController::Supplier:
         return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
             return new SupplierView(registry, parent);
+        };
+    case NavigationController::PembelianStok:
+        return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
+            return new PembelianView(registry, parent);
+        };
+    case NavigationController::Penjualan:
+        return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
+            return new PenjualanView(registry, parent);
+        };
+    case NavigationController::Pengeluaran:
+        return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
+            return new PengeluaranView(registry, parent);
         };
     default:
         return {};

@@ -1,6 +1,6 @@
 #include "gui/views/member/member_view.h"
 
-#include "gui/views/contact/contact_list_page.h"
+#include "gui/widgets/card_list_page.h"
 #include "gui/widgets/confirm_dialog.h"
 #include "gui/widgets/contact_form_dialog.h"
 #include "gui/widgets/glyph_icon.h"
@@ -30,20 +30,20 @@ MemberView::MemberView(ServiceRegistry& registry, QWidget* parent)
     setObjectName(QStringLiteral("memberView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_page = new ContactListPage(
-        {QStringLiteral("member"), Glyph::People, QStringLiteral("Data Member"),
-         QStringLiteral("Kelola data pelanggan member"), Glyph::PersonAdd,
-         QStringLiteral("Tambah Member"), QStringLiteral("Belum ada data member"), Glyph::Person,
-         kAccent, kAccentLight},
-        this);
+    m_page =
+        new CardListPage({QStringLiteral("member"), Glyph::People, QStringLiteral("Data Member"),
+                          QStringLiteral("Kelola data pelanggan member"), Glyph::PersonAdd,
+                          QStringLiteral("Tambah Member"), QStringLiteral("Belum ada data member"),
+                          Glyph::Person, kAccent, kAccentLight},
+                         this);
     layout->addWidget(m_page);
 
-    connect(m_page, &ContactListPage::addRequested, this, [this] { showFormDialog(); });
-    connect(m_page, &ContactListPage::editRequested, this, [this](qint64 id) {
+    connect(m_page, &CardListPage::addRequested, this, [this] { showFormDialog(); });
+    connect(m_page, &CardListPage::editRequested, this, [this](qint64 id) {
         if (const auto found = findMember(controller().memberList(), id))
             showFormDialog(*found);
     });
-    connect(m_page, &ContactListPage::deleteRequested, this, [this](qint64 id) {
+    connect(m_page, &CardListPage::deleteRequested, this, [this](qint64 id) {
         if (const auto found = findMember(controller().memberList(), id))
             confirmDelete(*found);
     });
@@ -58,7 +58,7 @@ QStringList MemberView::detailLines(const Member& member) {
     QStringList lines;
     if (member.kode_member && !member.kode_member->isEmpty())
         lines << QStringLiteral("Kode: ") + *member.kode_member;
-    lines << ContactListPage::contactLines(member.telepon, member.alamat);
+    lines << CardListPage::contactLines(member.telepon, member.alamat);
     return lines;
 }
 
@@ -67,9 +67,9 @@ void MemberView::rebuild() {
         m_page->showLoading();
         return;
     }
-    QList<ContactListPage::Card> cards;
+    QList<CardListPage::Card> cards;
     for (const Member& item : controller().memberList())
-        cards.append({item.id_member.value_or(0), item.nama, detailLines(item)});
+        cards.append({item.id_member.value_or(0), item.nama, detailLines(item), {}});
     m_page->showCards(cards);
 }
 

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-class ContactListPage;
+class CardListPage;
 class ServiceRegistry;
 
 // The member page: one card per registered customer, and adding, editing and deleting members
@@ -31,5 +31,5 @@ private:
     void rebuild();
 
     ControllerLease<MemberController> m_controller;
-    ContactListPage* m_page = nullptr;
+    CardListPage* m_page = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "gui/views/supplier/supplier_view.h"
 
-#include "gui/views/contact/contact_list_page.h"
+#include "gui/widgets/card_list_page.h"
 #include "gui/widgets/confirm_dialog.h"
 #include "gui/widgets/contact_form_dialog.h"
 #include "gui/widgets/glyph_icon.h"
@@ -30,7 +30,7 @@ SupplierView::SupplierView(ServiceRegistry& registry, QWidget* parent)
     setObjectName(QStringLiteral("supplierView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    m_page = new ContactListPage(
+    m_page = new CardListPage(
         {QStringLiteral("supplier"), Glyph::Truck, QStringLiteral("Data Supplier"),
          QStringLiteral("Kelola data pemasok / supplier"), Glyph::AddBusiness,
          QStringLiteral("Tambah Supplier"), QStringLiteral("Belum ada data supplier"), Glyph::Truck,
@@ -38,12 +38,12 @@ SupplierView::SupplierView(ServiceRegistry& registry, QWidget* parent)
         this);
     layout->addWidget(m_page);
 
-    connect(m_page, &ContactListPage::addRequested, this, [this] { showFormDialog(); });
-    connect(m_page, &ContactListPage::editRequested, this, [this](qint64 id) {
+    connect(m_page, &CardListPage::addRequested, this, [this] { showFormDialog(); });
+    connect(m_page, &CardListPage::editRequested, this, [this](qint64 id) {
         if (const auto found = findSupplier(controller().supplierList(), id))
             showFormDialog(*found);
     });
-    connect(m_page, &ContactListPage::deleteRequested, this, [this](qint64 id) {
+    connect(m_page, &CardListPage::deleteRequested, this, [this](qint64 id) {
         if (const auto found = findSupplier(controller().supplierList(), id))
             confirmDelete(*found);
     });
@@ -55,7 +55,7 @@ SupplierView::SupplierView(ServiceRegistry& registry, QWidget* parent)
 SupplierView::~SupplierView() = default;
 
 QStringList SupplierView::detailLines(const Supplier& supplier) {
-    return ContactListPage::contactLines(supplier.telepon, supplier.alamat);
+    return CardListPage::contactLines(supplier.telepon, supplier.alamat);
 }
 
 void SupplierView::rebuild() {
@@ -63,9 +63,9 @@ void SupplierView::rebuild() {
         m_page->showLoading();
         return;
     }
-    QList<ContactListPage::Card> cards;
+    QList<CardListPage::Card> cards;
     for (const Supplier& item : controller().supplierList())
-        cards.append({item.id_supplier.value_or(0), item.nama, detailLines(item)});
+        cards.append({item.id_supplier.value_or(0), item.nama, detailLines(item), {}});
     m_page->showCards(cards);
 }
 

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-class ContactListPage;
+class CardListPage;
 class ServiceRegistry;
 
 // The supplier page: one card per supplier, and adding, editing and deleting suppliers
@@ -31,5 +31,5 @@ private:
     void rebuild();
 
     ControllerLease<SupplierController> m_controller;
-    ContactListPage* m_page = nullptr;
+    CardListPage* m_page = nullptr;
 };

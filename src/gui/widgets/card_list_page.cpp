@@ -1,4 +1,4 @@
-#include "gui/views/contact/contact_list_page.h"
+#include "gui/widgets/card_list_page.h"
 
 #include "gui/theme/theme.h"
 #include "gui/widgets/card_list.h"
@@ -19,8 +19,7 @@ QString capitalised(const QString& key) {
 
 } // namespace
 
-ContactListPage::ContactListPage(Look look, QWidget* parent)
-    : QWidget(parent), m_look(std::move(look)) {
+CardListPage::CardListPage(Look look, QWidget* parent) : QWidget(parent), m_look(std::move(look)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
     column->setSpacing(16);
@@ -33,33 +32,33 @@ ContactListPage::ContactListPage(Look look, QWidget* parent)
     header->addTrailingWidget(tambah);
     column->addWidget(header);
 
-    m_body = new ListBody(m_look.key, m_look.pageGlyph, m_look.emptyText,
-                          QStringLiteral("Tambah Sekarang"), this);
+    m_body =
+        new ListBody(m_look.key, m_look.pageGlyph, m_look.emptyText, m_look.emptyButtonText, this);
     m_list = new CardList(
         m_look.key,
         [this](int) {
             return ListItemCard::glyphAvatar(m_look.avatarGlyph, m_look.accent, m_look.accentLight);
         },
-        m_body);
+        m_body, m_look.primary);
     m_list->setObjectName(m_look.key + QStringLiteral("Scroll"));
     m_body->setContent(m_list);
     column->addWidget(m_body, 1);
 
-    connect(tambah, &QPushButton::clicked, this, &ContactListPage::addRequested);
-    connect(m_body->empty()->button(), &QPushButton::clicked, this, &ContactListPage::addRequested);
+    connect(tambah, &QPushButton::clicked, this, &CardListPage::addRequested);
+    connect(m_body->empty()->button(), &QPushButton::clicked, this, &CardListPage::addRequested);
     connect(m_list, &CardList::editRequested, this,
             [this](int index) { emit editRequested(m_list->row(index).id); });
     connect(m_list, &CardList::deleteRequested, this,
             [this](int index) { emit deleteRequested(m_list->row(index).id); });
 }
 
-ContactListPage::~ContactListPage() = default;
+CardListPage::~CardListPage() = default;
 
-void ContactListPage::showLoading() {
+void CardListPage::showLoading() {
     m_body->showLoading();
 }
 
-void ContactListPage::showCards(const QList<Card>& cards) {
+void CardListPage::showCards(const QList<Card>& cards) {
     if (cards.isEmpty()) {
         m_list->setRows({});
         m_body->showEmpty();
@@ -69,8 +68,8 @@ void ContactListPage::showCards(const QList<Card>& cards) {
     m_list->setRows(cards);
 }
 
-QStringList ContactListPage::contactLines(const std::optional<QString>& telepon,
-                                          const std::optional<QString>& alamat) {
+QStringList CardListPage::contactLines(const std::optional<QString>& telepon,
+                                       const std::optional<QString>& alamat) {
     QStringList lines;
     if (telepon && !telepon->isEmpty())
         lines << QStringLiteral("📞 ") + *telepon;

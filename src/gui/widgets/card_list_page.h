@@ -13,11 +13,11 @@
 
 class ListBody;
 
-// The body shared by the member and supplier pages: a header with the add button, then a
-// spinner while loading, an empty view, or one card per person with edit and delete buttons
-// (made only for the people in view).
+// The body shared by the member, supplier, purchase and expense pages: a header with the add
+// button, then a spinner while loading, an empty view, or one card per row with an edit (or
+// detail) and a delete button, made only for the rows in view.
 // The pages own their controllers and dialogs; this widget only shows and reports clicks.
-class ContactListPage final : public QWidget {
+class CardListPage final : public QWidget {
     Q_OBJECT
 public:
     struct Look {
@@ -32,12 +32,15 @@ public:
         GlyphIcon::Glyph avatarGlyph;
         QColor accent;
         QColor accentLight;
+        // The first button of each card.
+        ListItemCard::Action primary = ListItemCard::editAction();
+        QString emptyButtonText = QStringLiteral("Tambah Sekarang");
     };
-    // A person: id, name and detail lines.
+    // A row: id, name, detail lines and an optional amount.
     using Card = CardList::Row;
 
-    explicit ContactListPage(Look look, QWidget* parent = nullptr);
-    ~ContactListPage() override;
+    explicit CardListPage(Look look, QWidget* parent = nullptr);
+    ~CardListPage() override;
 
     void showLoading();
     // The empty view for an empty list.
