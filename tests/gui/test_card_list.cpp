@@ -21,7 +21,7 @@ QList<CardList::Row> people(int count) {
         // Every third person has no telephone: cards of two heights.
         if (i % 3 != 0)
             details << QStringLiteral("📞 0812-%1").arg(i);
-        rows.append({qint64(count - i), QStringLiteral("Orang %1").arg(i), details});
+        rows.append({qint64(count - i), QStringLiteral("Orang %1").arg(i), details, {}});
     }
     return rows;
 }

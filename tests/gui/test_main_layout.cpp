@@ -573,9 +573,12 @@ void TestMainLayout::pageFactoryReplacesThePlaceholder() {
     QTest::mouseClick(layout->menuBar()->entryButton(QStringLiteral("Dashboard")), Qt::LeftButton);
     QCOMPARE(built, 2);
     // The pages built so far have their factories; the others show the placeholder.
-    const QList<int> realPages = {NavigationController::Kategori, NavigationController::Produk,
-                                  NavigationController::Kasir,    NavigationController::Member,
-                                  NavigationController::Supplier, NavigationController::Pengaturan};
+    const QList<int> realPages = {
+        NavigationController::Kategori,   NavigationController::Produk,
+        NavigationController::Kasir,      NavigationController::Member,
+        NavigationController::Supplier,   NavigationController::Pengaturan,
+        NavigationController::Penjualan,  NavigationController::PembelianStok,
+        NavigationController::Pengeluaran};
     for (int index = 0; index < NavigationController::kPageCount; ++index)
         QCOMPARE(bool(PageTable::pageFactory(index)), realPages.contains(index));
 }
