@@ -1,6 +1,6 @@
-// The back office on the large shop (a year of trade, about 110,000 sales): opening the sales
-// history (its first window with the lines), a search over every sale, recording a return and
-// saving a 12-line purchase, each committed; and the memory the history holds once open.
+// The back office on both full-size generated shops (a year of trade, about 110,000 sales): opening
+// the sales history (its first window with the lines), a search over every sale, recording a return
+// and saving a 12-line purchase, each committed; and the memory the history holds once open.
 
 #include "bench_data.h"
 #include "core/controllers/pembelian_controller.h"
@@ -12,29 +12,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <stdexcept>
 
 namespace {
-
-// A working copy of the full-size shop, so the writes leave the cached file as generated.
-class ShopCopy final {
-public:
-    ShopCopy() : m_dir(QDir(BenchData::folder()).filePath(QStringLiteral("backoffice-XXXXXX"))) {
-        m_path = m_dir.filePath(QStringLiteral("pos_database.db"));
-        if (!m_dir.isValid() || !QFile::copy(BenchData::fullShop(12), m_path))
-            throw std::runtime_error("cannot copy the shop");
-    }
-    QString path() const { return m_path; }
-
-private:
-    QTemporaryDir m_dir;
-    QString m_path;
-};
 
 struct BackOffice {
     explicit BackOffice(const QString& file) {
@@ -45,9 +28,11 @@ struct BackOffice {
     ServiceRegistry registry;
 };
 
+// Argument 0: the grocery of gen_shop; 1: the hardware shop of its "bangunan" style.
 template <class Body> void onShop(benchmark::State& state, Body body) {
     try {
-        ShopCopy shop;
+        ShopCopy shop(
+            ShopPlan::forStyle(state.range(0) ? ShopStyle::Bangunan : ShopStyle::Kelontong));
         BackOffice office(shop.path());
         body(office);
     } catch (const std::exception& error) {
@@ -88,6 +73,9 @@ void BM_HistoryOpen(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_HistoryOpen)
+    ->ArgName("bangunan")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
@@ -108,14 +96,23 @@ void BM_HistorySearch(benchmark::State& state, const char* query) {
     });
 }
 BENCHMARK_CAPTURE(BM_HistorySearch, number, "trx-1234")
+    ->ArgName("bangunan")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_HistorySearch, rare_number, "99999")
+    ->ArgName("bangunan")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 BENCHMARK_CAPTURE(BM_HistorySearch, member_name, "ani")
+    ->ArgName("bangunan")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
@@ -146,6 +143,9 @@ void BM_ProsesReturn(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_ProsesReturn)
+    ->ArgName("bangunan")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(50)
     ->Repetitions(3)
@@ -177,6 +177,9 @@ void BM_SimpanPembelian12(benchmark::State& state) {
     });
 }
 BENCHMARK(BM_SimpanPembelian12)
+    ->ArgName("bangunan")
+    ->Arg(0)
+    ->Arg(1)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(50)
     ->Repetitions(3)

@@ -8,8 +8,9 @@
 class QToolButton;
 class QWidget;
 
-// The small set of pictograms the catalogue pages use, drawn from SVG path data kept in the
-// program (24 x 24 grid) and tinted in one colour, so no icon theme has to be installed.
+// The small set of pictograms the pages use, tinted in one colour, so no icon theme has to be
+// installed: drawn from the program's SVG icon set (the icons of Theme::namedIcon) where it has
+// the picture, and from path data kept here (24 x 24 grid) for the few it lacks.
 class GlyphIcon final {
 public:
     enum class Glyph {
@@ -34,7 +35,6 @@ public:
         SearchOff,
         Tag,
         Truck,
-        // Drawn from the program's SVG icon set.
         MoneyOff,
         Receipt,
         Restore,
