@@ -1,4 +1,5 @@
-// Opening the list pages (members, suppliers, categories) on a large shop, on the offscreen
+// Opening the list pages (members, suppliers, categories, purchases, expenses, sales history)
+// on a large shop, on the offscreen
 // platform: from the page's construction, which loads its rows, to its first painted picture.
 //
 // The shop is a copy of TARVO_SHOP_DB, or of the file given with --shop FILE, or else the
@@ -12,6 +13,9 @@
 #include "gui/theme/theme.h"
 #include "gui/views/kategori/kategori_view.h"
 #include "gui/views/member/member_view.h"
+#include "gui/views/pembelian/pembelian_view.h"
+#include "gui/views/pengeluaran/pengeluaran_view.h"
+#include "gui/views/penjualan/penjualan_view.h"
 #include "gui/views/supplier/supplier_view.h"
 
 #include <benchmark/benchmark.h>
@@ -126,6 +130,16 @@ void BM_OpenSupplierPage(benchmark::State& state) {
 void BM_OpenKategoriPage(benchmark::State& state) {
     openPage(state, makeView<KategoriView>, "kategori");
 }
+// The back office: the purchase page also loads the product list its form picks from.
+void BM_OpenPembelianPage(benchmark::State& state) {
+    openPage(state, makeView<PembelianView>, "pembelian");
+}
+void BM_OpenPengeluaranPage(benchmark::State& state) {
+    openPage(state, makeView<PengeluaranView>, "pengeluaran");
+}
+void BM_OpenPenjualanPage(benchmark::State& state) {
+    openPage(state, makeView<PenjualanView>, "penjualan");
+}
 
 } // namespace
 
@@ -140,6 +154,21 @@ BENCHMARK(BM_OpenSupplierPage)
     ->Iterations(1)
     ->Repetitions(3);
 BENCHMARK(BM_OpenKategoriPage)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_OpenPembelianPage)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_OpenPengeluaranPage)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_OpenPenjualanPage)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)

@@ -14,7 +14,7 @@ using Glyph = GlyphIcon::Glyph;
 
 PembelianView::PembelianView(ServiceRegistry& registry, QWidget* parent)
     : QWidget(parent), m_registry(registry), m_pembelian(registry, parent),
-      m_produk(registry, parent), m_supplier(registry, parent) {
+      m_supplier(registry, parent) {
     setObjectName(QStringLiteral("pembelianView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -91,7 +91,9 @@ void PembelianView::showFormBeli() {
         return;
     }
     controller().kosongkanCart();
-    m_form = new PembelianFormDialog(controller(), m_produk.get(), m_supplier.get(), this);
+    if (!m_produk)
+        m_produk.emplace(m_registry, parentWidget());
+    m_form = new PembelianFormDialog(controller(), m_produk->get(), m_supplier.get(), this);
     m_form->setAttribute(Qt::WA_DeleteOnClose);
     m_form->open();
 }

@@ -39,7 +39,9 @@ private:
 
     ServiceRegistry& m_registry;
     ControllerLease<PembelianController> m_pembelian;
-    ControllerLease<ProdukController> m_produk;
+    // Taken when the form first opens: loading the whole catalogue is not needed to list the
+    // purchases.
+    std::optional<ControllerLease<ProdukController>> m_produk;
     ControllerLease<SupplierController> m_supplier;
     CardListPage* m_page = nullptr;
     QPointer<PembelianFormDialog> m_form;
