@@ -175,11 +175,7 @@ QStringList TestContactViews::shownNames(const Page& page) const {
 }
 
 ListItemCard* TestContactViews::card(const QString& nama) const {
-    for (auto* card : m_view->findChildren<ListItemCard*>()) {
-        if (card->title() == nama)
-            return card;
-    }
-    return nullptr;
+    return cardTitled(m_view.get(), nama);
 }
 
 sql::Rows TestContactViews::rows(const Page& page) {

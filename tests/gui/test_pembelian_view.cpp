@@ -192,13 +192,7 @@ private:
         QVERIFY(widget);
         QTest::mouseClick(widget->findChild<QToolButton*>("pickAddButton"), Qt::LeftButton);
     }
-    ListItemCard* card(const QString& title) const {
-        for (auto* card : m_view->findChildren<ListItemCard*>()) {
-            if (card->title() == title)
-                return card;
-        }
-        return nullptr;
-    }
+    ListItemCard* card(const QString& title) const { return cardTitled(m_view.get(), title); }
 
     std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<PembelianView> m_view;

@@ -186,13 +186,7 @@ private:
                     {{"deskripsi", deskripsi}, {"nominal", nominal}, {"created_at", createdAt}});
     }
     qint64 rows() { return sql::select(m_env->db(), "SELECT * FROM pengeluaran").size(); }
-    ListItemCard* card(const QString& title) const {
-        for (auto* card : m_view->findChildren<ListItemCard*>()) {
-            if (card->title() == title)
-                return card;
-        }
-        return nullptr;
-    }
+    ListItemCard* card(const QString& title) const { return cardTitled(m_view.get(), title); }
 
     std::unique_ptr<TestEnv> m_env;
     std::unique_ptr<PengeluaranView> m_view;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gui/widgets/list_item_card.h"
 #include "test_output.h"
 
 #include <QApplication>
@@ -48,4 +49,13 @@ inline void typeInto(QWidget* field, const QString& text) {
     QTest::keySequence(field, QKeySequence::SelectAll);
     QTest::keyClick(field, Qt::Key_Delete);
     QTest::keyClicks(field, text);
+}
+
+// The card of a card list whose title is `title` (built, so in view), or null.
+inline ListItemCard* cardTitled(const QWidget* root, const QString& title) {
+    for (auto* card : root->findChildren<ListItemCard*>()) {
+        if (card->title() == title)
+            return card;
+    }
+    return nullptr;
 }
