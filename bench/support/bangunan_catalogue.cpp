@@ -15,7 +15,7 @@ const char* const kGroups[] = {"Perkakas Tangan",   "Cat dan Pelapis", "Pipa dan
 const char* const kGroupKinds[] = {"",        " Profesional", " Rumah Tangga",
                                    " Proyek", " Impor",       " Grosir"};
 
-// Brand first, in capitals or as the maker writes it; then the item, a specification that often
+// Brand first, in capitals or as the maker writes it; then the item, a rating mark that often
 // holds signs outside ASCII, and a size.
 const char* const kBrands[] = {
     "KRISBOW", "Tekiro",    "NANKAI",  "Stanley",   "Wipro",     "Rucika",   "Maspion",
