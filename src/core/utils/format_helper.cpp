@@ -35,13 +35,20 @@ QString toRupiahText(qint64 amount) {
     return amount < 0 ? QLatin1Char('-') + text : text;
 }
 
-QString formatTanggal(const QString& stored) {
-    const QString text = stored.trimmed();
-    // The date is all that is shown; a time of day, if any, must still be well formed.
+QDate storedDate(const QString& stored) {
+    QString text = stored.trimmed();
+    // A blank between date and time is as common as the "T" in stored forms.
+    if (text.size() > 10 && text.at(10) == QLatin1Char(' '))
+        text[10] = QLatin1Char('T');
+    // The date is all that is wanted; a time of day, if any, must still be well formed.
     QDateTime when = QDateTime::fromString(text, Qt::ISODateWithMs);
     if (!when.isValid())
         when = QDateTime::fromString(text.left(19), Qt::ISODate);
-    QDate day = when.isValid() ? when.date() : QDate::fromString(text, Qt::ISODate);
+    return when.isValid() ? when.date() : QDate::fromString(text, Qt::ISODate);
+}
+
+QString formatTanggal(const QString& stored) {
+    const QDate day = storedDate(stored);
     if (!day.isValid())
         return {};
     return QStringLiteral("%1/%2/%3").arg(day.day()).arg(day.month()).arg(day.year());

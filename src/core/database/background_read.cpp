@@ -1,0 +1,33 @@
+#include "core/database/background_read.h"
+
+#include "core/exceptions/app_exceptions.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+
+namespace background_read {
+
+namespace {
+QAtomicInt connectionCounter;
+
+// Drops the named connection when the read ends, also by an exception; declared before the
+// connection handle so that the handle is gone first.
+struct ConnectionRemover {
+    QString name;
+    ~ConnectionRemover() { QSqlDatabase::removeDatabase(name); }
+};
+} // namespace
+
+void withReadConnection(const QString& filePath,
+                        const std::function<void(const QSqlDatabase& db)>& work) {
+    const ConnectionRemover remover{
+        QStringLiteral("tarvo-reader-%1").arg(connectionCounter.fetchAndAddRelaxed(1))};
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), remover.name);
+    db.setDatabaseName(filePath);
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        throw DatabaseError(db.lastError().text());
+    work(db);
+}
+
+} // namespace background_read

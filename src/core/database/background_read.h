@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QFuture>
+#include <QPromise>
+#include <QSqlDatabase>
+#include <QString>
+#include <QThreadPool>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+// Long reads (a year of report figures, the dashboard's month) run on a pool thread through a
+// read-only connection of their own, so the window keeps painting; WAL lets them read while the
+// till writes. The result is awaited on the calling thread (co_await the future), where a failure
+// is rethrown.
+namespace background_read {
+
+// Opens a read-only connection to `filePath` under a fresh name, runs `work` on it and closes it
+// again; throws DatabaseError when the file cannot be opened.
+void withReadConnection(const QString& filePath,
+                        const std::function<void(const QSqlDatabase& db)>& work);
+
+template <class T>
+QFuture<T> run(const QString& filePath, std::function<T(const QSqlDatabase& db)> work) {
+    auto promise = std::make_shared<QPromise<T>>();
+    QFuture<T> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, filePath, work = std::move(work)] {
+        try {
+            withReadConnection(filePath,
+                               [&](const QSqlDatabase& db) { promise->addResult(work(db)); });
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    return future;
+}
+
+} // namespace background_read
