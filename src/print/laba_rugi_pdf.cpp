@@ -9,10 +9,12 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 using namespace laba_rugi_pdf;
@@ -44,6 +46,8 @@ constexpr qreal kCellPaddingY = 3.5;
 // The debt table's number column and the day table's.
 constexpr qreal kDebtNoWidth = 20;
 constexpr qreal kDayNoWidth = 22;
+// A table's title does not stand at the foot of a page without its header row and a few rows.
+constexpr int kRowsWithTitle = 3;
 
 QColor signColour(qint64 amount) {
     return amount < 0 ? kRed : kGreen;
@@ -62,6 +66,8 @@ struct Column {
     qreal fixed = 0; // points; 0 for a share of what the fixed columns leave
     qreal weight = 0;
     Qt::Alignment align = Qt::AlignLeft;
+    // Names may lose their end to an ellipsis; numbers and amounts are drawn smaller instead.
+    bool mayCut = false;
 };
 
 struct Cell {
@@ -138,11 +144,23 @@ public:
 
     void fill(const QRectF& box, const QColor& colour) { m_painter.fillRect(box, colour); }
 
-    void frame(const QRectF& box, const QColor& border, const QColor& background) {
+    // A box with rounded corners; what `contents` draws is kept inside them, under the border.
+    void frame(const QRectF& box, const QColor& border, const QColor& background,
+               const std::function<void()>& contents = {}) {
+        constexpr qreal kRadius = 4;
+        const QRectF outline = box.adjusted(0.5, 0.5, -0.5, -0.5);
+        QPainterPath rounded;
+        rounded.addRoundedRect(outline, kRadius, kRadius);
+        m_painter.fillPath(rounded, background);
+        if (contents) {
+            m_painter.save();
+            m_painter.setClipPath(rounded, Qt::IntersectClip);
+            contents();
+            m_painter.restore();
+        }
         m_painter.setPen(QPen(border, 1));
-        m_painter.setBrush(background);
-        m_painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
         m_painter.setBrush(Qt::NoBrush);
+        m_painter.drawPath(rounded);
     }
 
 private:
@@ -246,14 +264,16 @@ private:
             const Cell cell = cellOf(i);
             if (cell.text.isEmpty())
                 continue;
-            const QRectF box(m_lefts.at(i) + kCellPaddingX, y, m_widths.at(i) - 2 * kCellPaddingX,
-                             m_rowHeight);
-            const Qt::Alignment align = m_columns.at(i).align | Qt::AlignVCenter;
+            const Column& column = m_columns.at(i);
+            // The narrow number columns keep less room at their sides.
+            const qreal padding = column.fixed > 0 ? kCellPaddingX / 2 : kCellPaddingX;
+            const QRectF box(m_lefts.at(i) + padding, y, m_widths.at(i) - 2 * padding, m_rowHeight);
+            const Qt::Alignment align = column.align | Qt::AlignVCenter;
             const QFont& font = cell.bold ? m_boldFont : m_font;
-            if (m_columns.at(i).align & Qt::AlignRight)
-                m_page.fittedText(box, align, font, cell.colour, cell.text);
-            else
+            if (column.mayCut)
                 m_page.elidedText(box, align, font, cell.colour, cell.text);
+            else
+                m_page.fittedText(box, align, font, cell.colour, cell.text);
         }
         if (m_ruled)
             m_page.rule(y + m_rowHeight - 0.5, 0.5, kRule);
@@ -378,44 +398,45 @@ private:
                2 * kLinePadding;
     }
 
-    qreal computationHeight() const {
-        return qreal(computationLines().size()) * lineHeight() + 2 * kLinePadding;
-    }
+    qreal computationHeight() const { return qreal(computationLines().size()) * lineHeight(); }
 
     void computation() {
         const QRectF box(m_page.left(), m_page.y(), m_page.width(), computationHeight());
-        m_page.frame(box, kRule, Qt::white);
-        const qreal inset = kBoxPadding;
-        qreal y = box.top() + kLinePadding;
-        for (const Line& line : computationLines()) {
-            const QRectF row(box.left() + 1, y, box.width() - 2, lineHeight());
-            if (line.band) {
-                m_page.fill(row, kBand);
-                m_page.fill(QRectF(row.left(), row.top(), row.width(), 0.5), kRule);
+        m_page.frame(box, kRule, Qt::white, [&] {
+            qreal y = box.top();
+            for (const Line& line : computationLines()) {
+                computationLine(QRectF(box.left(), y, box.width(), lineHeight()), line);
+                y += lineHeight();
             }
-            const QFont titleFont = m_page.font(10, line.band);
-            const QFont subtitleFont = m_page.font(7.5);
-            const qreal titleHeight = m_page.lineHeight(titleFont);
-            const QRectF inner = row.adjusted(inset, kLinePadding, -inset, -kLinePadding);
-            m_page.text(QRectF(inner.left(), inner.top(), inner.width(), titleHeight),
-                        Qt::AlignLeft | Qt::AlignTop, titleFont, kInk, line.title);
-            m_page.text(QRectF(inner.left(), inner.top() + titleHeight + 1, inner.width(),
-                               m_page.lineHeight(subtitleFont)),
-                        Qt::AlignLeft | Qt::AlignTop, subtitleFont, kGrey, line.subtitle);
-            m_page.fittedText(QRectF(inner.left() + inner.width() / 2, inner.top(),
-                                     inner.width() / 2, inner.height()),
-                              Qt::AlignRight | Qt::AlignVCenter, m_page.font(10, line.band),
-                              line.amountColour, line.amount);
-            y += lineHeight();
-        }
+        });
         m_page.down(box.height());
         endSection();
+    }
+
+    void computationLine(const QRectF& row, const Line& line) {
+        if (line.band) {
+            m_page.fill(row, kBand);
+            m_page.fill(QRectF(row.left(), row.top(), row.width(), 0.5), kRule);
+        }
+        const QFont titleFont = m_page.font(10, line.band);
+        const QFont subtitleFont = m_page.font(7.5);
+        const qreal titleHeight = m_page.lineHeight(titleFont);
+        const QRectF inner = row.adjusted(kBoxPadding, kLinePadding, -kBoxPadding, -kLinePadding);
+        m_page.text(QRectF(inner.left(), inner.top(), inner.width(), titleHeight),
+                    Qt::AlignLeft | Qt::AlignTop, titleFont, kInk, line.title);
+        m_page.text(QRectF(inner.left(), inner.top() + titleHeight + 1, inner.width(),
+                           m_page.lineHeight(subtitleFont)),
+                    Qt::AlignLeft | Qt::AlignTop, subtitleFont, kGrey, line.subtitle);
+        m_page.fittedText(QRectF(inner.left() + inner.width() / 2, inner.top(), inner.width() / 2,
+                                 inner.height()),
+                          Qt::AlignRight | Qt::AlignVCenter, m_page.font(10, line.band),
+                          line.amountColour, line.amount);
     }
 
     void debts(int section) {
         Table table(m_page,
                     {{kDebtNoWidth, 0, Qt::AlignHCenter},
-                     {0, 3, Qt::AlignLeft},
+                     {0, 3, Qt::AlignLeft, true},
                      {0, 2, Qt::AlignLeft},
                      {0, 2, Qt::AlignRight}},
                     {QStringLiteral("No"), QStringLiteral("Supplier"), QStringLiteral("Tanggal"),
@@ -424,7 +445,7 @@ private:
         const QFont noteFont = m_page.font(8);
         const qreal noteHeight = m_page.lineHeight(noteFont) + 4;
         sectionTitle(section, QStringLiteral("Hutang Supplier (Belum Dibayar)"),
-                     noteHeight + 2 * table.rowHeight());
+                     noteHeight + (1 + kRowsWithTitle) * table.rowHeight());
         m_page.text(QRectF(m_page.left(), m_page.y(), m_page.width(), noteHeight),
                     Qt::AlignLeft | Qt::AlignTop, noteFont, kGrey,
                     QStringLiteral("Catatan: Hutang tidak mengurangi laba. Ini adalah kewajiban "
@@ -464,7 +485,8 @@ private:
                      QStringLiteral("Penjualan"), QStringLiteral("HPP"),
                      QStringLiteral("Pengeluaran"), QStringLiteral("Laba Bersih")},
                     kBlueGrey, false);
-        sectionTitle(section, QStringLiteral("Detail Per Hari"), 2 * table.rowHeight());
+        sectionTitle(section, QStringLiteral("Detail Per Hari"),
+                     (1 + kRowsWithTitle) * table.rowHeight());
         table.head();
         int number = 1;
         for (const DayRow& day : m_input.dailyRows) {

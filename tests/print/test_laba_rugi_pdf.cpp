@@ -1,3 +1,4 @@
+#include "core/utils/format_helper.h"
 #include "pdf_probe.h"
 #include "print/laba_rugi_pdf.h"
 #include "test_output.h"
@@ -118,6 +119,7 @@ private slots:
     void debtRows();
     void dayRowsAndTotal();
     void yearFlowsOverPagesWithHeadersOnEach();
+    void manyDebtsFlowUnderTheirHeaderRow();
     void contentStaysInsideTheMargins();
     void backgroundBuildGivesTheSameDocument();
     void fileName();
@@ -420,6 +422,46 @@ void TestLabaRugiPdf::yearFlowsOverPagesWithHeadersOnEach() {
     }
     QCOMPARE(nextDay, 366);
     QVERIFY(hasLine(pageLines(pdf, pages), QRegularExpression(QStringLiteral("^TOTAL\\s+\\d+"))));
+}
+
+void TestLabaRugiPdf::manyDebtsFlowUnderTheirHeaderRow() {
+    LabaRugiPdfInput input = shortPeriod(false);
+    qint64 total = 0;
+    for (int i = 1; i <= 150; ++i) {
+        input.hutangList.append(hutang(i, QStringLiteral("2025-02-14T08:00:00.000000"), i * 1000,
+                                       QStringLiteral("CV Pemasok %1").arg(i)));
+        total += i * 1000;
+    }
+    input.labaRugi = LabaRugiData::of(input.dailyRows, input.hutangList);
+    const QString pdf = save(buildLabaRugiPdf(input));
+    const int pages = pageCount(pdf);
+    QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+
+    const QRegularExpression debtRow(
+        QStringLiteral("^(\\d+)\\s+CV Pemasok (\\d+)\\s+14 Feb 2025\\s+Rp ([\\d.]+)$"));
+    const QRegularExpression tableHead = row({"No", "Supplier", "Tanggal", "Jumlah", "Hutang"});
+    int next = 1;
+    for (int page = 1; page <= pages; ++page) {
+        const QStringList lines = pageLines(pdf, page);
+        qsizetype first = -1;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QRegularExpressionMatch m = debtRow.match(lines.at(i));
+            if (!m.hasMatch())
+                continue;
+            first = first < 0 ? i : first;
+            // Numbers of three digits stay whole in the narrow first column.
+            QCOMPARE(m.captured(1).toInt(), next);
+            QCOMPARE(m.captured(2).toInt(), next);
+            QCOMPARE(QString(m.captured(3)).remove('.').toLongLong(), qint64(next) * 1000);
+            ++next;
+        }
+        if (first >= 0) {
+            const qsizetype head = lines.indexOf(tableHead);
+            QVERIFY2(head >= 0 && head < first, qPrintable(lines.join('\n')));
+        }
+    }
+    QCOMPARE(next, 151);
+    QVERIFY(hasLine(pdf_probe::lines(pdf), row({"TOTAL", "HUTANG", formatRupiah(total)})));
 }
 
 void TestLabaRugiPdf::contentStaysInsideTheMargins() {
