@@ -52,6 +52,7 @@ private slots:
     void makesAMissingDocumentsFolder();
     void unwritableFolderKeepsTheOldFile();
     void folderThatCannotBeMadeIsReported();
+    void notifierWithoutTitlesShowsTheTitleFirst();
 
 private:
     UserFolders platformFolders() const;
@@ -222,6 +223,17 @@ void TestPdfExport::folderThatCannotBeMadeIsReported() {
     QCOMPARE(m_notifier.last().message, QStringLiteral("Folder %1 tidak dapat dibuat")
                                             .arg(QDir::toNativeSeparators(folders.documents)));
     QCOMPARE(contentOf(file), kOld);
+}
+
+void TestPdfExport::notifierWithoutTitlesShowsTheTitleFirst() {
+    struct Plain final : Notifier {
+        void show(Kind kind, const QString& message) override { shown = {kind, message}; }
+        std::pair<Kind, QString> shown;
+    } plain;
+    plain.showTitled(Notifier::Kind::Sukses, QStringLiteral("PDF Tersimpan"),
+                     QStringLiteral("File disimpan di:\nC:\\a.pdf"), 5000);
+    QCOMPARE(plain.shown.first, Notifier::Kind::Sukses);
+    QCOMPARE(plain.shown.second, QStringLiteral("PDF Tersimpan\nFile disimpan di:\nC:\\a.pdf"));
 }
 
 QTEST_GUILESS_MAIN(TestPdfExport)

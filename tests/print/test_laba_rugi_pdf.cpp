@@ -66,6 +66,9 @@ LabaRugiPdfInput wholeYear() {
         input.dailyRows.append(day(fmtDate(d), 250 + n % 100, 80000000 + n * 1000, 60000000,
                                    n % 3 ? 0 : 5000000, n % 7 ? 100000 : 30000000));
     }
+    // A name far wider than its column.
+    input.hutangList.append(hutang(12, QStringLiteral("2025-03-05T09:00:00.000000"), 1000,
+                                   QStringLiteral("PT Sumber Rejeki Nusantara ").repeated(6)));
     input.labaRugi = LabaRugiData::of(input.dailyRows, input.hutangList);
     input.startDate = QDate(2025, 1, 1);
     input.endDate = QDate(2025, 12, 31);
@@ -105,6 +108,8 @@ private slots:
     void initTestCase();
     void init();
 
+    // First, so that the embedded fonts are loaded on the worker thread.
+    void backgroundBuildGivesTheSameDocument();
     void everyPageIsA4Portrait();
     void usesTheEmbeddedSansFont();
     void pageHeader_data();
@@ -121,7 +126,6 @@ private slots:
     void yearFlowsOverPagesWithHeadersOnEach();
     void manyDebtsFlowUnderTheirHeaderRow();
     void contentStaysInsideTheMargins();
-    void backgroundBuildGivesTheSameDocument();
     void fileName();
     void pagesAsPictures();
 
@@ -468,6 +472,14 @@ void TestLabaRugiPdf::contentStaysInsideTheMargins() {
     const QString pdf = save(buildLabaRugiPdf(wholeYear()));
     const QList<pdf_probe::Word> words = pdf_probe::words(pdf);
     QVERIFY(words.size() > 1000);
+    // The long supplier name is cut short before the date column.
+    const auto cut = std::find_if(words.cbegin(), words.cend(), [](const pdf_probe::Word& w) {
+        return w.text.endsWith(QChar(0x2026));
+    });
+    QVERIFY(cut != words.cend());
+    const auto date = std::find_if(
+        cut, words.cend(), [](const pdf_probe::Word& w) { return w.text == QStringLiteral("5"); });
+    QVERIFY(date != words.cend() && cut->box.right() < date->box.left());
     const QRectF content(laba_rugi_pdf::kMarginX, laba_rugi_pdf::kMarginY,
                          595 - 2 * laba_rugi_pdf::kMarginX, 842 - 2 * laba_rugi_pdf::kMarginY);
     const QRectF allowed = content.adjusted(-kTolerance, -kTolerance, kTolerance, kTolerance);
