@@ -100,6 +100,11 @@ public:
         return QFontMetricsF(font, &m_writer).horizontalAdvance(text);
     }
 
+    // "1 Mar 2025 - 31 Mar 2025".
+    QString periodLabel() const {
+        return dateLabel(m_input.startDate) + QStringLiteral(" - ") + dateLabel(m_input.endDate);
+    }
+
     // Starts the first page with its header.
     void begin() { drawPageHeader(); }
 
@@ -197,12 +202,6 @@ private:
         m_y += kHeaderRule + kAfterHeader;
     }
 
-public:
-    QString periodLabel() const {
-        return dateLabel(m_input.startDate) + QStringLiteral(" - ") + dateLabel(m_input.endDate);
-    }
-
-private:
     QPdfWriter& m_writer;
     QPainter& m_painter;
     const LabaRugiPdfInput& m_input;
