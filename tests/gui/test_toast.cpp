@@ -1,6 +1,7 @@
 #include "gui/theme/theme.h"
 #include "gui/widgets/snackbar_helper.h"
 #include "gui/widgets/toast_widget.h"
+#include "test_output.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -33,6 +34,7 @@ private slots:
     void closeCurrentSlidesItAway();
     void titledToast_data();
     void titledToast();
+    void screenshots();
 
 private:
     QList<ToastWidget*> visibleToasts() const;
@@ -321,6 +323,22 @@ void TestToast::closeCurrentSlidesItAway() {
     // Closing with nothing on screen does nothing.
     m_snackbar->closeCurrent();
     QVERIFY(!m_snackbar->currentToast());
+}
+
+void TestToast::screenshots() {
+    PICTURES_ONLY();
+    m_snackbar->setSlideDuration(0);
+    const QDir dir(outputDir());
+    m_snackbar->showTitled(Kind::Sukses, QStringLiteral("PDF Tersimpan"),
+                           QStringLiteral("File disimpan di:\n/home/budi/Downloads/"
+                                          "LabaRugi_2025-03-01_2025-03-31.pdf"),
+                           5000);
+    QVERIFY(m_window->grab().save(dir.filePath(QStringLiteral("toast-pdf-tersimpan.png"))));
+    m_snackbar->showTitled(Kind::Error, QStringLiteral("Gagal Simpan PDF"),
+                           QStringLiteral("/home/budi/Downloads/LabaRugi_2025-03-01_2025-03-31.pdf "
+                                          "tidak dapat ditulis: Permission denied"),
+                           0);
+    QVERIFY(m_window->grab().save(dir.filePath(QStringLiteral("toast-gagal-simpan-pdf.png"))));
 }
 
 QTEST_MAIN(TestToast)
