@@ -16,6 +16,10 @@ namespace {
 
 const QString syncBase = QStringLiteral("/api/v1/sync");
 const QByteArray installationHeader = QByteArrayLiteral("x-tarvo-installation");
+// Tills send at most 500 rows of a table at a time; these bound what one request can make the
+// service write in one transaction, whatever fits in its body.
+constexpr qsizetype maxRowsPerList = 5000;
+constexpr qsizetype maxLinesPerTransaction = 1000;
 
 ApiError unprocessable(const QString& message) {
     return {422, {}, message};
@@ -42,12 +46,15 @@ QString rowLabel(const QString& list, qsizetype index) {
     return QStringLiteral("%1 ke-%2").arg(list).arg(index + 1);
 }
 
-std::variant<QList<QJsonObject>, QString> objectList(const QJsonObject& body, const QString& key) {
+std::variant<QList<QJsonObject>, QString> objectList(const QJsonObject& body, const QString& key,
+                                                     qsizetype maxRows) {
     const QJsonValue value = body.value(key);
     if (!value.isArray())
         return QStringLiteral("\"%1\" wajib berupa daftar").arg(key);
     QList<QJsonObject> objects;
     const QJsonArray array = value.toArray();
+    if (array.size() > maxRows)
+        return QStringLiteral("\"%1\" paling banyak %2 baris").arg(key).arg(maxRows);
     objects.reserve(array.size());
     for (qsizetype i = 0; i < array.size(); ++i) {
         if (!array.at(i).isObject())
@@ -60,7 +67,7 @@ std::variant<QList<QJsonObject>, QString> objectList(const QJsonObject& body, co
 // Rows of a master table, all or nothing.
 std::optional<QString> readRows(const QJsonObject& body, const SyncTable& table,
                                 QList<QVariantList>& rows) {
-    auto objects = objectList(body, table.wireName);
+    auto objects = objectList(body, table.wireName, maxRowsPerList);
     if (const QString* problem = std::get_if<QString>(&objects))
         return *problem;
     const auto& list = std::get<QList<QJsonObject>>(objects);
@@ -93,7 +100,7 @@ std::optional<QString> readTransactions(const QJsonObject& body, const Transacti
     const SyncField localId{localKey, localKey, SyncField::Type::Integer, true, {}, 1, 0};
     const SyncTable idTable{shape.table.wireName, {}, {localId}};
 
-    auto objects = objectList(body, shape.table.wireName);
+    auto objects = objectList(body, shape.table.wireName, maxRowsPerList);
     if (const QString* problem = std::get_if<QString>(&objects))
         return *problem;
     const auto& list = std::get<QList<QJsonObject>>(objects);
@@ -112,7 +119,7 @@ std::optional<QString> readTransactions(const QJsonObject& body, const Transacti
         transaction.localId = std::get<QVariantList>(id).constFirst().toLongLong();
         transaction.values = std::get<QVariantList>(std::move(row));
         if (shape.lines) {
-            auto lines = objectList(object, QStringLiteral("detail"));
+            auto lines = objectList(object, QStringLiteral("detail"), maxLinesPerTransaction);
             if (const QString* problem = std::get_if<QString>(&lines))
                 return label + *problem;
             const auto& lineObjects = std::get<QList<QJsonObject>>(lines);
