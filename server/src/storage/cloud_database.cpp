@@ -208,15 +208,17 @@ const std::vector<QStringList>& migrations() {
                            " local_updated_at TEXT,"
                            " received_at TEXT NOT NULL,"
                            " PRIMARY KEY (store_id, id))"),
-            QStringLiteral(
-                "CREATE INDEX store_sales_origin ON store_sales(store_id, installation, local_id)"),
+            // A transaction is known by the till that sent it; the unique index keeps a retry
+            // that races the first push (in another service process) from storing it twice.
+            QStringLiteral("CREATE UNIQUE INDEX store_sales_origin"
+                           " ON store_sales(store_id, installation, local_id, created_at)"),
             QStringLiteral("CREATE INDEX store_sales_created ON store_sales(store_id, created_at)"),
-            QStringLiteral("CREATE INDEX store_purchases_origin"
-                           " ON store_purchases(store_id, installation, local_id)"),
+            QStringLiteral("CREATE UNIQUE INDEX store_purchases_origin"
+                           " ON store_purchases(store_id, installation, local_id, created_at)"),
             QStringLiteral(
                 "CREATE INDEX store_purchases_created ON store_purchases(store_id, created_at)"),
-            QStringLiteral("CREATE INDEX store_expenses_origin ON store_expenses(store_id, "
-                           "installation, local_id)"),
+            QStringLiteral("CREATE UNIQUE INDEX store_expenses_origin"
+                           " ON store_expenses(store_id, installation, local_id, created_at)"),
             QStringLiteral(
                 "CREATE INDEX store_expenses_created ON store_expenses(store_id, created_at)"),
         },
