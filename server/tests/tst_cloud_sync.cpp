@@ -132,6 +132,7 @@ private slots:
     void refusedBodiesStoreNothing_data();
     void refusedBodiesStoreNothing();
     void retriedPushIsStoredOnce();
+    void reusedLocalIdAtAnotherTimeIsANewSale();
     void sameLocalIdsOfTwoInstallationsGetDistinctIds();
     void anotherStoreNeitherSeesNorChangesThisStore();
     void stockFollowsSalesAndPurchasesOfEveryTill();
@@ -142,6 +143,7 @@ private slots:
     void largeBatchesOnlyForLoggedInPushes_data();
     void largeBatchesOnlyForLoggedInPushes();
     void batchBeyondTheLimitIsRefusedBeforeItIsRead();
+    void settingCarriesTheStoreSettings();
     void demoStoreFillsANewTill();
 
 private:
@@ -535,6 +537,19 @@ void TestCloudSync::retriedPushIsStoredOnce() {
     QCOMPARE(stock(1), startingStock - 2 - 3 + 10);
 }
 
+void TestCloudSync::reusedLocalIdAtAnotherTimeIsANewSale() {
+    // A till whose database was started afresh counts its sales from 1 again.
+    QCOMPARE(push(pushBody({sale(1, "2024-05-06T10:00:00.000000", {line(1, 2)})}), tillA).status,
+             200);
+    const auto again = push(pushBody({sale(1, "2024-07-01T09:00:00.000000", {line(1, 5)})}), tillA);
+    QCOMPARE(again.status, 200);
+    QCOMPARE(again.body["ids"]["penjualan"].toObject(), QJsonObject({{"1", 2}}));
+    const QJsonArray sales = transactions()["penjualan"].toArray();
+    QCOMPARE(sales.size(), 2);
+    QCOMPARE(rowWith(sales, "id_penjualan", 2)["detail"][0]["jumlah"].toInteger(), 5);
+    QCOMPARE(stock(1), startingStock - 2 - 5);
+}
+
 void TestCloudSync::sameLocalIdsOfTwoInstallationsGetDistinctIds() {
     const QJsonObject fromA = pushBody({sale(1, "2024-05-06T10:00:00.000000", {line(1, 1)}),
                                         sale(2, "2024-05-06T10:01:00.000000", {line(1, 2)})},
@@ -755,6 +770,40 @@ void TestCloudSync::batchBeyondTheLimitIsRefusedBeforeItIsRead() {
     const auto reply = connection.nextReply();
     QVERIFY(reply);
     QCOMPARE(reply->status, 413);
+}
+
+void TestCloudSync::settingCarriesTheStoreSettings() {
+    StoreSettings stored;
+    const QJsonObject settings{{"alamat", "Jl. Braga No. 1"},
+                               {"telepon", "022-42"},
+                               {"ppn_aktif", true},
+                               {"ppn_persen", 11.5},
+                               {"promo_aktif", true},
+                               {"promo_kode", "BELI2"},
+                               {"promo_tipe", "beli_x_gratis_y"},
+                               {"promo_nilai", 0},
+                               {"promo_min_belanja", 20000},
+                               {"promo_scope", "produk"},
+                               {"promo_kuota", 50},
+                               {"promo_terpakai", 7},
+                               {"promo_produk_id", 2},
+                               {"promo_kategori_id", QJsonValue::Null},
+                               {"promo_buy_qty", 2},
+                               {"promo_get_qty", 1},
+                               {"promo_mulai", "2024-05-01"},
+                               {"promo_selesai", "2024-05-31"},
+                               {"promo_jam_mulai", "08:00"},
+                               {"promo_jam_selesai", "21:00"},
+                               {"zona_waktu", "Asia/Makassar"}};
+    QVERIFY(!stored.apply(settings));
+    m_cloud->server().catalog().saveSettings(m_cloud->storeId("Toko Ani"), stored, m_clock.now());
+
+    const auto reply = get("/api/v1/sync/setting");
+    QCOMPARE(reply.status, 200);
+    QJsonObject expected = settings;
+    expected["nama_perusahaan"] = "Toko Ani";
+    expected["tipe_nota"] = 1;
+    QCOMPARE(reply.body["data"].toObject(), expected);
 }
 
 void TestCloudSync::demoStoreFillsANewTill() {
