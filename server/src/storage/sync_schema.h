@@ -43,7 +43,7 @@ struct SyncTable {
     int indexOf(const QString& key) const;
 };
 
-// Everything a till synchronises, with the fields Parts of the program send and read.
+// Everything a till synchronises, with the fields the program sends and reads.
 namespace sync_schema {
 const SyncTable& kategori();
 const SyncTable& produk();
