@@ -574,11 +574,11 @@ void TestMainLayout::pageFactoryReplacesThePlaceholder() {
     QCOMPARE(built, 2);
     // The pages built so far have their factories; the others show the placeholder.
     const QList<int> realPages = {
-        NavigationController::Kategori,   NavigationController::Produk,
-        NavigationController::Kasir,      NavigationController::Member,
-        NavigationController::Supplier,   NavigationController::Pengaturan,
-        NavigationController::Penjualan,  NavigationController::PembelianStok,
-        NavigationController::Pengeluaran};
+        NavigationController::Dashboard,     NavigationController::Kategori,
+        NavigationController::Produk,        NavigationController::Kasir,
+        NavigationController::Member,        NavigationController::Supplier,
+        NavigationController::Pengaturan,    NavigationController::Penjualan,
+        NavigationController::PembelianStok, NavigationController::Pengeluaran};
     for (int index = 0; index < NavigationController::kPageCount; ++index)
         QCOMPARE(bool(PageTable::pageFactory(index)), realPages.contains(index));
 }
