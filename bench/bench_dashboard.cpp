@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -47,6 +48,26 @@ public:
     }
 };
 
+// How long a piece of work held this thread: wall time, and the processor time the thread
+// itself used (the difference is time other programs had the core).
+struct Stretch {
+    double wall = 0;
+    double cpu = 0;
+};
+
+double threadCpuMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
+template <class Work> Stretch timed(Work&& work) {
+    const auto start = SteadyClock::now();
+    const double cpuStart = threadCpuMilliseconds();
+    work();
+    return {millisecondsSince(start), threadCpuMilliseconds() - cpuStart};
+}
+
 // Times every event the application dispatches on this thread while `measuring` is on: each is
 // a stretch during which the window could not react.
 class TimingApplication final : public QApplication {
@@ -57,16 +78,15 @@ public:
         if (!measuring || depth > 0)
             return QApplication::notify(receiver, event);
         ++depth;
-        const auto start = SteadyClock::now();
-        const bool result = QApplication::notify(receiver, event);
-        stretches.push_back(millisecondsSince(start));
+        bool result = false;
+        stretches.push_back(timed([&] { result = QApplication::notify(receiver, event); }));
         --depth;
         return result;
     }
 
     bool measuring = false;
     int depth = 0;
-    std::vector<double> stretches;
+    std::vector<Stretch> stretches;
 };
 
 TimingApplication* timingApp() {
@@ -128,7 +148,7 @@ void addSale(const QSqlDatabase& db, qint64 number) {
 }
 
 struct LoadTimes {
-    double call = 0;  // load() itself, until it waits for the pool thread
+    Stretch call;     // load() itself, until it waits for the pool thread
     double total = 0; // until the new figures are on the page and repainted
 };
 
@@ -138,8 +158,7 @@ LoadTimes runLoad(DashboardController& controller, bool silent) {
                                              [&finished] { finished = true; });
     LoadTimes times;
     const auto start = SteadyClock::now();
-    controller.load(silent);
-    times.call = millisecondsSince(start);
+    times.call = timed([&] { controller.load(silent); });
     while (!finished)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QCoreApplication::processEvents();
@@ -164,16 +183,18 @@ void BM_DashboardRead(benchmark::State& state) {
 }
 
 // Loads after a new sale each, timed from the call until the new figures are on the page and
-// repainted, with how long the user-interface thread was busy meanwhile: `block_max_ms` is the
-// longest single stretch (starting the load, applying its result, repainting), `block_sum_ms` all
-// of them together, each the median over the iterations.
+// repainted, with how long the user-interface thread was held meanwhile: `block_max_ms` is the
+// longest single stretch (starting the load, applying its result, repainting), in wall time,
+// `block_max_cpu_ms` the same in the thread's own processor time (without the time other programs
+// had the core), `block_sum_cpu_ms` all stretches together; each the median over the iterations.
 void measureLoads(benchmark::State& state, bool silent) {
     try {
         Shop shop(state);
         ShownDashboard page(shop.registry);
         TimingApplication* app = timingApp();
-        std::vector<double> longest;
-        std::vector<double> total;
+        std::vector<double> longestWall;
+        std::vector<double> longestCpu;
+        std::vector<double> totalCpu;
         qint64 sales = 0;
         for (auto _ : state) {
             state.PauseTiming();
@@ -187,14 +208,21 @@ void measureLoads(benchmark::State& state, bool silent) {
             app->stretches.push_back(times.call);
             state.SetIterationTime(times.total / 1000.0);
 
-            longest.push_back(*std::max_element(app->stretches.begin(), app->stretches.end()));
-            double sum = 0;
-            for (double stretch : app->stretches)
-                sum += stretch;
-            total.push_back(sum);
+            double wall = 0;
+            double cpu = 0;
+            double cpuSum = 0;
+            for (const Stretch& stretch : app->stretches) {
+                wall = std::max(wall, stretch.wall);
+                cpu = std::max(cpu, stretch.cpu);
+                cpuSum += stretch.cpu;
+            }
+            longestWall.push_back(wall);
+            longestCpu.push_back(cpu);
+            totalCpu.push_back(cpuSum);
         }
-        state.counters["block_max_ms"] = bench_stats::median(longest);
-        state.counters["block_sum_ms"] = bench_stats::median(total);
+        state.counters["block_max_ms"] = bench_stats::median(longestWall);
+        state.counters["block_max_cpu_ms"] = bench_stats::median(longestCpu);
+        state.counters["block_sum_cpu_ms"] = bench_stats::median(totalCpu);
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
     }
