@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFutureWatcherBase>
 
 #include <algorithm>
 #include <chrono>
@@ -53,6 +54,9 @@ public:
 struct Stretch {
     double wall = 0;
     double cpu = 0;
+    // The load's own work: its start, or the hand-over of its result to the controller (the
+    // future's watcher), as opposed to the page's relayout and repaint that follow.
+    bool ofTheLoad = false;
 };
 
 double threadCpuMilliseconds() {
@@ -79,7 +83,11 @@ public:
             return QApplication::notify(receiver, event);
         ++depth;
         bool result = false;
-        stretches.push_back(timed([&] { result = QApplication::notify(receiver, event); }));
+        // Asked before the event is handled, which may delete the receiver.
+        const bool ofTheLoad = qobject_cast<QFutureWatcherBase*>(receiver) != nullptr;
+        Stretch stretch = timed([&] { result = QApplication::notify(receiver, event); });
+        stretch.ofTheLoad = ofTheLoad;
+        stretches.push_back(stretch);
         --depth;
         return result;
     }
@@ -186,7 +194,9 @@ void BM_DashboardRead(benchmark::State& state) {
 // repainted, with how long the user-interface thread was held meanwhile: `block_max_ms` is the
 // longest single stretch (starting the load, applying its result, repainting), in wall time,
 // `block_max_cpu_ms` the same in the thread's own processor time (without the time other programs
-// had the core), `block_sum_cpu_ms` all stretches together; each the median over the iterations.
+// had the core), `block_sum_cpu_ms` all stretches together, `load_cpu_ms` the longest of the
+// load's own stretches (its start, the hand-over of its result with the labels and series set);
+// each the median over the iterations.
 void measureLoads(benchmark::State& state, bool silent) {
     try {
         Shop shop(state);
@@ -195,6 +205,7 @@ void measureLoads(benchmark::State& state, bool silent) {
         std::vector<double> longestWall;
         std::vector<double> longestCpu;
         std::vector<double> totalCpu;
+        std::vector<double> loadStretchCpu;
         qint64 sales = 0;
         for (auto _ : state) {
             state.PauseTiming();
@@ -205,24 +216,31 @@ void measureLoads(benchmark::State& state, bool silent) {
             app->measuring = true;
             const LoadTimes times = runLoad(page.controller(), silent);
             app->measuring = false;
-            app->stretches.push_back(times.call);
+            Stretch call = times.call;
+            call.ofTheLoad = true;
+            app->stretches.push_back(call);
             state.SetIterationTime(times.total / 1000.0);
 
             double wall = 0;
             double cpu = 0;
             double cpuSum = 0;
+            double loadCpu = 0;
             for (const Stretch& stretch : app->stretches) {
                 wall = std::max(wall, stretch.wall);
                 cpu = std::max(cpu, stretch.cpu);
                 cpuSum += stretch.cpu;
+                if (stretch.ofTheLoad)
+                    loadCpu = std::max(loadCpu, stretch.cpu);
             }
             longestWall.push_back(wall);
             longestCpu.push_back(cpu);
             totalCpu.push_back(cpuSum);
+            loadStretchCpu.push_back(loadCpu);
         }
         state.counters["block_max_ms"] = bench_stats::median(longestWall);
         state.counters["block_max_cpu_ms"] = bench_stats::median(longestCpu);
         state.counters["block_sum_cpu_ms"] = bench_stats::median(totalCpu);
+        state.counters["load_cpu_ms"] = bench_stats::median(loadStretchCpu);
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
     }
