@@ -163,7 +163,8 @@ QWidget* DashboardView::buildContent() {
     auto* content = new QWidget();
     content->setObjectName(QStringLiteral("dashboardContent"));
     auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(24, 20, 24, 24);
+    // Room at the bottom, so the chart can be scrolled clear of the assistant's floating button.
+    column->setContentsMargins(24, 20, 24, 88);
     column->setSpacing(16);
 
     auto* header = new QHBoxLayout();
@@ -374,6 +375,7 @@ QWidget* DashboardView::buildChartCard(QWidget* parent) {
     m_chartBody->setObjectName(QStringLiteral("grafikBody"));
     m_chartBody->setFixedHeight(200);
     m_chart = new DashboardChart(m_chartBody);
+    m_chart->setAccessibleName(QStringLiteral("Grafik Bulan Ini"));
     m_chartBody->addWidget(m_chart);
     auto* empty = new QLabel(QStringLiteral("Belum ada data"), m_chartBody);
     empty->setObjectName(QStringLiteral("grafikKosong"));
