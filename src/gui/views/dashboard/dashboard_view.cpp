@@ -23,6 +23,8 @@
 
 namespace {
 
+enum Stat { PenjualanBulanIni, PendapatanBersih, PengeluaranHariIni, PengeluaranBulanIni };
+
 struct StatLook {
     const char* objectName;
     const char* title;
@@ -40,32 +42,28 @@ struct TileLook {
     const char* name;
     const char* icon;
     int page;
+    QColor (*accent)();
 };
 
 const TileLook kTileLooks[] = {
-    {"Kategori", "category", NavigationController::Kategori},
-    {"Produk", "inventory_2", NavigationController::Produk},
-    {"Member", "people", NavigationController::Member},
-    {"Supplier", "local_shipping", NavigationController::Supplier},
+    {"Kategori", "category", NavigationController::Kategori, &Theme::seed},
+    {"Produk", "inventory_2", NavigationController::Produk, &Theme::statusGreen},
+    {"Member", "people", NavigationController::Member, &Theme::statusOrange},
+    {"Supplier", "local_shipping", NavigationController::Supplier, &Theme::seed},
 };
 
+// The net income turns red below zero.
 QColor statAccent(int stat, qint64 value) {
     switch (stat) {
-    case 0:
+    case PenjualanBulanIni:
         return Theme::seed();
-    case 1:
+    case PendapatanBersih:
         return value < 0 ? Theme::statusRed() : Theme::statusGreen();
-    case 2:
+    case PengeluaranHariIni:
         return Theme::statusOrange();
     default:
         return Theme::statusRed();
     }
-}
-
-QColor tileAccent(int tile) {
-    static const QColor accents[] = {Theme::seed(), Theme::statusGreen(), Theme::statusOrange(),
-                                     Theme::seed()};
-    return accents[tile];
 }
 
 QLabel* iconTile(const QString& icon, const QColor& color, const QColor& background, int size,
@@ -129,8 +127,8 @@ DashboardView::DashboardView(ServiceRegistry& registry, QWidget* parent)
     scroll->setWidget(buildContent());
     m_body->addWidget(scroll);
 
+    // Anywhere in the window while the page is shown, as a pull-down would be on a touch screen.
     auto* refresh = new QShortcut(QKeySequence::Refresh, this);
-    refresh->setContext(Qt::WidgetWithChildrenShortcut);
     connect(refresh, &QShortcut::activated, this, [this] { controller().load(); });
 
     connect(&controller(), &DashboardController::isLoadingChanged, this,
@@ -195,7 +193,7 @@ QWidget* DashboardView::buildContent() {
     m_statGrid->setObjectName(QStringLiteral("statGrid"));
     m_statGrid->setSpacing(12);
     for (int stat = 0; stat < kStats; ++stat)
-        m_statGrid->addWidget(buildStatCard(Stat(stat), m_statGrid));
+        m_statGrid->addWidget(buildStatCard(stat, m_statGrid));
     column->addWidget(m_statGrid);
 
     column->addSpacing(4);
@@ -248,7 +246,7 @@ QWidget* DashboardView::buildMainCard(QWidget* parent) {
     return card;
 }
 
-QWidget* DashboardView::buildStatCard(Stat stat, QWidget* parent) {
+QWidget* DashboardView::buildStatCard(int stat, QWidget* parent) {
     const StatLook& look = kStatLooks[stat];
     auto* card = new Card(parent);
     card->setObjectName(QString::fromLatin1(look.objectName));
@@ -294,7 +292,7 @@ QPushButton* DashboardView::buildTile(int tile, QWidget* parent) {
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(6);
     auto* top = new QHBoxLayout();
-    const QColor accent = tileAccent(tile);
+    const QColor accent = look.accent();
     auto* icon = iconTile(QString::fromLatin1(look.icon), accent, lightOf(accent), 36, button);
     auto* count = new QLabel(button);
     count->setObjectName(QStringLiteral("tileCount"));

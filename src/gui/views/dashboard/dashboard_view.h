@@ -34,13 +34,12 @@ public:
     static QString chartPeriod(const QDate& date);
 
 private:
-    enum Stat { PenjualanBulanIni, PendapatanBersih, PengeluaranHariIni, PengeluaranBulanIni };
     static constexpr int kStats = 4;
     static constexpr int kTiles = 4;
 
     QWidget* buildContent();
     QWidget* buildMainCard(QWidget* parent);
-    QWidget* buildStatCard(Stat stat, QWidget* parent);
+    QWidget* buildStatCard(int stat, QWidget* parent);
     QPushButton* buildTile(int tile, QWidget* parent);
     QWidget* buildChartCard(QWidget* parent);
 
