@@ -420,6 +420,20 @@ private slots:
         QCOMPARE(dashboard.jumlahKategori(), 0);
     }
 
+    void resumeWatchesControllersRegisteredSince() {
+        DashboardController& dashboard = openDashboard(*m_env);
+        auto& kategori =
+            m_env->registry().put(std::make_unique<KategoriController>(m_env->registry()));
+        QSignalSpy loads(&dashboard, &DashboardController::loadFinished);
+        dashboard.resume();
+        dashboard.resume();
+        QTRY_COMPARE(loads.size(), 2);
+        QCOMPARE(loads.first().first().toBool(), true);
+
+        kategori.addKategori(QStringLiteral("Minuman"));
+        QTRY_COMPARE(dashboard.jumlahKategori(), 1);
+    }
+
     void failedLoadShowsTheReasonAndClearsLoading_data() {
         QTest::addColumn<bool>("silent");
         QTest::newRow("refresh button") << false;

@@ -142,27 +142,25 @@ QCoro::Task<void> DashboardController::reloadCounts() {
         notify::error(m_registry, kTag, QStringLiteral("Gagal memuat dashboard: ") + failure);
 }
 
+void DashboardController::resume() {
+    listenControllers();
+    load(true);
+}
+
 void DashboardController::scheduleReload() {
     m_reloadDelay.start();
 }
 
 void DashboardController::listenControllers() {
     const auto counts = [this] { reloadCounts(); };
-    if (auto* kategori = m_registry.find<KategoriController>())
-        connect(kategori, &KategoriController::kategoriListChanged, this, counts);
-    if (auto* produk = m_registry.find<ProdukController>())
-        connect(produk, &ProdukController::produkListChanged, this, counts);
-    if (auto* member = m_registry.find<MemberController>())
-        connect(member, &MemberController::memberListChanged, this, counts);
-    if (auto* supplier = m_registry.find<SupplierController>())
-        connect(supplier, &SupplierController::supplierListChanged, this, counts);
-    if (auto* transaksi = m_registry.find<TransaksiController>())
-        connect(transaksi, &TransaksiController::cartChanged, this,
-                &DashboardController::scheduleReload);
-    if (auto* pembelian = m_registry.find<PembelianController>())
-        connect(pembelian, &PembelianController::pembelianListChanged, this,
-                &DashboardController::scheduleReload);
-    if (auto* pengeluaran = m_registry.find<PengeluaranController>())
-        connect(pengeluaran, &PengeluaranController::pengeluaranListChanged, this,
-                &DashboardController::scheduleReload);
+    watch(m_registry.find<KategoriController>(), &KategoriController::kategoriListChanged, counts);
+    watch(m_registry.find<ProdukController>(), &ProdukController::produkListChanged, counts);
+    watch(m_registry.find<MemberController>(), &MemberController::memberListChanged, counts);
+    watch(m_registry.find<SupplierController>(), &SupplierController::supplierListChanged, counts);
+    const auto reload = [this] { scheduleReload(); };
+    watch(m_registry.find<TransaksiController>(), &TransaksiController::cartChanged, reload);
+    watch(m_registry.find<PembelianController>(), &PembelianController::pembelianListChanged,
+          reload);
+    watch(m_registry.find<PengeluaranController>(), &PengeluaranController::pengeluaranListChanged,
+          reload);
 }

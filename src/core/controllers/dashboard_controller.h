@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 #include <chrono>
@@ -87,6 +88,10 @@ public:
     void setReloadDelay(std::chrono::milliseconds delay);
     bool isReloadPending() const { return m_reloadDelay.isActive(); }
 
+    // The page is shown again: watch the controllers registered since (the till's cart once the
+    // till has been opened) and refresh the figures silently.
+    void resume();
+
 signals:
     void figuresChanged();
     void countsChanged();
@@ -95,8 +100,17 @@ signals:
     void loadFinished(bool silent);
 
 private:
-    // Watches the lists of the controllers registered now; one registered later is not watched.
+    // Watches the lists of the controllers registered now that are not watched yet.
     void listenControllers();
+    template <class C, class Signal, class Action>
+    void watch(C* controller, Signal signal, Action action) {
+        if (!controller || m_watched.contains(controller))
+            return;
+        m_watched.insert(controller);
+        connect(controller, &QObject::destroyed, this,
+                [this, controller] { m_watched.remove(controller); });
+        connect(controller, signal, this, action);
+    }
     void setLoading(bool loading);
     void setCounts(const MasterCounts& counts);
 
@@ -110,4 +124,5 @@ private:
     quint64 m_latestCounts = 0;
     QTimer m_refreshTimer;
     QTimer m_reloadDelay;
+    QSet<const QObject*> m_watched;
 };

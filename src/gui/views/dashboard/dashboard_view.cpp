@@ -100,7 +100,8 @@ QLabel* sectionLabel(const QString& text, const QString& objectName, QWidget* pa
 } // namespace
 
 DashboardView::DashboardView(ServiceRegistry& registry, QWidget* parent)
-    : QWidget(parent), m_registry(registry), m_controller(registry, parent),
+    : QWidget(parent), m_registry(registry),
+      m_resuming(registry.isRegistered<DashboardController>()), m_controller(registry, parent),
       m_today(registry.get<Clock>().now().date()) {
     setObjectName(QStringLiteral("dashboardView"));
     auto* layout = new QVBoxLayout(this);
@@ -138,6 +139,8 @@ DashboardView::DashboardView(ServiceRegistry& registry, QWidget* parent)
     showFigures();
     showCounts();
     showLoading();
+    if (m_resuming)
+        controller().resume();
 }
 
 DashboardView::~DashboardView() = default;

@@ -48,6 +48,8 @@ private:
     void showCounts();
 
     ServiceRegistry& m_registry;
+    // Whether the controller outlived an earlier visit of the page (it is then only resumed).
+    const bool m_resuming;
     ControllerLease<DashboardController> m_controller;
     const QDate m_today;
     QStackedWidget* m_body = nullptr;
