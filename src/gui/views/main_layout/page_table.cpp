@@ -3,6 +3,7 @@
 #include "core/controllers/navigation_controller.h"
 #include "gui/theme/theme.h"
 #include "gui/views/kategori/kategori_view.h"
+#include "gui/views/laporan/laporan_view.h"
 #include "gui/views/member/member_view.h"
 #include "gui/views/pembelian/pembelian_view.h"
 #include "gui/views/pengeluaran/pengeluaran_view.h"
@@ -53,6 +54,10 @@ PageTable::Factory PageTable::pageFactory(int index) {
     case NavigationController::Penjualan:
         return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
             return new PenjualanView(registry, parent);
+        };
+    case NavigationController::Laporan:
+        return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
+            return new LaporanView(registry, parent);
         };
     case NavigationController::Pengeluaran:
         return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
