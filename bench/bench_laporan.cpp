@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 
@@ -51,6 +52,13 @@ template <class Body> void onShop(benchmark::State& state, Body body) {
     }
 }
 
+// CPU time of the whole process (the window's thread and the reading one), in milliseconds.
+double processCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
 void awaitTask(QCoro::Task<void> task) {
     bool done = false;
     [](QCoro::Task<void> inner, bool& flag) -> QCoro::Task<void> {
@@ -66,8 +74,12 @@ void BM_LoadData(benchmark::State& state) {
     onShop(state, [&](ServiceRegistry& registry, const QString&) {
         LaporanController controller(registry);
         awaitTask(controller.setStartDate(periodStart(state)));
+        // The machine is shared: the CPU the load takes says more than the wall clock when
+        // other work competes for the cores.
+        const double cpuBefore = processCpuMs();
         for (auto _ : state)
             awaitTask(controller.loadData());
+        state.counters["cpu_ms"] = (processCpuMs() - cpuBefore) / double(state.iterations());
         state.counters["days"] = double(controller.dailyRows().size());
         state.counters["sales"] = double(controller.labaRugi()->totalTransaksi);
         state.counters["debts"] = double(controller.hutangList().size());

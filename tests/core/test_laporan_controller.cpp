@@ -1,5 +1,6 @@
 #include "core/controllers/laporan_controller.h"
 #include "core/controllers/pembelian_controller.h"
+#include "core/controllers/setting_controller.h"
 #include "core/database/sql.h"
 #include "report_shop.h"
 #include "task_outcome.h"
@@ -56,6 +57,17 @@ private slots:
         QCOMPARE(r.controller->endDate(), QDateTime(QDate(2025, 3, 18), QTime(16, 45, 10)));
         QVERIFY(!r.controller->isLoading());
         QVERIFY(!r.controller->labaRugi());
+    }
+
+    void theStoreIsNamedFromItsSettingsWhenTheyAreLoaded() {
+        TestEnv env;
+        QCOMPARE(storeIdentity(env.registry()).name, QString("Tarvo POS"));
+        QCOMPARE(storeIdentity(env.registry()).address, QString());
+        sql::exec(env.db(), "UPDATE setting SET nama_perusahaan = 'Toko Maju', "
+                            "alamat = 'Jl. Melati 3'");
+        env.registry().put(std::make_unique<SettingController>(env.registry()));
+        QTRY_COMPARE(storeIdentity(env.registry()).name, QString("Toko Maju"));
+        QCOMPARE(storeIdentity(env.registry()).address, QString("Jl. Melati 3"));
     }
 
     void loadSetsTheFiguresTogetherAndClearsTheFlag() {

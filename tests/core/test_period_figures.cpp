@@ -91,6 +91,16 @@ void fillShop(const QSqlDatabase& db) {
     shop.hapusSupplier(suppliers[3]);
     for (int i = 0; i < 30; ++i)
         shop.pengeluaran(stamp(anyTime(45), random.bounded(5)), 5000 * (1 + random.bounded(200)));
+
+    // Ids far apart, as rows received from other tills can have them.
+    for (const char* table : {"penjualan", "penjualan_detail", "penjualan_return"})
+        sql::exec(db, QStringLiteral("UPDATE %1 SET id_penjualan = id_penjualan + 9000000 "
+                                     "WHERE id_penjualan % 7 = 0")
+                          .arg(QLatin1String(table)));
+    for (const char* table : {"produk", "penjualan_detail"})
+        sql::exec(db, QStringLiteral("UPDATE %1 SET id_produk = id_produk + 5000000 "
+                                     "WHERE id_produk % 3 = 0")
+                          .arg(QLatin1String(table)));
 }
 
 } // namespace
