@@ -32,21 +32,22 @@ QVariantList periodBinds(const QDate& from, const QDate& to) {
 template <class T> class IdTable final {
 public:
     IdTable(qint64 lowest, qint64 highest, qsizetype count) : m_lowest(lowest) {
-        const qint64 span = highest - lowest + 1;
-        m_dense = count > 0 && span <= 4 * qint64(count) + 1024;
+        // Unsigned, so that ids at both ends of the range cannot overflow the difference.
+        const quint64 span = quint64(highest) - quint64(lowest) + 1;
+        m_dense = count > 0 && span <= 4 * quint64(count) + 1024;
         if (m_dense)
             m_values.resize(span);
     }
     void insert(qint64 id, T value) {
         if (m_dense)
-            m_values[id - m_lowest] = value;
+            m_values[quint64(id) - quint64(m_lowest)] = value;
         else
             m_sparse.insert(id, value);
     }
     std::optional<T> find(qint64 id) const {
         if (m_dense) {
-            const qint64 at = id - m_lowest;
-            if (at < 0 || at >= qint64(m_values.size()))
+            const quint64 at = quint64(id) - quint64(m_lowest);
+            if (at >= m_values.size())
                 return std::nullopt;
             return m_values[at];
         }
