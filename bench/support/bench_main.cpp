@@ -2,6 +2,13 @@
 
 #include <QCoreApplication>
 
+#ifdef TARVO_BENCH_GUI
+#include <QGuiApplication>
+using BenchApplication = QGuiApplication;
+#else
+using BenchApplication = QCoreApplication;
+#endif
+
 namespace {
 
 QtMessageHandler previousHandler = nullptr;
@@ -14,9 +21,14 @@ void dropDebugMessages(QtMsgType type, const QMessageLogContext& context, const 
 
 } // namespace
 
-// Qt SQL loads its driver as a plugin, which needs an application object.
+// Qt SQL loads its driver as a plugin, which needs an application object; documents with text
+// need fonts, which need a GUI application (on the offscreen platform: no window is shown).
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+#ifdef TARVO_BENCH_GUI
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
+    BenchApplication app(argc, argv);
     previousHandler = qInstallMessageHandler(dropDebugMessages);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -23,13 +23,15 @@ void HttpTestClient::setTrustedCertificates(const QList<QSslCertificate>& certif
 }
 
 HttpTestClient::Reply HttpTestClient::send(const QByteArray& verb, const QString& path,
-                                           const QByteArray& body,
-                                           const QByteArray& authorization) {
+                                           const QByteArray& body, const QByteArray& authorization,
+                                           const Headers& headers) {
     QNetworkRequest request(m_origin.resolved(QUrl(path)));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
     request.setRawHeader("Accept", "application/json");
     if (!authorization.isEmpty())
         request.setRawHeader("Authorization", authorization);
+    for (const auto& [name, value] : headers)
+        request.setRawHeader(name, value);
     if (!m_trusted.isEmpty()) {
         QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
         tls.setCaCertificates(m_trusted);

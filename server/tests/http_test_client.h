@@ -4,6 +4,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QNetworkAccessManager>
+#include <QPair>
 #include <QSslCertificate>
 #include <QUrl>
 
@@ -24,8 +25,10 @@ public:
     // Trust exactly these certificates for HTTPS (the tests' self-signed one).
     void setTrustedCertificates(const QList<QSslCertificate>& certificates);
 
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+
     Reply send(const QByteArray& verb, const QString& path, const QByteArray& body = {},
-               const QByteArray& authorization = {});
+               const QByteArray& authorization = {}, const Headers& headers = {});
     Reply login(const QString& email, const QString& password);
     // The token of a successful login; empty otherwise.
     QString loginToken(const QString& email, const QString& password);

@@ -2,18 +2,16 @@
 // process so that "now" is pinned: the store's pricing rules as one table, then the refusals.
 
 #include "http_test_client.h"
+#include "in_process_cloud.h"
 
-#include "auth/password_hasher.h"
 #include "catalog/store_catalog.h"
 #include "common/clock.h"
 #include "http/cloud_server.h"
 #include "pricing/payment_calculator.h"
 #include "storage/account_store.h"
-#include "storage/cloud_database.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -93,38 +91,24 @@ private slots:
 private:
     HttpTestClient::Reply price(const QByteArray& body, const QString& token = {});
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<CloudDatabase> m_database;
     std::unique_ptr<PinnedClock> m_clock;
-    std::unique_ptr<PasswordHasher> m_hasher;
-    std::unique_ptr<CloudServer> m_server;
-    std::unique_ptr<HttpTestClient> m_client;
+    std::unique_ptr<InProcessCloud> m_cloud;
+    CloudServer* m_server = nullptr;
+    HttpTestClient* m_client = nullptr;
     qint64 m_storeId = 0;
     QString m_token;
 };
 
 void TestCloudPricing::init() {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_database = std::make_unique<CloudDatabase>(m_dir->filePath("cloud.db"));
-    m_database->open();
     m_clock = std::make_unique<PinnedClock>();
     m_clock->set(afternoon);
-    m_hasher = std::make_unique<PasswordHasher>(PasswordHasher::Strength::Minimal);
-    m_server = std::make_unique<CloudServer>(*m_database, *m_hasher, *m_clock);
-    const quint16 port = m_server->listen(QHostAddress::LocalHost, 0);
-    QVERIFY2(port != 0, qPrintable(m_server->errorString()));
-    m_client = std::make_unique<HttpTestClient>();
-    m_client->setOrigin(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(port)));
+    m_cloud = std::make_unique<InProcessCloud>(*m_clock);
+    QVERIFY2(m_cloud->isListening(), qPrintable(m_cloud->errorString()));
+    m_server = &m_cloud->server();
+    m_client = &m_cloud->client();
 
-    m_storeId = m_server->accounts().ensureStore("Toko Ani", m_clock->now());
-    UserRecord user;
-    user.email = "ani@toko.test";
-    user.name = "Ani";
-    user.storeId = m_storeId;
-    user.passwordHash = m_hasher->hash("rahasia");
-    QVERIFY(m_server->accounts().insertUser(user, m_clock->now()));
-    m_token = m_client->loginToken("ani@toko.test", "rahasia");
+    m_storeId = m_cloud->storeId("Toko Ani");
+    m_token = m_cloud->addLoggedInUser("Toko Ani", "ani@toko.test");
     QVERIFY(!m_token.isEmpty());
 
     StoreCatalog& catalog = m_server->catalog();
@@ -146,12 +130,10 @@ void TestCloudPricing::init() {
 }
 
 void TestCloudPricing::cleanup() {
-    m_client.reset();
-    m_server.reset();
-    m_hasher.reset();
+    m_client = nullptr;
+    m_server = nullptr;
+    m_cloud.reset();
     m_clock.reset();
-    m_database.reset();
-    m_dir.reset();
 }
 
 HttpTestClient::Reply TestCloudPricing::price(const QByteArray& body, const QString& token) {

@@ -48,6 +48,8 @@ private slots:
     void stopsAtTheEndOfARequest();
     void throwsAwayABodyJustOverTheLimit();
     void waitsForTheBodyWhenContinueIsExpected();
+    void bodyLimitIsDecidedPerRequest_data();
+    void bodyLimitIsDecidedPerRequest();
 };
 
 void TestCloudRequestReader::readsWholeRequests_data() {
@@ -226,6 +228,44 @@ void TestCloudRequestReader::waitsForTheBodyWhenContinueIsExpected() {
                                 "Content-Length: 2000000\r\n\r\n"));
     QCOMPARE(tooLarge.state(), State::Failed);
     QCOMPARE(tooLarge.failureStatus(), 413);
+}
+
+void TestCloudRequestReader::bodyLimitIsDecidedPerRequest_data() {
+    QTest::addColumn<QByteArray>("target");
+    QTest::addColumn<qsizetype>("size");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("large path, at its limit") << QByteArray("/large") << qsizetype{300} << true;
+    QTest::newRow("large path, over its limit") << QByteArray("/large") << qsizetype{301} << false;
+    QTest::newRow("other path, at its limit") << QByteArray("/other") << qsizetype{100} << true;
+    QTest::newRow("other path, over its limit") << QByteArray("/other") << qsizetype{101} << false;
+}
+
+void TestCloudRequestReader::bodyLimitIsDecidedPerRequest() {
+    QFETCH(QByteArray, target);
+    QFETCH(qsizetype, size);
+    QFETCH(bool, accepted);
+    HttpLimits limits;
+    limits.maxBodyBytes = 100;
+    // The limit is asked for with the head read, before any byte of the body.
+    bool bodyBeforeLimit = false;
+    RequestReader reader(limits, [&](const HttpRequest& head) {
+        bodyBeforeLimit = bodyBeforeLimit || !head.body.isEmpty();
+        return head.path() == QLatin1String("/large") ? qsizetype{300} : qsizetype{100};
+    });
+    const QByteArray bytes = "POST " + target +
+                             " HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(size) +
+                             "\r\nExpect: 100-continue\r\n\r\n";
+    QCOMPARE(reader.consume(bytes), bytes.size());
+    QVERIFY(!bodyBeforeLimit);
+    if (!accepted) {
+        QCOMPARE(reader.state(), State::Failed);
+        QCOMPARE(reader.failureStatus(), 413);
+        return;
+    }
+    QCOMPARE(reader.state(), State::Body);
+    QCOMPARE(feed(reader, QByteArray(size, ' '), 64), size);
+    QCOMPARE(reader.state(), State::Complete);
+    QCOMPARE(reader.takeRequest().body.size(), size);
 }
 
 QTEST_GUILESS_MAIN(TestCloudRequestReader)

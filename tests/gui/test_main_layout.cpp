@@ -1,4 +1,5 @@
 #include "core/controllers/auth_controller.h"
+#include "core/controllers/dashboard_controller.h"
 #include "core/controllers/kategori_controller.h"
 #include "core/controllers/navigation_controller.h"
 #include "core/controllers/produk_controller.h"
@@ -7,6 +8,7 @@
 #include "gui/app/navigator.h"
 #include "gui/theme/theme.h"
 #include "gui/views/auth/login_screen.h"
+#include "gui/views/dashboard/dashboard_view.h"
 #include "gui/views/laporan/laporan_view.h"
 #include "gui/views/main_layout/account_menu.h"
 #include "gui/views/main_layout/lainnya_menu.h"
@@ -72,6 +74,7 @@ private slots:
     void cashierLandsOnTheTillWithTheReducedMenu();
     void adminGetsTheFullMenuOnTheDashboard();
     void menuEntriesChangeThePage();
+    void dashboardTilesSwitchPagesAndTheDashboardStays();
     void lainnyaChoosesAPageAndHighlights();
     void settingsButtonOpensTheSettingsPageInAmber();
     void velboAiOpensTheAssistantScreen();
@@ -177,11 +180,37 @@ void TestMainLayout::adminGetsTheFullMenuOnTheDashboard() {
     QCOMPARE(bar->helpButton()->accessibleName(), QStringLiteral("Panduan Penggunaan"));
     QCOMPARE(bar->accountMenu()->toolTip(), QStringLiteral("Akun"));
     QVERIFY(layout->assistantButton()->isVisible());
+    QVERIFY(qobject_cast<DashboardView*>(layout->currentPage()));
 
     QTest::mouseClick(bar->entryButton(QStringLiteral("Produk")), Qt::LeftButton);
     QCOMPARE(layout->currentIndex(), int(NavigationController::Produk));
     QVERIFY(qobject_cast<ProdukView*>(layout->currentPage()));
     QVERIFY(layout->assistantButton()->isHidden());
+}
+
+void TestMainLayout::dashboardTilesSwitchPagesAndTheDashboardStays() {
+    startSession(1);
+    MainLayout* layout = showLayout();
+    auto* dashboard = qobject_cast<DashboardView*>(layout->currentPage());
+    QVERIFY(dashboard);
+    DashboardController* controller = &dashboard->controller();
+    QTRY_VERIFY(!controller->isLoading());
+    QTest::mouseClick(dashboard->findChild<QPushButton*>(QStringLiteral("tileSupplier")),
+                      Qt::LeftButton);
+    QCOMPARE(layout->currentIndex(), int(NavigationController::Supplier));
+    QVERIFY(qobject_cast<SupplierView*>(layout->currentPage()));
+    // The figures keep refreshing while other pages are shown, and the page comes back to them.
+    QCOMPARE(m_env->registry().find<DashboardController>(), controller);
+    QTest::mouseClick(layout->menuBar()->entryButton(QStringLiteral("Dashboard")), Qt::LeftButton);
+    dashboard = qobject_cast<DashboardView*>(layout->currentPage());
+    QVERIFY(dashboard);
+    QCOMPARE(&dashboard->controller(), controller);
+
+    // Logging out releases it with the layout.
+    QPointer<MainLayout> guard = layout;
+    m_navigator->replace(std::make_unique<QWidget>());
+    QTRY_VERIFY(guard.isNull());
+    QVERIFY(!m_env->registry().isRegistered<DashboardController>());
 }
 
 void TestMainLayout::menuEntriesChangeThePage() {
@@ -575,11 +604,12 @@ void TestMainLayout::pageFactoryReplacesThePlaceholder() {
     QCOMPARE(built, 2);
     // The pages built so far have their factories; the others show the placeholder.
     const QList<int> realPages = {
-        NavigationController::Kategori,    NavigationController::Produk,
-        NavigationController::Kasir,       NavigationController::Member,
-        NavigationController::Supplier,    NavigationController::Pengaturan,
-        NavigationController::Penjualan,   NavigationController::PembelianStok,
-        NavigationController::Pengeluaran, NavigationController::Laporan};
+        NavigationController::Dashboard,     NavigationController::Kategori,
+        NavigationController::Produk,        NavigationController::Kasir,
+        NavigationController::Member,        NavigationController::Supplier,
+        NavigationController::Pengaturan,    NavigationController::Penjualan,
+        NavigationController::PembelianStok, NavigationController::Pengeluaran,
+        NavigationController::Laporan};
     for (int index = 0; index < NavigationController::kPageCount; ++index)
         QCOMPARE(bool(PageTable::pageFactory(index)), realPages.contains(index));
 }

@@ -1,6 +1,7 @@
 #include "gui/theme/theme.h"
 #include "gui/widgets/snackbar_helper.h"
 #include "gui/widgets/toast_widget.h"
+#include "test_output.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -31,6 +32,9 @@ private slots:
     void swipeAway_data();
     void swipeAway();
     void closeCurrentSlidesItAway();
+    void titledToast_data();
+    void titledToast();
+    void screenshots();
 
 private:
     QList<ToastWidget*> visibleToasts() const;
@@ -124,6 +128,45 @@ void TestToast::eachKindHasItsLook() {
     const QImage shot = m_window->grab().toImage();
     const QPoint sample = toast->geometry().topLeft() + QPoint(6, toast->height() / 2);
     QCOMPARE(shot.pixelColor(sample).rgb(), color.rgb());
+}
+
+void TestToast::titledToast_data() {
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<int>("durationMs");
+    QTest::addColumn<int>("shownFor");
+    QTest::newRow("own duration") << Kind::Sukses << 5000 << 5000;
+    QTest::newRow("the kind's duration") << Kind::Error << 0 << 4000;
+}
+
+void TestToast::titledToast() {
+    QFETCH(Kind, kind);
+    QFETCH(int, durationMs);
+    QFETCH(int, shownFor);
+
+    m_snackbar->setSlideDuration(0);
+    m_snackbar->show(Kind::Info, QStringLiteral("Sebelumnya"));
+    m_snackbar->showTitled(kind, QStringLiteral("PDF Tersimpan"),
+                           QStringLiteral("File disimpan di:\n/home/budi/Downloads/a.pdf"),
+                           durationMs);
+    const auto toasts = visibleToasts();
+    QCOMPARE(toasts.size(), 1);
+    ToastWidget* toast = toasts.first();
+    QCOMPARE(toast->kind(), kind);
+    QCOMPARE(toast->title(), QStringLiteral("PDF Tersimpan"));
+    QCOMPARE(toast->displayDuration(), shownFor);
+
+    auto* title = toast->findChild<QLabel*>(QStringLiteral("toastTitle"));
+    auto* text = toast->findChild<QLabel*>(QStringLiteral("toastMessage"));
+    QVERIFY(title && text);
+    QCOMPARE(title->text(), QStringLiteral("PDF Tersimpan"));
+    QCOMPARE(title->font().weight(), QFont::Bold);
+    QVERIFY(title->isVisible());
+    QCOMPARE(text->text(), QStringLiteral("File disimpan di:\n/home/budi/Downloads/a.pdf"));
+    // The title stands above the message, both in full.
+    QVERIFY(title->geometry().bottom() < text->geometry().top());
+    QVERIFY(text->geometry().bottom() < toast->height());
+    QCOMPARE(toast->accessibleName(),
+             QStringLiteral("PDF Tersimpan\nFile disimpan di:\n/home/budi/Downloads/a.pdf"));
 }
 
 void TestToast::newToastReplacesTheOldAtOnce() {
@@ -280,6 +323,22 @@ void TestToast::closeCurrentSlidesItAway() {
     // Closing with nothing on screen does nothing.
     m_snackbar->closeCurrent();
     QVERIFY(!m_snackbar->currentToast());
+}
+
+void TestToast::screenshots() {
+    PICTURES_ONLY();
+    m_snackbar->setSlideDuration(0);
+    const QDir dir(outputDir());
+    m_snackbar->showTitled(Kind::Sukses, QStringLiteral("PDF Tersimpan"),
+                           QStringLiteral("File disimpan di:\n/home/budi/Downloads/"
+                                          "LabaRugi_2025-03-01_2025-03-31.pdf"),
+                           5000);
+    QVERIFY(m_window->grab().save(dir.filePath(QStringLiteral("toast-pdf-tersimpan.png"))));
+    m_snackbar->showTitled(Kind::Error, QStringLiteral("Gagal Simpan PDF"),
+                           QStringLiteral("/home/budi/Downloads/LabaRugi_2025-03-01_2025-03-31.pdf "
+                                          "tidak dapat ditulis: Permission denied"),
+                           0);
+    QVERIFY(m_window->grab().save(dir.filePath(QStringLiteral("toast-gagal-simpan-pdf.png"))));
 }
 
 QTEST_MAIN(TestToast)

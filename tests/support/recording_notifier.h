@@ -11,14 +11,22 @@ public:
     struct Entry {
         Kind kind;
         QString message;
+        QString title;      // empty for a toast without one
+        int durationMs = 0; // 0: the kind's own time
     };
 
-    void show(Kind kind, const QString& message) override { m_entries.append({kind, message}); }
+    void show(Kind kind, const QString& message) override {
+        m_entries.append({kind, message, QString(), 0});
+    }
+    void showTitled(Kind kind, const QString& title, const QString& message,
+                    int durationMs) override {
+        m_entries.append({kind, message, title, durationMs});
+    }
 
     const QList<Entry>& entries() const { return m_entries; }
     bool isEmpty() const { return m_entries.isEmpty(); }
     Entry last() const {
-        return m_entries.isEmpty() ? Entry{Kind::Info, QString()} : m_entries.last();
+        return m_entries.isEmpty() ? Entry{Kind::Info, QString(), QString(), 0} : m_entries.last();
     }
     QString lastMessage() const { return last().message; }
     bool contains(Kind kind, const QString& message) const {

@@ -54,6 +54,35 @@ const DemoProduct demoProducts[] = {
     {5, "Pembersih Lantai 800ml", 11500, 15000, 0, 19},
 };
 
+// Regular customers and the shop's suppliers, so that a new till has someone to sell to and
+// buy from. Time stamps in the program's stored form.
+struct DemoContact {
+    qint64 id;
+    const char* kode; // members only
+    const char* nama;
+    const char* alamat;
+    const char* telepon;
+    const char* createdAt;
+};
+
+const DemoContact demoMembers[] = {
+    {1, "MBR-20240102-0001", "Siti Rahayu", "Jl. Dago No. 21, Bandung", "081234560001",
+     "2024-01-02T09:15:00.000000"},
+    {2, "MBR-20240105-0002", "Budi Santoso", "Jl. Riau No. 8, Bandung", "081234560002",
+     "2024-01-05T10:40:00.000000"},
+    {3, "MBR-20240111-0003", "Dewi Lestari", "Jl. Cihampelas No. 55, Bandung", "081234560003",
+     "2024-01-11T16:05:00.000000"},
+};
+
+const DemoContact demoSuppliers[] = {
+    {1, nullptr, "PT Sumber Minuman Nusantara", "Jl. Soekarno-Hatta No. 120, Bandung",
+     "022-7301001", "2024-01-02T08:00:00.000000"},
+    {2, nullptr, "CV Makmur Sembako", "Jl. Kiaracondong No. 77, Bandung", "022-7301002",
+     "2024-01-02T08:05:00.000000"},
+    {3, nullptr, "UD Bersih Jaya", "Jl. Cibaduyut No. 9, Bandung", "022-7301003",
+     "2024-01-02T08:10:00.000000"},
+};
+
 QString sqlText(const QString& text) {
     QString quoted = text;
     quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
@@ -120,6 +149,23 @@ void DemoCatalog::ensure(StoreCatalog& catalog, qint64 storeId, const QDateTime&
             catalog.addCategoryIfMissing(storeId, category, now);
         for (const ProductRecord& product : products())
             catalog.addProductIfMissing(storeId, product, now);
+        const QString time = CloudDatabase::timestamp(now);
+        for (const DemoContact& m : demoMembers)
+            catalog.database().exec(
+                QStringLiteral("INSERT INTO store_members (store_id, id_member, kode_member, nama,"
+                               " alamat, telepon, created_at, updated_at)"
+                               " VALUES (?, ?, ?, ?, ?, ?, ?, ?)"
+                               " ON CONFLICT (store_id, id_member) DO NOTHING"),
+                {storeId, m.id, QString::fromUtf8(m.kode), QString::fromUtf8(m.nama),
+                 QString::fromUtf8(m.alamat), QString::fromUtf8(m.telepon),
+                 QString::fromUtf8(m.createdAt), time});
+        for (const DemoContact& s : demoSuppliers)
+            catalog.database().exec(
+                QStringLiteral("INSERT INTO store_suppliers (store_id, id_supplier, nama, alamat,"
+                               " telepon, created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)"
+                               " ON CONFLICT (store_id, id_supplier) DO NOTHING"),
+                {storeId, s.id, QString::fromUtf8(s.nama), QString::fromUtf8(s.alamat),
+                 QString::fromUtf8(s.telepon), QString::fromUtf8(s.createdAt), time});
     });
 }
 

@@ -19,8 +19,9 @@ public:
     static QList<ProductRecord> products();
     static StoreSettings settings();
 
-    // Gives the store the demo settings when it has none, and every demo category and product
-    // whose id is still free. What a store already has is left alone.
+    // Gives the store the demo settings when it has none, and every demo category, product,
+    // member (3) and supplier (3) whose id is still free. What a store already has is left
+    // alone.
     static void ensure(StoreCatalog& catalog, qint64 storeId, const QDateTime& now);
 
     // {"kategori": [...], "produk": [...]} with the program's column names.

@@ -5,6 +5,7 @@
 #include "http/json_http.h"
 #include "pricing/pricing_endpoint.h"
 #include "storage/cloud_database.h"
+#include "sync/sync_endpoints.h"
 
 #include <QLoggingCategory>
 
@@ -113,9 +114,12 @@ CloudServer::CloudServer(CloudDatabase& database, const PasswordHasher& hasher, 
     : m_settings(settings), m_accounts(database),
       m_auth(m_accounts, clock, ThrottleKeys::besideDatabase(database.filePath()),
              settings.maxFailedLoginsPerAddress),
-      m_catalog(database), m_passwordWorkers(hasher, settings.passwordWorkers) {
+      m_catalog(database), m_syncStore(database),
+      m_sync(std::make_unique<SyncEndpoints>(*this, m_catalog, m_syncStore, clock)),
+      m_passwordWorkers(hasher, settings.passwordWorkers) {
     addAccountRoutes();
     PricingEndpoint::install(*this, m_catalog, clock);
+    m_sync->install();
 }
 
 CloudServer::~CloudServer() = default;
@@ -123,9 +127,11 @@ CloudServer::~CloudServer() = default;
 quint16 CloudServer::listen(const QHostAddress& address, quint16 port,
                             const std::optional<QSslConfiguration>& tls) {
     auto listener = std::make_unique<HttpListener>(
-        m_settings.http, tls, [this](const HttpRequest& request, ReplyCallback reply) {
+        m_settings.http, tls,
+        [this](const HttpRequest& request, ReplyCallback reply) {
             dispatch(request, std::move(reply));
-        });
+        },
+        [this](const HttpRequest& head) { return bodyLimitFor(head); });
     if (!listener->listen(address, port)) {
         m_errorString = listener->errorString();
         return 0;
@@ -135,17 +141,37 @@ quint16 CloudServer::listen(const QHostAddress& address, quint16 port,
     return m_listener->serverPort();
 }
 
-void CloudServer::addRoute(const QString& path, HttpRequest::Method method, Handler handler) {
-    addDeferredRoute(path, method,
-                     [path, handler = std::move(handler)](const HttpRequest& request,
-                                                          const ReplyCallback& reply) {
-                         reply(shielded(path, [&] { return handler(request); }));
-                     });
+void CloudServer::addRoute(const QString& path, HttpRequest::Method method, Handler handler,
+                           BodySize size) {
+    addDeferredRoute(
+        path, method,
+        [path, handler = std::move(handler)](const HttpRequest& request,
+                                             const ReplyCallback& reply) {
+            reply(shielded(path, [&] { return handler(request); }));
+        },
+        size);
 }
 
 void CloudServer::addDeferredRoute(const QString& path, HttpRequest::Method method,
-                                   DeferredHandler handler) {
-    m_routes.insert(routeKey(methodName(method), path), std::move(handler));
+                                   DeferredHandler handler, BodySize size) {
+    const QString key = routeKey(methodName(method), path);
+    m_routes.insert(key, std::move(handler));
+    if (size == BodySize::Bulk)
+        m_bulkRoutes.insert(key);
+}
+
+qsizetype CloudServer::bodyLimitFor(const HttpRequest& head) {
+    // Only a till that is logged in may make the service hold a large body: anonymous
+    // clients cost no more than maxBodyBytes each, however many of them there are.
+    if (!m_bulkRoutes.contains(routeKey(head.methodName, head.path())))
+        return m_settings.http.maxBodyBytes;
+    try {
+        if (authenticate(head).account)
+            return m_settings.http.maxBulkBodyBytes;
+    } catch (const std::exception& error) {
+        qCWarning(lcHttp, "checking a session for a large body failed: %s", error.what());
+    }
+    return m_settings.http.maxBodyBytes;
 }
 
 void CloudServer::dispatch(const HttpRequest& request, ReplyCallback reply) {

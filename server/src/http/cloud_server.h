@@ -8,10 +8,12 @@
 #include "http/http_request.h"
 #include "http/http_response.h"
 #include "storage/account_store.h"
+#include "storage/sql_sync_store.h"
 
 #include <QHash>
 #include <QHostAddress>
 #include <QObject>
+#include <QSet>
 #include <QSslConfiguration>
 
 #include <functional>
@@ -23,6 +25,7 @@ namespace tarvo::cloud {
 class CloudDatabase;
 class Clock;
 class PasswordHasher;
+class SyncEndpoints;
 
 // How much the service lets its clients cost it; the command line can change each.
 struct CloudServerSettings {
@@ -40,6 +43,10 @@ public:
     // What one connection may buffer for an unanswered request: one head and one body.
     static constexpr qint64 maxBufferedBytes =
         HttpLimits{}.maxBodyBytes + HttpLimits{}.maxHeadBytes;
+
+    // Bulk endpoints take a till's batch of rows: up to HttpLimits::maxBulkBodyBytes for a
+    // caller with a live session.
+    enum class BodySize { Standard, Bulk };
 
     using Handler = std::function<HttpResponse(const HttpRequest&)>;
     // A handler that answers later, through `reply`, once work off the event loop is done.
@@ -64,8 +71,10 @@ public:
     // Registers an endpoint. Before any handler runs, the connection has refused bodies over
     // maxBodyBytes and oversized or malformed heads; POST bodies must be application/json.
     // An exception the handler throws becomes a 500 JSON reply.
-    void addRoute(const QString& path, HttpRequest::Method method, Handler handler);
-    void addDeferredRoute(const QString& path, HttpRequest::Method method, DeferredHandler handler);
+    void addRoute(const QString& path, HttpRequest::Method method, Handler handler,
+                  BodySize size = BodySize::Standard);
+    void addDeferredRoute(const QString& path, HttpRequest::Method method, DeferredHandler handler,
+                          BodySize size = BodySize::Standard);
 
     // The account behind the request's bearer token, or the 401/403 refusal to send back.
     Authentication authenticate(const HttpRequest& request);
@@ -77,6 +86,7 @@ public:
 
 private:
     void dispatch(const HttpRequest& request, ReplyCallback reply);
+    qsizetype bodyLimitFor(const HttpRequest& head);
     void addAccountRoutes();
     void login(const HttpRequest& request, const ReplyCallback& reply);
     HttpResponse me(const HttpRequest& request);
@@ -86,7 +96,10 @@ private:
     AccountStore m_accounts;
     AuthService m_auth;
     StoreCatalog m_catalog;
+    SqlSyncStore m_syncStore;
+    std::unique_ptr<SyncEndpoints> m_sync;
     QHash<QString, DeferredHandler> m_routes; // by "METHOD /path"
+    QSet<QString> m_bulkRoutes;
     // Replies of work done on the password workers come back through this object's thread.
     QObject m_replyContext;
     PasswordWorkers m_passwordWorkers;

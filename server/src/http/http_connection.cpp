@@ -35,9 +35,9 @@ void dropAfterGrace(QTcpSocket* socket) {
 } // namespace
 
 HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Dispatch dispatch,
-                               QObject* parent)
+                               RequestReader::BodyLimit bodyLimit, QObject* parent)
     : QObject(parent), m_socket(socket), m_limits(limits), m_dispatch(std::move(dispatch)),
-      m_reader(limits) {
+      m_reader(limits, std::move(bodyLimit)) {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(readChunkBytes);
     m_deadline.setSingleShot(true);

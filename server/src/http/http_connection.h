@@ -27,7 +27,7 @@ public:
 
     // Takes ownership of `socket`, which is connected (and, for TLS, starting encryption).
     HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Dispatch dispatch,
-                   QObject* parent = nullptr);
+                   RequestReader::BodyLimit bodyLimit = {}, QObject* parent = nullptr);
 
     // Writes `response` and closes; for refusing a connection before it is read.
     static void refuse(QTcpSocket* socket, const HttpResponse& response);

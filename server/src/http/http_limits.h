@@ -15,6 +15,9 @@ struct HttpLimits {
     qsizetype maxHeadBytes = 16 * 1024; // the request line and the header fields together
     int maxHeaderLines = 100;
     qsizetype maxBodyBytes = 1024 * 1024;
+    // The body limit of the endpoints that take a till's batch of rows, for a caller with a
+    // live session (everyone else stays at maxBodyBytes).
+    qsizetype maxBulkBodyBytes = 16 * 1024 * 1024;
     // From the first byte of a request (or the opening of the connection) to the end of its
     // headers, from there to the end of its body, and between requests on a kept-alive
     // connection. Deadlines, not inactivity limits: a byte now and then does not extend them.

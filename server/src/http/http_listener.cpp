@@ -22,9 +22,10 @@ QHostAddress clientAddress(const QTcpSocket& socket) {
 } // namespace
 
 HttpListener::HttpListener(const HttpLimits& limits, std::optional<QSslConfiguration> tls,
-                           HttpConnection::Dispatch dispatch, QObject* parent)
-    : QTcpServer(parent), m_limits(limits), m_tls(std::move(tls)), m_dispatch(std::move(dispatch)) {
-}
+                           HttpConnection::Dispatch dispatch, RequestReader::BodyLimit bodyLimit,
+                           QObject* parent)
+    : QTcpServer(parent), m_limits(limits), m_tls(std::move(tls)), m_dispatch(std::move(dispatch)),
+      m_bodyLimit(std::move(bodyLimit)) {}
 
 void HttpListener::incomingConnection(qintptr socketDescriptor) {
     std::unique_ptr<QTcpSocket> socket;
@@ -57,7 +58,8 @@ void HttpListener::incomingConnection(qintptr socketDescriptor) {
     ++m_perAddress[address];
     if (m_tls)
         static_cast<QSslSocket*>(socket.get())->startServerEncryption();
-    auto* connection = new HttpConnection(socket.release(), m_limits, m_dispatch, this);
+    auto* connection =
+        new HttpConnection(socket.release(), m_limits, m_dispatch, m_bodyLimit, this);
     connect(connection, &HttpConnection::finished, this, [this, address] {
         --m_open;
         if (--m_perAddress[address] <= 0)

@@ -20,7 +20,8 @@ class HttpListener final : public QTcpServer {
 
 public:
     HttpListener(const HttpLimits& limits, std::optional<QSslConfiguration> tls,
-                 HttpConnection::Dispatch dispatch, QObject* parent = nullptr);
+                 HttpConnection::Dispatch dispatch, RequestReader::BodyLimit bodyLimit = {},
+                 QObject* parent = nullptr);
 
     int openConnections() const { return m_open; }
 
@@ -31,6 +32,7 @@ private:
     HttpLimits m_limits;
     std::optional<QSslConfiguration> m_tls;
     HttpConnection::Dispatch m_dispatch;
+    RequestReader::BodyLimit m_bodyLimit;
     QHash<QHostAddress, int> m_perAddress;
     int m_open = 0;
 };

@@ -53,7 +53,8 @@ std::optional<qint64> parseLength(const QByteArray& value) {
 
 } // namespace
 
-RequestReader::RequestReader(const HttpLimits& limits) : m_limits(limits) {}
+RequestReader::RequestReader(const HttpLimits& limits, BodyLimit bodyLimit)
+    : m_limits(limits), m_bodyLimit(std::move(bodyLimit)) {}
 
 qsizetype RequestReader::consume(QByteArrayView data) {
     qsizetype used = 0;
@@ -222,7 +223,8 @@ void RequestReader::parseHead() {
     m_keepAlive = !close && (m_request.minorVersion == 1 || keepAliveAsked);
 
     const qint64 length = contentLength.value_or(0);
-    if (length > m_limits.maxBodyBytes) {
+    const qint64 maxBody = m_bodyLimit ? m_bodyLimit(m_request) : m_limits.maxBodyBytes;
+    if (length > maxBody) {
         if (m_wantsContinue || length > maxDiscardedBytes)
             return fail(413);
         m_remaining = length;

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <functional>
+
 namespace tarvo::cloud {
 
 // Reads one HTTP/1.x request at a time from the bytes a connection receives, within the
@@ -28,7 +30,10 @@ public:
         Failed,     // refused: failureStatus(); the connection answers and closes
     };
 
-    explicit RequestReader(const HttpLimits& limits);
+    // The body limit of one request, decided from its head; maxBodyBytes when not given.
+    using BodyLimit = std::function<qsizetype(const HttpRequest& head)>;
+
+    explicit RequestReader(const HttpLimits& limits, BodyLimit bodyLimit = {});
 
     // Takes bytes of the current request from the front of `data` and returns how many it
     // took. It stops at the end of a request, so the bytes of a following one stay with the
@@ -51,6 +56,7 @@ private:
     void fail(int status);
 
     HttpLimits m_limits;
+    BodyLimit m_bodyLimit;
     State m_state = State::Idle;
     QByteArray m_head;
     HttpRequest m_request;

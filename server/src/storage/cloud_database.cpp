@@ -113,6 +113,115 @@ const std::vector<QStringList>& migrations() {
                 "CREATE INDEX login_failures_key_at ON login_failures(throttle_key, at)"),
             QStringLiteral("CREATE INDEX login_failures_at ON login_failures(at)"),
         },
+        {
+            // What the tills synchronise. Master rows keep the till's own time stamps beside
+            // the service's "updated_at"; transactions remember which till sent them under
+            // which local id, so a retried push is recognised.
+            QStringLiteral("ALTER TABLE store_categories ADD COLUMN created_at TEXT"),
+            QStringLiteral("ALTER TABLE store_categories ADD COLUMN local_updated_at TEXT"),
+            QStringLiteral("ALTER TABLE store_products ADD COLUMN created_at TEXT"),
+            QStringLiteral("ALTER TABLE store_products ADD COLUMN local_updated_at TEXT"),
+            QStringLiteral("CREATE TABLE store_members ("
+                           " store_id INTEGER NOT NULL REFERENCES stores(id),"
+                           " id_member INTEGER NOT NULL,"
+                           " kode_member TEXT,"
+                           " nama TEXT NOT NULL,"
+                           " alamat TEXT,"
+                           " telepon TEXT,"
+                           " created_at TEXT,"
+                           " local_updated_at TEXT,"
+                           " updated_at TEXT NOT NULL,"
+                           " PRIMARY KEY (store_id, id_member))"),
+            QStringLiteral("CREATE TABLE store_suppliers ("
+                           " store_id INTEGER NOT NULL REFERENCES stores(id),"
+                           " id_supplier INTEGER NOT NULL,"
+                           " nama TEXT NOT NULL,"
+                           " alamat TEXT,"
+                           " telepon TEXT,"
+                           " created_at TEXT,"
+                           " local_updated_at TEXT,"
+                           " updated_at TEXT NOT NULL,"
+                           " PRIMARY KEY (store_id, id_supplier))"),
+            QStringLiteral("CREATE TABLE store_sales ("
+                           " store_id INTEGER NOT NULL REFERENCES stores(id),"
+                           " id INTEGER NOT NULL,"
+                           " installation TEXT NOT NULL,"
+                           " local_id INTEGER NOT NULL,"
+                           " id_member INTEGER,"
+                           " total_item INTEGER NOT NULL,"
+                           " total_harga INTEGER NOT NULL,"
+                           " diskon INTEGER NOT NULL DEFAULT 0,"
+                           " bayar INTEGER NOT NULL,"
+                           " diterima INTEGER NOT NULL,"
+                           " created_at TEXT NOT NULL,"
+                           " promo_kode TEXT,"
+                           " promo_tipe TEXT,"
+                           " promo_nilai REAL NOT NULL DEFAULT 0,"
+                           " promo_nominal INTEGER NOT NULL DEFAULT 0,"
+                           " ppn_nominal INTEGER NOT NULL DEFAULT 0,"
+                           " local_updated_at TEXT,"
+                           " received_at TEXT NOT NULL,"
+                           " PRIMARY KEY (store_id, id))"),
+            QStringLiteral("CREATE TABLE store_sale_lines ("
+                           " store_id INTEGER NOT NULL,"
+                           " parent_id INTEGER NOT NULL,"
+                           " line_no INTEGER NOT NULL,"
+                           " id_produk INTEGER NOT NULL,"
+                           " nama_produk TEXT,"
+                           " harga_jual INTEGER NOT NULL,"
+                           " jumlah INTEGER NOT NULL,"
+                           " diskon INTEGER NOT NULL DEFAULT 0,"
+                           " subtotal INTEGER NOT NULL,"
+                           " PRIMARY KEY (store_id, parent_id, line_no))"),
+            QStringLiteral("CREATE TABLE store_purchases ("
+                           " store_id INTEGER NOT NULL REFERENCES stores(id),"
+                           " id INTEGER NOT NULL,"
+                           " installation TEXT NOT NULL,"
+                           " local_id INTEGER NOT NULL,"
+                           " id_supplier INTEGER NOT NULL,"
+                           " total_item INTEGER NOT NULL DEFAULT 0,"
+                           " total_harga INTEGER NOT NULL DEFAULT 0,"
+                           " diskon INTEGER NOT NULL DEFAULT 0,"
+                           " bayar INTEGER NOT NULL DEFAULT 0,"
+                           " created_at TEXT NOT NULL,"
+                           " local_updated_at TEXT,"
+                           " received_at TEXT NOT NULL,"
+                           " PRIMARY KEY (store_id, id))"),
+            QStringLiteral("CREATE TABLE store_purchase_lines ("
+                           " store_id INTEGER NOT NULL,"
+                           " parent_id INTEGER NOT NULL,"
+                           " line_no INTEGER NOT NULL,"
+                           " id_produk INTEGER NOT NULL,"
+                           " nama_produk TEXT,"
+                           " harga_beli INTEGER NOT NULL,"
+                           " jumlah INTEGER NOT NULL,"
+                           " subtotal INTEGER NOT NULL,"
+                           " PRIMARY KEY (store_id, parent_id, line_no))"),
+            QStringLiteral("CREATE TABLE store_expenses ("
+                           " store_id INTEGER NOT NULL REFERENCES stores(id),"
+                           " id INTEGER NOT NULL,"
+                           " installation TEXT NOT NULL,"
+                           " local_id INTEGER NOT NULL,"
+                           " deskripsi TEXT NOT NULL,"
+                           " nominal INTEGER NOT NULL,"
+                           " created_at TEXT NOT NULL,"
+                           " local_updated_at TEXT,"
+                           " received_at TEXT NOT NULL,"
+                           " PRIMARY KEY (store_id, id))"),
+            // A transaction is known by the till that sent it; the unique index keeps a retry
+            // that races the first push (in another service process) from storing it twice.
+            QStringLiteral("CREATE UNIQUE INDEX store_sales_origin"
+                           " ON store_sales(store_id, installation, local_id, created_at)"),
+            QStringLiteral("CREATE INDEX store_sales_created ON store_sales(store_id, created_at)"),
+            QStringLiteral("CREATE UNIQUE INDEX store_purchases_origin"
+                           " ON store_purchases(store_id, installation, local_id, created_at)"),
+            QStringLiteral(
+                "CREATE INDEX store_purchases_created ON store_purchases(store_id, created_at)"),
+            QStringLiteral("CREATE UNIQUE INDEX store_expenses_origin"
+                           " ON store_expenses(store_id, installation, local_id, created_at)"),
+            QStringLiteral(
+                "CREATE INDEX store_expenses_created ON store_expenses(store_id, created_at)"),
+        },
     };
     return steps;
 }
@@ -160,14 +269,23 @@ int CloudDatabase::schemaVersion() const {
 }
 
 QSqlQuery CloudDatabase::exec(const QString& sql, const QVariantList& values) const {
+    QSqlQuery query = prepare(sql);
+    run(query, values);
+    return query;
+}
+
+QSqlQuery CloudDatabase::prepare(const QString& sql) const {
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     if (!query.prepare(sql))
         throw DatabaseError("cannot prepare statement: " + query.lastError().text().toStdString());
-    for (const QVariant& value : values)
-        query.addBindValue(value);
+    return query;
+}
+
+void CloudDatabase::run(QSqlQuery& query, const QVariantList& values) {
+    for (int i = 0; i < values.size(); ++i)
+        query.bindValue(i, values.at(i));
     if (!query.exec())
         throw DatabaseError("statement failed: " + query.lastError().text().toStdString());
-    return query;
 }
 
 QString CloudDatabase::timestamp(const QDateTime& time) {

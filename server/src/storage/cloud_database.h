@@ -38,6 +38,9 @@ public:
     // Prepares `sql`, binds `values` in order and runs it. SQL text is always a constant of
     // this program; whatever comes from outside travels as a bound value.
     QSqlQuery exec(const QString& sql, const QVariantList& values = {}) const;
+    // For a statement run many times in a row: prepare once, then run() with each row's values.
+    QSqlQuery prepare(const QString& sql) const;
+    static void run(QSqlQuery& query, const QVariantList& values);
 
     // Runs `work` in one transaction: committed when it returns, rolled back when it throws.
     template <typename Work> decltype(auto) inTransaction(Work&& work) {

@@ -69,6 +69,23 @@ QWidget* AppSnackbar::targetWindow() const {
 }
 
 void AppSnackbar::show(Kind kind, const QString& message) {
+    if (ToastWidget* toast = replaceToast(kind, message, displayDuration(kind)))
+        toast->present();
+}
+
+void AppSnackbar::showTitled(Kind kind, const QString& title, const QString& message,
+                             int durationMs) {
+    ToastWidget* toast =
+        replaceToast(kind, message, durationMs > 0 ? durationMs : displayDuration(kind));
+    if (!toast) {
+        qDebug().noquote() << "[Toast]" << title;
+        return;
+    }
+    toast->setTitle(title);
+    toast->present();
+}
+
+ToastWidget* AppSnackbar::replaceToast(Kind kind, const QString& message, int durationMs) {
     if (m_current) {
         m_current->dismissNow();
         m_current.clear();
@@ -77,11 +94,11 @@ void AppSnackbar::show(Kind kind, const QString& message) {
     if (!window) {
         // Nothing on screen to carry it (start-up, shut-down): keep the message in the log.
         qDebug().noquote() << "[Toast]" << message;
-        return;
+        return nullptr;
     }
     auto* toast = new ToastWidget(kind, message, window);
-    toast->setDisplayDuration(displayDuration(kind));
+    toast->setDisplayDuration(durationMs);
     toast->setSlideDuration(m_slideMs);
     m_current = toast;
-    toast->present();
+    return toast;
 }

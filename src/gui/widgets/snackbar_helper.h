@@ -25,6 +25,8 @@ public:
     static int defaultDisplayDuration(Kind kind);
 
     void show(Kind kind, const QString& message) override;
+    void showTitled(Kind kind, const QString& title, const QString& message,
+                    int durationMs) override;
 
     // The window toasts appear over. Without one (or while it is hidden) the active window is
     // used, else any visible top-level window.
@@ -43,6 +45,9 @@ public:
 
 private:
     QWidget* targetWindow() const;
+    // Removes the toast on screen and makes the next one, not yet shown, on the target window;
+    // null (the message logged) when there is no window to carry it.
+    ToastWidget* replaceToast(Kind kind, const QString& message, int durationMs);
 
     QPointer<QWidget> m_host;
     QPointer<ToastWidget> m_current;

@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <vector>
 
@@ -48,7 +49,7 @@ ToastWidget::ToastWidget(Notifier::Kind kind, const QString& message, QWidget* h
     setAccessibleName(message);
     setCursor(Qt::OpenHandCursor);
     setStyleSheet(QStringLiteral(
-        "QLabel#toastMessage { color: white; background: transparent; }"
+        "QLabel#toastMessage, QLabel#toastTitle { color: white; background: transparent; }"
         "QToolButton#toastClose { color: rgba(255, 255, 255, 204); background: transparent;"
         " border: none; border-radius: 14px; padding: 2px 6px; font-size: 16px; }"
         "QToolButton#toastClose:hover { background: rgba(255, 255, 255, 36); }"));
@@ -73,7 +74,11 @@ ToastWidget::ToastWidget(Notifier::Kind kind, const QString& message, QWidget* h
     // Its height follows its width, so a long message wraps onto more lines.
     textPolicy.setHeightForWidth(true);
     m_text->setSizePolicy(textPolicy);
-    layout->addWidget(m_text, 1, Qt::AlignVCenter);
+    // The title, when one is set, goes above the message.
+    m_texts = new QVBoxLayout();
+    m_texts->setSpacing(2);
+    m_texts->addWidget(m_text);
+    layout->addLayout(m_texts, 1);
     layout->addSpacing(8);
 
     m_close = new QToolButton(this);
@@ -100,6 +105,26 @@ ToastWidget::ToastWidget(Notifier::Kind kind, const QString& message, QWidget* h
     if (m_host)
         m_host->installEventFilter(this);
     hide();
+}
+
+QString ToastWidget::title() const {
+    return m_title ? m_title->text() : QString();
+}
+
+void ToastWidget::setTitle(const QString& title) {
+    if (!m_title) {
+        m_title = new QLabel(this);
+        m_title->setObjectName(QStringLiteral("toastTitle"));
+        m_title->setTextFormat(Qt::PlainText);
+        m_title->setWordWrap(true);
+        m_title->setFont(Theme::font(14, QFont::Bold));
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        m_title->setSizePolicy(policy);
+        m_texts->insertWidget(0, m_title);
+    }
+    m_title->setText(title);
+    setAccessibleName(title + QLatin1Char('\n') + m_message);
 }
 
 ToastWidget::~ToastWidget() {

@@ -13,6 +13,7 @@
 class QLabel;
 class QPropertyAnimation;
 class QToolButton;
+class QVBoxLayout;
 
 // One toast: a rounded bar in the colour of its kind floating at the bottom of its host window,
 // with the kind's white icon, the message and a close control. Controls marked with keepInSight()
@@ -39,6 +40,9 @@ public:
 
     Notifier::Kind kind() const { return m_kind; }
     QString message() const { return m_message; }
+    // A bold line over the message; none unless set.
+    QString title() const;
+    void setTitle(const QString& title);
     QColor backgroundColor() const { return colorFor(m_kind); }
 
     // How long it stays after sliding in, in milliseconds.
@@ -85,6 +89,8 @@ private:
     QString m_message;
     QPointer<QWidget> m_host;
     QLabel* m_icon = nullptr;
+    QVBoxLayout* m_texts = nullptr;
+    QLabel* m_title = nullptr;
     QLabel* m_text = nullptr;
     QToolButton* m_close = nullptr;
     QPropertyAnimation* m_animation = nullptr;

@@ -2,6 +2,7 @@
 
 #include "core/controllers/navigation_controller.h"
 #include "gui/theme/theme.h"
+#include "gui/views/dashboard/dashboard_view.h"
 #include "gui/views/kategori/kategori_view.h"
 #include "gui/views/laporan/laporan_view.h"
 #include "gui/views/member/member_view.h"
@@ -20,6 +21,10 @@
 
 PageTable::Factory PageTable::pageFactory(int index) {
     switch (index) {
+    case NavigationController::Dashboard:
+        return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
+            return new DashboardView(registry, parent);
+        };
     case NavigationController::Kasir:
         return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
             return new TransaksiView(registry, parent);

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+
+// Where files the user asks for (exported reports, backups) are saved: on Windows the Downloads
+// folder of USERPROFILE, elsewhere the platform's download location, each only when it exists;
+// otherwise the documents folder.
+struct UserFolders {
+    bool windows = false;
+    QProcessEnvironment environment;
+    QString platformDownloads; // the platform's own download location (not used on Windows)
+    QString documents;
+
+    // This system's, with the given environment.
+    static UserFolders of(const QProcessEnvironment& environment);
+};
+
+QString downloadFolder(const UserFolders& folders);
+QString downloadFolder(const QProcessEnvironment& environment);
+
+// Writes `bytes` as `fileName` in `folder` (made when missing), replacing a file of that name
+// only once the new content is complete, so a failed save leaves the old file as it was.
+// Returns the file's path in the platform's notation. Throws AppError with a readable text.
+QString saveFile(const QString& folder, const QString& fileName, const QByteArray& bytes);
