@@ -35,31 +35,36 @@ public:
         // Unsigned, so that ids at both ends of the range cannot overflow the difference.
         const quint64 span = quint64(highest) - quint64(lowest) + 1;
         m_dense = count > 0 && span <= 4 * quint64(count) + 1024;
-        if (m_dense)
+        if (m_dense) {
             m_values.resize(span);
+            m_present.resize(span);
+        }
     }
     void insert(qint64 id, T value) {
-        if (m_dense)
-            m_values[quint64(id) - quint64(m_lowest)] = value;
-        else
+        if (m_dense) {
+            const quint64 at = quint64(id) - quint64(m_lowest);
+            m_values[at] = value;
+            m_present[at] = true;
+        } else
             m_sparse.insert(id, value);
     }
     std::optional<T> find(qint64 id) const {
         if (m_dense) {
             const quint64 at = quint64(id) - quint64(m_lowest);
-            if (at >= m_values.size())
+            if (at >= m_values.size() || !m_present[at])
                 return std::nullopt;
             return m_values[at];
         }
         const auto it = m_sparse.constFind(id);
-        return it == m_sparse.cend() ? std::nullopt : *it;
+        return it == m_sparse.cend() ? std::nullopt : std::optional<T>(*it);
     }
 
 private:
     qint64 m_lowest;
     bool m_dense = false;
-    std::vector<std::optional<T>> m_values;
-    QHash<qint64, std::optional<T>> m_sparse;
+    std::vector<T> m_values;
+    std::vector<bool> m_present;
+    QHash<qint64, T> m_sparse;
 };
 
 // Ids with their values, read in full before the lookup table is built.
