@@ -9,6 +9,7 @@
 #include "gui/theme/theme.h"
 #include "gui/views/auth/login_screen.h"
 #include "gui/views/dashboard/dashboard_view.h"
+#include "gui/views/laporan/laporan_view.h"
 #include "gui/views/main_layout/account_menu.h"
 #include "gui/views/main_layout/lainnya_menu.h"
 #include "gui/views/main_layout/main_layout.h"
@@ -218,8 +219,7 @@ void TestMainLayout::menuEntriesChangeThePage() {
     QPointer<QWidget> first = layout->currentPage();
     QTest::mouseClick(layout->menuBar()->entryButton(QStringLiteral("Laporan")), Qt::LeftButton);
     QCOMPARE(layout->currentIndex(), int(NavigationController::Laporan));
-    auto* page = qobject_cast<AppBarPage*>(layout->currentPage());
-    QCOMPARE(page->appBar()->title(), QStringLiteral("Laporan"));
+    QVERIFY(qobject_cast<LaporanView*>(layout->currentPage()));
     QCOMPARE(layout->menuBar()->entryButton(QStringLiteral("Laporan"))->property("current"),
              QVariant(true));
     QCOMPARE(layout->menuBar()->entryButton(QStringLiteral("Dashboard"))->property("current"),
@@ -591,7 +591,8 @@ void TestMainLayout::pageFactoryReplacesThePlaceholder() {
     QCOMPARE(layout->currentPage()->objectName(), QStringLiteral("realDashboard"));
     QTest::mouseClick(layout->menuBar()->entryButton(QStringLiteral("Kasir")), Qt::LeftButton);
     QCOMPARE(layout->currentPage()->objectName(), QStringLiteral("transaksiView"));
-    // A page without its factory yet: its title over the empty-state line.
+    // A page without a factory: its title over the empty-state line.
+    layout->setPageFactory(NavigationController::Laporan, {});
     QTest::mouseClick(layout->menuBar()->entryButton(QStringLiteral("Laporan")), Qt::LeftButton);
     auto* placeholder = qobject_cast<AppBarPage*>(layout->currentPage());
     QVERIFY(placeholder);
@@ -607,7 +608,8 @@ void TestMainLayout::pageFactoryReplacesThePlaceholder() {
         NavigationController::Produk,        NavigationController::Kasir,
         NavigationController::Member,        NavigationController::Supplier,
         NavigationController::Pengaturan,    NavigationController::Penjualan,
-        NavigationController::PembelianStok, NavigationController::Pengeluaran};
+        NavigationController::PembelianStok, NavigationController::Pengeluaran,
+        NavigationController::Laporan};
     for (int index = 0; index < NavigationController::kPageCount; ++index)
         QCOMPARE(bool(PageTable::pageFactory(index)), realPages.contains(index));
 }

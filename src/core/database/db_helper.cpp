@@ -303,6 +303,13 @@ const char* const kIndexes[] = {
     "ON penjualan_return_detail (id_return)",
     "CREATE INDEX IF NOT EXISTS idx_penjualan_draft_detail_draft "
     "ON penjualan_draft_detail (id_draft)",
+    // The period figures read these alone, without the tables: the sales of a period with their
+    // revenue, the lines of those sales, and every product's purchase price in id order.
+    "CREATE INDEX IF NOT EXISTS idx_penjualan_created_at_diterima "
+    "ON penjualan (created_at, diterima)",
+    "CREATE INDEX IF NOT EXISTS idx_penjualan_detail_hpp "
+    "ON penjualan_detail (id_penjualan, id_produk, harga_jual, jumlah)",
+    "CREATE INDEX IF NOT EXISTS idx_produk_harga_beli ON produk (id_produk, harga_beli)",
 };
 
 void run(QSqlDatabase& db, const QString& statement) {

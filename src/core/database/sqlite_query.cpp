@@ -86,6 +86,10 @@ qint64 SqliteQuery::integer(int column) const {
     return sqlite3_column_int64(m_statement, column);
 }
 
+bool SqliteQuery::isNull(int column) const {
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
 QVariant SqliteQuery::value(int column) const {
     switch (sqlite3_column_type(m_statement, column)) {
     case SQLITE_INTEGER:

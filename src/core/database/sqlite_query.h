@@ -31,6 +31,7 @@ public:
     QVariant value(int column) const;
     // The column as a whole number (SQLite's own conversion; NULL is 0).
     qint64 integer(int column) const;
+    bool isNull(int column) const;
 
 private:
     [[noreturn]] void fail() const;

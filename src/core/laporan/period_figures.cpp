@@ -2,7 +2,13 @@
 
 #include "core/database/sqlite_query.h"
 
-#include <QMap>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <vector>
 
 namespace period_figures {
 
@@ -21,51 +27,157 @@ QVariantList periodBinds(const QDate& from, const QDate& to) {
     return {fmtDate(from.addDays(-1)), fmtDate(to.addDays(2)), fmtDate(from), fmtDate(to)};
 }
 
-const char* const kNotReturned =
-    " AND p.id_penjualan NOT IN "
-    "(SELECT id_penjualan FROM penjualan_return WHERE id_penjualan IS NOT NULL)";
-
-DayRow& dayOf(QMap<QString, DayRow>& days, const QString& tanggal) {
-    auto it = days.find(tanggal);
-    if (it == days.end()) {
-        it = days.insert(tanggal, DayRow{});
-        it->tanggal = tanggal;
+// A value per row id. Ids are mostly dense (AUTOINCREMENT), so a plain vector over the id
+// range serves; ids spread far apart (rows from elsewhere) fall back to a hash.
+template <class T> class IdTable final {
+public:
+    IdTable(qint64 lowest, qint64 highest, qsizetype count) : m_lowest(lowest) {
+        // Unsigned, so that ids at both ends of the range cannot overflow the difference.
+        const quint64 span = quint64(highest) - quint64(lowest) + 1;
+        m_dense = count > 0 && span <= 4 * quint64(count) + 1024;
+        if (m_dense) {
+            m_values.resize(span);
+            m_present.resize(span);
+        }
     }
-    return *it;
+    void insert(qint64 id, T value) {
+        if (m_dense) {
+            const quint64 at = quint64(id) - quint64(m_lowest);
+            m_values[at] = value;
+            m_present[at] = true;
+        } else
+            m_sparse.insert(id, value);
+    }
+    std::optional<T> find(qint64 id) const {
+        if (m_dense) {
+            const quint64 at = quint64(id) - quint64(m_lowest);
+            if (at >= m_values.size() || !m_present[at])
+                return std::nullopt;
+            return m_values[at];
+        }
+        const auto it = m_sparse.constFind(id);
+        return it == m_sparse.cend() ? std::nullopt : std::optional<T>(*it);
+    }
+
+private:
+    qint64 m_lowest;
+    bool m_dense = false;
+    std::vector<T> m_values;
+    std::vector<bool> m_present;
+    QHash<qint64, T> m_sparse;
+};
+
+// Ids with their values, read in full before the lookup table is built.
+template <class T> struct IdRows {
+    std::vector<std::pair<qint64, T>> rows;
+    qint64 lowest = std::numeric_limits<qint64>::max();
+    qint64 highest = std::numeric_limits<qint64>::min();
+
+    void add(qint64 id, T value) {
+        rows.emplace_back(id, value);
+        lowest = std::min(lowest, id);
+        highest = std::max(highest, id);
+    }
+    IdTable<T> table() const {
+        IdTable<T> table(lowest, highest, qsizetype(rows.size()));
+        for (const auto& [id, value] : rows)
+            table.insert(id, value);
+        return table;
+    }
+};
+
+QSet<qint64> returnedSales(const QSqlDatabase& db) {
+    QSet<qint64> ids;
+    SqliteQuery query(db, QStringLiteral("SELECT DISTINCT id_penjualan FROM penjualan_return"));
+    while (query.next())
+        ids.insert(query.integer(0));
+    return ids;
 }
+
+// The current purchase price of every product, by id.
+IdTable<qint64> hargaBeli(const QSqlDatabase& db) {
+    IdRows<qint64> prices;
+    SqliteQuery query(db, QStringLiteral("SELECT id_produk, harga_beli FROM produk"));
+    while (query.next()) {
+        // A product without a price is costed like a deleted one.
+        if (!query.isNull(1))
+            prices.add(query.integer(0), query.integer(1));
+    }
+    return prices.table();
+}
+
+class Days final {
+public:
+    int indexOf(const QString& tanggal) {
+        const auto it = m_index.constFind(tanggal);
+        if (it != m_index.cend())
+            return *it;
+        m_rows.append(DayRow{});
+        m_rows.last().tanggal = tanggal;
+        m_index.insert(tanggal, int(m_rows.size() - 1));
+        return int(m_rows.size() - 1);
+    }
+    DayRow& operator[](int index) { return m_rows[index]; }
+    QList<DayRow> ascending() {
+        std::sort(m_rows.begin(), m_rows.end(),
+                  [](const DayRow& a, const DayRow& b) { return a.tanggal < b.tanggal; });
+        return m_rows;
+    }
+
+private:
+    QHash<QString, int> m_index;
+    QList<DayRow> m_rows;
+};
 
 } // namespace
 
+// Revenue and counts come from one pass over the period's sales (index only); the cost of goods
+// from one pass over their lines, priced here at the current purchase prices. Joining every line
+// to its product in SQL costs a B-tree search per line, which for a year of sales is most of
+// the time; the prices of all products are one short index scan.
 QList<DayRow> dayRows(const QSqlDatabase& db, const QDate& from, const QDate& to) {
     if (!from.isValid() || !to.isValid() || from > to)
         return {};
     const QVariantList binds = periodBinds(from, to);
-    QMap<QString, DayRow> days;
+    Days days;
 
+    const QSet<qint64> returned = returnedSales(db);
+    IdRows<int> saleDays;
     SqliteQuery sales(db,
-                      QStringLiteral("SELECT date(p.created_at) AS tgl, COUNT(*), SUM(p.diterima) "
-                                     "FROM penjualan p WHERE ") +
-                          periodFilter("p") + QLatin1String(kNotReturned) +
-                          QStringLiteral(" GROUP BY tgl"),
+                      QStringLiteral("SELECT p.id_penjualan, date(p.created_at), p.diterima "
+                                     "FROM penjualan p "
+                                     "WHERE ") +
+                          periodFilter("p"),
                       binds);
     while (sales.next()) {
-        DayRow& day = dayOf(days, sales.value(0).toString());
-        day.jmlTrx = sales.integer(1);
-        day.penjualan = sales.integer(2);
+        const qint64 id = sales.integer(0);
+        if (returned.contains(id))
+            continue;
+        const int day = days.indexOf(sales.value(1).toString());
+        days[day].jmlTrx += 1;
+        days[day].penjualan += sales.integer(2);
+        saleDays.add(id, day);
     }
 
-    SqliteQuery cost(
-        db,
-        QStringLiteral("SELECT date(p.created_at) AS tgl, "
-                       "SUM(COALESCE(pr.harga_beli, CAST(pd.harga_jual * 0.7 AS INTEGER)) "
-                       "* pd.jumlah) "
-                       "FROM penjualan p JOIN penjualan_detail pd "
-                       "ON pd.id_penjualan = p.id_penjualan "
-                       "LEFT JOIN produk pr ON pr.id_produk = pd.id_produk WHERE ") +
-            periodFilter("p") + QLatin1String(kNotReturned) + QStringLiteral(" GROUP BY tgl"),
-        binds);
-    while (cost.next())
-        dayOf(days, cost.value(0).toString()).hpp = cost.integer(1);
+    if (!saleDays.rows.empty()) {
+        const IdTable<int> dayOfSale = saleDays.table();
+        const IdTable<qint64> prices = hargaBeli(db);
+        SqliteQuery lines(db,
+                          QStringLiteral("SELECT id_penjualan, id_produk, harga_jual, jumlah "
+                                         "FROM penjualan_detail "
+                                         "WHERE id_penjualan BETWEEN ? AND ?"),
+                          {saleDays.lowest, saleDays.highest});
+        while (lines.next()) {
+            const std::optional<int> day = dayOfSale.find(lines.integer(0));
+            if (!day)
+                continue;
+            const std::optional<qint64> price = prices.find(lines.integer(1));
+            // A deleted product: 70 % of the line's price, cut to whole Rupiah as SQLite's
+            // CAST(harga_jual * 0.7 AS INTEGER) does.
+            const qint64 unitCost = price ? *price : qint64(double(lines.integer(2)) * 0.7);
+            days[*day].hpp += unitCost * lines.integer(3);
+        }
+    }
 
     SqliteQuery purchases(db,
                           QStringLiteral("SELECT date(pm.created_at) AS tgl, SUM(pm.total_harga) "
@@ -73,7 +185,7 @@ QList<DayRow> dayRows(const QSqlDatabase& db, const QDate& from, const QDate& to
                               periodFilter("pm") + QStringLiteral(" GROUP BY tgl"),
                           binds);
     while (purchases.next())
-        dayOf(days, purchases.value(0).toString()).pembelian = purchases.integer(1);
+        days[days.indexOf(purchases.value(0).toString())].pembelian = purchases.integer(1);
 
     SqliteQuery expenses(db,
                          QStringLiteral("SELECT date(x.created_at) AS tgl, SUM(x.nominal) "
@@ -81,9 +193,9 @@ QList<DayRow> dayRows(const QSqlDatabase& db, const QDate& from, const QDate& to
                              periodFilter("x") + QStringLiteral(" GROUP BY tgl"),
                          binds);
     while (expenses.next())
-        dayOf(days, expenses.value(0).toString()).pengeluaran = expenses.integer(1);
+        days[days.indexOf(expenses.value(0).toString())].pengeluaran = expenses.integer(1);
 
-    return days.values();
+    return days.ascending();
 }
 
 QList<HutangRow> hutangList(const QSqlDatabase& db) {

@@ -54,6 +54,8 @@ QString svgName(GlyphIcon::Glyph glyph) {
     switch (glyph) {
     case G::Add:
         return QStringLiteral("add");
+    case G::BarChart:
+        return QStringLiteral("bar_chart");
     case G::Barcode:
         return QStringLiteral("barcode");
     case G::Camera:
@@ -62,10 +64,14 @@ QString svgName(GlyphIcon::Glyph glyph) {
         return QStringLiteral("category");
     case G::Check:
         return QStringLiteral("check");
+    case G::CheckCircle:
+        return QStringLiteral("check_circle");
     case G::Close:
         return QStringLiteral("close");
     case G::Delete:
         return QStringLiteral("delete");
+    case G::Download:
+        return QStringLiteral("cloud_download");
     case G::Inventory:
         return QStringLiteral("inventory_2");
     case G::People:
@@ -88,6 +94,8 @@ QString svgName(GlyphIcon::Glyph glyph) {
         return QStringLiteral("shopping_bag");
     case G::Visibility:
         return QStringLiteral("visibility");
+    case G::Warning:
+        return QStringLiteral("error_outline");
     default:
         return {};
     }

@@ -16,14 +16,17 @@ public:
     enum class Glyph {
         Add,
         AddBusiness,
+        BarChart,
         Barcode,
         BarcodeScanner,
         Camera,
         Category,
         Check,
         CheckBox,
+        CheckCircle,
         Close,
         Delete,
+        Download,
         Edit,
         Inventory,
         People,
@@ -40,6 +43,7 @@ public:
         Restore,
         ShoppingBag,
         Visibility,
+        Warning,
     };
 
     GlyphIcon() = delete;

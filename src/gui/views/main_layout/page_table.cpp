@@ -4,6 +4,7 @@
 #include "gui/theme/theme.h"
 #include "gui/views/dashboard/dashboard_view.h"
 #include "gui/views/kategori/kategori_view.h"
+#include "gui/views/laporan/laporan_view.h"
 #include "gui/views/member/member_view.h"
 #include "gui/views/pembelian/pembelian_view.h"
 #include "gui/views/pengeluaran/pengeluaran_view.h"
@@ -58,6 +59,10 @@ PageTable::Factory PageTable::pageFactory(int index) {
     case NavigationController::Penjualan:
         return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
             return new PenjualanView(registry, parent);
+        };
+    case NavigationController::Laporan:
+        return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
+            return new LaporanView(registry, parent);
         };
     case NavigationController::Pengeluaran:
         return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
