@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -19,6 +21,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
@@ -95,9 +98,22 @@ private slots:
 
         auto* download = find<QPushButton>("downloadPdfButton");
         QVERIFY(download->isEnabled());
+        QTemporaryDir downloads;
+        UserFolders folders;
+        folders.platformDownloads = downloads.path();
+        folders.documents = downloads.path();
+        m_view->setSaveFolders(folders);
         QSignalSpy requested(m_view.get(), &LaporanView::downloadPdfRequested);
         QTest::mouseClick(download, Qt::LeftButton);
         QCOMPARE(requested.size(), 1);
+        // Built off the window's thread: the button waits, then the file is there.
+        QVERIFY(!download->isEnabled());
+        QTRY_VERIFY(download->isEnabled());
+        const QString saved = QDir(downloads.path()).filePath("LabaRugi_2025-03-01_2025-03-18.pdf");
+        QVERIFY(QFileInfo(saved).size() > 1000);
+        QCOMPARE(m_env->notifier().last().title, QString("PDF Tersimpan"));
+        QCOMPARE(m_env->notifier().lastMessage(),
+                 QString("File disimpan di:\n") + QDir::toNativeSeparators(saved));
     }
 
     void debtsAreListedAndMarkedPaidThroughTheQuestion() {

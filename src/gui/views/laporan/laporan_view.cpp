@@ -1,6 +1,8 @@
 #include "gui/views/laporan/laporan_view.h"
 
+#include "core/laporan/pdf_export.h"
 #include "core/platform/clock.h"
+#include "core/platform/notifier.h"
 #include "core/registry/service_registry.h"
 #include "core/utils/format_helper.h"
 #include "gui/theme/theme.h"
@@ -12,6 +14,7 @@
 #include "gui/widgets/confirm_dialog.h"
 #include "gui/widgets/page_header.h"
 #include "gui/widgets/scroll_area.h"
+#include "print/laba_rugi_pdf.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -21,9 +24,13 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTableView>
+#include <QUnhandledException>
 #include <QVBoxLayout>
 
+#include <QCoroFuture>
+
 #include <cstdlib>
+#include <exception>
 
 using Glyph = GlyphIcon::Glyph;
 
@@ -33,8 +40,8 @@ enum BodyPage { LoadingPage, LabaRugiPage, HutangPage };
 
 constexpr int kDayRowHeight = 34;
 
-QLabel* label(const QString& text, int pixelSize, int weight, const QString& css,
-              QWidget* parent, const QString& objectName = {}) {
+QLabel* label(const QString& text, int pixelSize, int weight, const QString& css, QWidget* parent,
+              const QString& objectName = {}) {
     auto* result = new QLabel(text, parent);
     result->setFont(Theme::font(pixelSize, weight));
     result->setStyleSheet(Theme::css(css));
@@ -92,15 +99,16 @@ QFrame* tintedBox(const QColor& strong, const QColor& soft, const QString& objec
 }
 
 // One line of the statement: title with an optional subtitle, the amount at the right.
-void addStatementRow(QVBoxLayout* column, QWidget* parent, const QString& key,
-                     const QString& title, const QString& subtitle, const QString& amount,
-                     const QColor& amountColor, bool strong) {
+void addStatementRow(QVBoxLayout* column, QWidget* parent, const QString& key, const QString& title,
+                     const QString& subtitle, const QString& amount, const QColor& amountColor,
+                     bool strong) {
     auto* row = new QHBoxLayout();
     row->setSpacing(12);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
     texts->addWidget(label(title, strong ? 15 : 14, strong ? QFont::Bold : QFont::DemiBold,
-                           QStringLiteral("color: @onSurface;"), parent, key + QStringLiteral("Title")));
+                           QStringLiteral("color: @onSurface;"), parent,
+                           key + QStringLiteral("Title")));
     if (!subtitle.isEmpty())
         texts->addWidget(label(subtitle, 12, QFont::Normal,
                                QStringLiteral("color: @onSurfaceVariant;"), parent,
@@ -143,8 +151,8 @@ QWidget* scrolling(QWidget* content, const QString& objectName) {
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     content->setObjectName(objectName + QStringLiteral("Content"));
-    content->setStyleSheet(Theme::css(QStringLiteral("#%1 { background: @background; }")
-                                          .arg(content->objectName())));
+    content->setStyleSheet(
+        Theme::css(QStringLiteral("#%1 { background: @background; }").arg(content->objectName())));
     scroll->setWidget(content);
     return scroll;
 }
@@ -200,8 +208,7 @@ LaporanView::LaporanView(ServiceRegistry& registry, QWidget* parent)
     connect(m_controller.get(), &LaporanController::figuresChanged, this, &LaporanView::rebuild);
     connect(m_controller.get(), &LaporanController::startDateChanged, this,
             &LaporanView::showPeriod);
-    connect(m_controller.get(), &LaporanController::endDateChanged, this,
-            &LaporanView::showPeriod);
+    connect(m_controller.get(), &LaporanController::endDateChanged, this, &LaporanView::showPeriod);
 
     rebuild();
     m_controller->loadData();
@@ -210,9 +217,9 @@ LaporanView::LaporanView(ServiceRegistry& registry, QWidget* parent)
 LaporanView::~LaporanView() = default;
 
 QWidget* LaporanView::buildHeader() {
-    auto* header = new PageHeader(Glyph::BarChart, QStringLiteral("Laporan Laba Rugi"),
-                                  QStringLiteral("HPP akurat · Hutang supplier · Laba bersih"),
-                                  this);
+    auto* header =
+        new PageHeader(Glyph::BarChart, QStringLiteral("Laporan Laba Rugi"),
+                       QStringLiteral("HPP akurat · Hutang supplier · Laba bersih"), this);
     m_download = new QPushButton(GlyphIcon::icon(Glyph::Download, Qt::white, 20),
                                  QStringLiteral("Download PDF"));
     m_download->setObjectName(QStringLiteral("downloadPdfButton"));
@@ -223,6 +230,7 @@ QWidget* LaporanView::buildHeader() {
         if (m_controller->labaRugi() && !m_controller->dailyRows().isEmpty())
             emit downloadPdfRequested();
     });
+    connect(this, &LaporanView::downloadPdfRequested, this, [this] { downloadPdf(); });
     return header;
 }
 
@@ -235,8 +243,8 @@ QWidget* LaporanView::buildPeriodRow() {
     auto field = [&](const QString& title, const QString& name) {
         auto* fieldColumn = new QVBoxLayout();
         fieldColumn->setSpacing(4);
-        fieldColumn->addWidget(label(title, 12, QFont::DemiBold,
-                                     QStringLiteral("color: @onSurfaceVariant;"), card));
+        fieldColumn->addWidget(
+            label(title, 12, QFont::DemiBold, QStringLiteral("color: @onSurfaceVariant;"), card));
         auto* button = new QPushButton(card);
         button->setObjectName(name);
         button->setAccessibleName(title);
@@ -252,9 +260,9 @@ QWidget* LaporanView::buildPeriodRow() {
         return button;
     };
     m_dari = field(QStringLiteral("Dari"), QStringLiteral("dariField"));
-    auto* dash = label(QStringLiteral("—"), 16, QFont::Normal,
-                       QStringLiteral("color: @onSurfaceVariant;"), card,
-                       QStringLiteral("periodeDash"));
+    auto* dash =
+        label(QStringLiteral("—"), 16, QFont::Normal, QStringLiteral("color: @onSurfaceVariant;"),
+              card, QStringLiteral("periodeDash"));
     // Level with the middle of the fields, not with their labels.
     dash->setContentsMargins(0, 0, 0, 9);
     row->addWidget(dash, 0, Qt::AlignBottom);
@@ -294,7 +302,7 @@ QCoro::Task<void> LaporanView::pickDate(bool start) {
 
 void LaporanView::showState() {
     m_body->setCurrentIndex(m_controller->isLoading() ? LoadingPage
-                                                       : LabaRugiPage + m_tabs->currentIndex());
+                                                      : LabaRugiPage + m_tabs->currentIndex());
 }
 
 void LaporanView::replacePage(int index, QWidget* content) {
@@ -304,10 +312,72 @@ void LaporanView::replacePage(int index, QWidget* content) {
     old->deleteLater();
 }
 
+void LaporanView::showDownloadState() {
+    m_download->setEnabled(!m_exporting && !m_controller->dailyRows().isEmpty());
+    m_download->setText(m_exporting ? QStringLiteral("Membuat PDF...")
+                                    : QStringLiteral("Download PDF"));
+}
+
+namespace {
+QString failureText(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const QUnhandledException& wrapped) {
+        if (wrapped.exception())
+            return failureText(wrapped.exception());
+    } catch (const std::exception& error) {
+        return QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+    return QStringLiteral("PDF tidak dapat dibuat");
+}
+} // namespace
+
+QCoro::Task<void> LaporanView::downloadPdf() {
+    const LaporanController& figures = *m_controller;
+    if (m_exporting || !figures.labaRugi() || figures.dailyRows().isEmpty())
+        co_return;
+    LabaRugiPdfInput input;
+    input.labaRugi = *figures.labaRugi();
+    input.dailyRows = figures.dailyRows();
+    input.hutangList = figures.hutangList();
+    input.startDate = figures.startDate().date();
+    input.endDate = figures.endDate().date();
+    input.printDate = m_registry.get<Clock>().now().date();
+    const StoreIdentity store = storeIdentity(m_registry);
+    input.storeName = store.name;
+    input.storeAddress = store.address;
+    const QString fileName = labaRugiPdfFileName(input.startDate, input.endDate);
+
+    m_exporting = true;
+    showDownloadState();
+    QPointer<LaporanView> self(this);
+    QByteArray bytes;
+    std::exception_ptr failure;
+    try {
+        bytes = co_await buildLabaRugiPdfInBackground(std::move(input));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (!self)
+        co_return;
+    m_exporting = false;
+    showDownloadState();
+    Notifier& notifier = m_registry.get<Notifier>();
+    if (failure) {
+        notifier.showTitled(Notifier::Kind::Error, QStringLiteral("Gagal Simpan PDF"),
+                            failureText(failure), 0);
+        co_return;
+    }
+    savePdfToFile(
+        notifier, bytes, fileName,
+        m_saveFolders.value_or(UserFolders::of(QProcessEnvironment::systemEnvironment())));
+}
+
 void LaporanView::rebuild() {
     const LabaRugiData totals = m_controller->labaRugi().value_or(LabaRugiData{});
     m_dayModel->setRows(m_controller->dailyRows(), totals);
-    m_download->setEnabled(!m_controller->dailyRows().isEmpty());
+    showDownloadState();
 
     const qsizetype debts = m_controller->hutangList().size();
     if (QWidget* old = m_tabs->tabButton(1, QTabBar::RightSide)) {
@@ -351,13 +421,13 @@ QWidget* LaporanView::buildLabaRugi() {
     hasilRow->setContentsMargins(20, 16, 20, 16);
     hasilRow->setSpacing(14);
     const QColor strong = untung ? Theme::statusGreen() : Theme::statusRed();
-    hasilRow->addWidget(glyphLabel(untung ? Glyph::CheckCircle : Glyph::Warning, strong, 36, hasil));
+    hasilRow->addWidget(
+        glyphLabel(untung ? Glyph::CheckCircle : Glyph::Warning, strong, 36, hasil));
     auto* hasilTexts = new QVBoxLayout();
     hasilTexts->setSpacing(2);
-    hasilTexts->addWidget(label(untung ? QStringLiteral("UNTUNG BERSIH")
-                                       : QStringLiteral("RUGI BERSIH"),
-                                13, QFont::Bold, colorCss(strong), hasil,
-                                QStringLiteral("hasilLabel")));
+    hasilTexts->addWidget(
+        label(untung ? QStringLiteral("UNTUNG BERSIH") : QStringLiteral("RUGI BERSIH"), 13,
+              QFont::Bold, colorCss(strong), hasil, QStringLiteral("hasilLabel")));
     hasilTexts->addWidget(label(formatRupiah(std::llabs(n)), 26, QFont::Bold, colorCss(strong),
                                 hasil, QStringLiteral("hasilAmount")));
     hasilTexts->addWidget(label(QStringLiteral("%1 transaksi penjualan").arg(data.totalTransaksi),
@@ -372,17 +442,16 @@ QWidget* LaporanView::buildLabaRugi() {
     lines->setContentsMargins(20, 16, 20, 16);
     lines->setSpacing(12);
     const QColor plain = Theme::onSurface();
-    addStatementRow(lines, statement, QStringLiteral("penjualanBersih"),
-                    QStringLiteral("Penjualan Bersih"),
-                    QStringLiteral("Omzet setelah diskon, exclude return"), formatRupiah(p), plain,
-                    false);
+    addStatementRow(
+        lines, statement, QStringLiteral("penjualanBersih"), QStringLiteral("Penjualan Bersih"),
+        QStringLiteral("Omzet setelah diskon, exclude return"), formatRupiah(p), plain, false);
     addStatementRow(lines, statement, QStringLiteral("hpp"),
                     QStringLiteral("HPP (Modal Barang Terjual)"),
                     QStringLiteral("Harga Beli × Jumlah per produk yang terjual"),
                     QStringLiteral("- ") + formatRupiah(h), Theme::statusRed(), false);
     lines->addWidget(divider(statement));
-    addStatementRow(lines, statement, QStringLiteral("labaKotor"), QStringLiteral("LABA KOTOR"),
-                    {}, formatRupiah(g), signColor(g), true);
+    addStatementRow(lines, statement, QStringLiteral("labaKotor"), QStringLiteral("LABA KOTOR"), {},
+                    formatRupiah(g), signColor(g), true);
     addStatementRow(lines, statement, QStringLiteral("pengeluaran"),
                     QStringLiteral("Pengeluaran Operasional"),
                     QStringLiteral("Listrik, gaji, sewa, transport, dll"),
@@ -402,8 +471,8 @@ QWidget* LaporanView::buildLabaRugi() {
         row->addWidget(glyphLabel(Glyph::Warning, Theme::statusOrange(), 26, warning));
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
-        texts->addWidget(label(QStringLiteral("Ada Hutang Supplier Belum Dibayar"), 14,
-                               QFont::Bold, colorCss(Theme::statusOrange()), warning,
+        texts->addWidget(label(QStringLiteral("Ada Hutang Supplier Belum Dibayar"), 14, QFont::Bold,
+                               colorCss(Theme::statusOrange()), warning,
                                QStringLiteral("hutangWarningTitle")));
         texts->addWidget(label(QStringLiteral("Total hutang: ") + formatRupiah(data.totalHutang) +
                                    QStringLiteral(" — lihat tab Hutang Supplier"),
@@ -415,9 +484,8 @@ QWidget* LaporanView::buildLabaRugi() {
 
     auto* summaries = new QHBoxLayout();
     summaries->setSpacing(12);
-    summaries->addWidget(
-        summaryCard(QStringLiteral("summaryPenjualan"), QStringLiteral("Penjualan"), p,
-                    Theme::seed(), content));
+    summaries->addWidget(summaryCard(QStringLiteral("summaryPenjualan"),
+                                     QStringLiteral("Penjualan"), p, Theme::seed(), content));
     summaries->addWidget(summaryCard(QStringLiteral("summaryHpp"), QStringLiteral("HPP"), h,
                                      Theme::statusOrange(), content));
     summaries->addWidget(summaryCard(QStringLiteral("summaryPengeluaran"),
@@ -496,9 +564,8 @@ QWidget* LaporanView::buildHutang() {
     totalColumn->addWidget(label(QStringLiteral("Total Hutang Belum Dibayar"), 13, QFont::DemiBold,
                                  colorCss(Theme::statusRed()), totalBox,
                                  QStringLiteral("totalHutangTitle")));
-    totalColumn->addWidget(label(formatRupiah(total), 24, QFont::Bold,
-                                 colorCss(Theme::statusRed()), totalBox,
-                                 QStringLiteral("totalHutangAmount")));
+    totalColumn->addWidget(label(formatRupiah(total), 24, QFont::Bold, colorCss(Theme::statusRed()),
+                                 totalBox, QStringLiteral("totalHutangAmount")));
     column->addWidget(totalBox);
 
     for (const HutangRow& hutang : debts) {
@@ -514,11 +581,10 @@ QWidget* LaporanView::buildHutang() {
         texts->addWidget(label(namaSupplier(hutang), 15, QFont::DemiBold,
                                QStringLiteral("color: @onSurface;"), card,
                                QStringLiteral("hutangSupplier")));
-        texts->addWidget(label(QStringLiteral("Pembelian #%1 · %2")
-                                   .arg(hutang.idPembelian)
-                                   .arg(hutang.tanggal()),
-                               12, QFont::Normal, QStringLiteral("color: @onSurfaceVariant;"),
-                               card, QStringLiteral("hutangDetail")));
+        texts->addWidget(label(
+            QStringLiteral("Pembelian #%1 · %2").arg(hutang.idPembelian).arg(hutang.tanggal()), 12,
+            QFont::Normal, QStringLiteral("color: @onSurfaceVariant;"), card,
+            QStringLiteral("hutangDetail")));
         row->addLayout(texts, 1);
         auto* amount = label(formatRupiah(hutang.totalHarga.value_or(0)), 15, QFont::Bold,
                              colorCss(Theme::statusRed()), card, QStringLiteral("hutangAmount"));
@@ -542,9 +608,8 @@ QWidget* LaporanView::buildHutang() {
 
 void LaporanView::confirmLunas(const HutangRow& hutang) {
     const qint64 id = hutang.idPembelian;
-    ConfirmDialog::ask(
-        this, QStringLiteral("tandaiLunasDialog"), QStringLiteral("Tandai Lunas?"),
-        QStringLiteral("Hutang ke %1 sebesar %2 akan ditandai lunas.")
-            .arg(namaSupplier(hutang), formatRupiah(hutang.totalHarga.value_or(0))),
-        QStringLiteral("Lunas"), [this, id] { m_controller->lunaskan(id); });
+    ConfirmDialog::ask(this, QStringLiteral("tandaiLunasDialog"), QStringLiteral("Tandai Lunas?"),
+                       QStringLiteral("Hutang ke %1 sebesar %2 akan ditandai lunas.")
+                           .arg(namaSupplier(hutang), formatRupiah(hutang.totalHarga.value_or(0))),
+                       QStringLiteral("Lunas"), [this, id] { m_controller->lunaskan(id); });
 }
