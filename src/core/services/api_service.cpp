@@ -1,6 +1,7 @@
 #include "core/services/api_service.h"
 
 #include "core/controllers/auth_controller.h"
+#include "core/platform/preferences.h"
 #include "core/registry/service_registry.h"
 #include "core/services/secure_storage_service.h"
 #include "core/utils/cloud_origin.h"
@@ -12,6 +13,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <QUuid>
 
 namespace {
 
@@ -57,6 +59,27 @@ ApiService::Request ApiService::makeRequest(Verb verb, QString path) {
     request.verb = verb;
     request.path = std::move(path);
     return request;
+}
+
+ApiService::Request ApiService::makeSyncRequest(Verb verb, QString path) {
+    Request request = makeRequest(verb, std::move(path));
+    request.sync = true;
+    request.timeouts.total = m_syncTimeout;
+    return request;
+}
+
+QString ApiService::installationId() {
+    if (!m_installationId.isEmpty())
+        return m_installationId;
+    Preferences* preferences = m_registry.find<Preferences>();
+    if (preferences)
+        m_installationId = preferences->value(installationKey()).toString();
+    if (m_installationId.isEmpty()) {
+        m_installationId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (preferences)
+            preferences->setValue(installationKey(), m_installationId);
+    }
+    return m_installationId;
 }
 
 ApiService::ApiService(ServiceRegistry& registry, const QUrl& origin, QObject* parent)
@@ -128,6 +151,8 @@ QCoro::Task<ApiService::Outcome> ApiService::send(Request request) {
     networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
                              QByteArrayLiteral("application/json"));
     networkRequest.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
+    if (request.sync)
+        networkRequest.setRawHeader(installationHeader(), installationId().toUtf8());
     if (request.timeouts.transfer.count() > 0)
         networkRequest.setTransferTimeout(static_cast<int>(request.timeouts.transfer.count()));
 
@@ -289,20 +314,20 @@ QCoro::Task<QJsonObject> ApiService::calculatePayment(qint64 diskon, qint64 dite
 }
 
 QCoro::Task<QJsonObject> ApiService::pullMasterData() {
-    Request request = makeRequest(Verb::Get, QStringLiteral("/sync/pull"));
+    Request request = makeSyncRequest(Verb::Get, QStringLiteral("/sync/pull"));
     const ApiReply reply = co_await call(std::move(request), QStringLiteral("Gagal pull data: "));
     co_return reply.body;
 }
 
 QCoro::Task<QJsonObject> ApiService::pullSetting() {
-    Request request = makeRequest(Verb::Get, QStringLiteral("/sync/setting"));
+    Request request = makeSyncRequest(Verb::Get, QStringLiteral("/sync/setting"));
     const ApiReply reply =
         co_await call(std::move(request), QStringLiteral("Gagal pull setting: "));
     co_return reply.body;
 }
 
 QCoro::Task<QJsonObject> ApiService::pullTransaksi(QString dari, QString sampai) {
-    Request request = makeRequest(Verb::Get, QStringLiteral("/sync/pull-transaksi"));
+    Request request = makeSyncRequest(Verb::Get, QStringLiteral("/sync/pull-transaksi"));
     request.query.addQueryItem(QStringLiteral("dari"), dari);
     request.query.addQueryItem(QStringLiteral("sampai"), sampai);
     const ApiReply reply =
@@ -315,7 +340,7 @@ QCoro::Task<QJsonObject> ApiService::pushTransaksi(QJsonArray penjualan, QJsonAr
     const QJsonObject body{{QStringLiteral("penjualan"), penjualan},
                            {QStringLiteral("pembelian"), pembelian},
                            {QStringLiteral("pengeluaran"), pengeluaran}};
-    Request request = makeRequest(Verb::Post, QStringLiteral("/sync/push"));
+    Request request = makeSyncRequest(Verb::Post, QStringLiteral("/sync/push"));
     request.body = body;
     const ApiReply reply =
         co_await call(std::move(request), QStringLiteral("Gagal push transaksi: "));
@@ -331,7 +356,7 @@ QCoro::Task<QJsonObject> ApiService::pushAllData(QJsonArray kategori, QJsonArray
         {QStringLiteral("member"), member},          {QStringLiteral("supplier"), supplier},
         {QStringLiteral("penjualan"), penjualan},    {QStringLiteral("pembelian"), pembelian},
         {QStringLiteral("pengeluaran"), pengeluaran}};
-    Request request = makeRequest(Verb::Post, QStringLiteral("/sync/push-all"));
+    Request request = makeSyncRequest(Verb::Post, QStringLiteral("/sync/push-all"));
     request.body = body;
     const ApiReply reply =
         co_await call(std::move(request), QStringLiteral("Gagal push semua data: "));

@@ -57,6 +57,10 @@ public:
     static QString basePath() { return QStringLiteral("/api/v1"); }
     // Description of a request ended by one of its time limits.
     static QString timeoutDescription() { return QStringLiteral("Waktu koneksi habis (timeout)"); }
+    // Preference key of this installation's id, sent with every sync request so the service
+    // can tell two tills of one shop apart and store a repeated push once.
+    static QString installationKey() { return QStringLiteral("installation_id"); }
+    static QByteArray installationHeader() { return QByteArrayLiteral("X-Tarvo-Installation"); }
 
     // `origin` is scheme, host and port ("https://pos.example.com"). Plain http is refused for
     // anything but this machine: tokens and passwords travel in these requests. Throws AppError
@@ -70,6 +74,14 @@ public:
     void onClose() override;
 
     QUrl baseUrl() const { return m_baseUrl; }
+
+    // The random id of this installation, created on first use and kept in the preferences
+    // (for this run only when no preferences store is registered).
+    QString installationId();
+    // Limit of every sync request, however busy the line: a service that accepts the
+    // connection and never answers must not hold a sync run forever.
+    std::chrono::milliseconds syncTimeout() const { return m_syncTimeout; }
+    void setSyncTimeout(std::chrono::milliseconds limit) { m_syncTimeout = limit; }
 
     // The stored token, read from the secure store.
     QCoro::Task<std::optional<QString>> getToken();
@@ -126,9 +138,13 @@ private:
         QUrlQuery query;
         std::optional<QJsonObject> body;
         ApiTimeouts timeouts;
+        // Carries the installation header.
+        bool sync = false;
     };
 
     static Request makeRequest(Verb verb, QString path);
+    // A request to one of the sync endpoints: installation header and the sync time limit.
+    Request makeSyncRequest(Verb verb, QString path);
     void abortRequests();
     QNetworkAccessManager& client();
     QCoro::Task<Outcome> send(Request request);
@@ -143,4 +159,6 @@ private:
     QUrl m_baseUrl;
     QNetworkAccessManager* m_client = nullptr;
     bool m_closing = false;
+    QString m_installationId;
+    std::chrono::milliseconds m_syncTimeout{60000};
 };
