@@ -2,6 +2,7 @@
 
 #include "core/kasir/transaction_listener.h"
 #include "core/platform/connectivity.h"
+#include "core/platform/network_connectivity.h"
 #include "core/services/auto_sync_service.h"
 #include "memory_platform.h"
 
@@ -154,6 +155,30 @@ private slots:
         QCOMPARE(f.autoSync->lastError(),
                  "Gagal push transaksi: " + ApiService::timeoutDescription());
         QCOMPARE(f.count("SELECT is_synced FROM penjualan"), 0);
+    }
+
+    // Online means a reachable network over Wi-Fi, mobile data or Ethernet.
+    void onlineKinds_data() {
+        using R = QNetworkInformation::Reachability;
+        using M = QNetworkInformation::TransportMedium;
+        QTest::addColumn<R>("reachability");
+        QTest::addColumn<M>("medium");
+        QTest::addColumn<bool>("mediumKnown");
+        QTest::addColumn<bool>("online");
+        QTest::newRow("wifi") << R::Online << M::WiFi << true << true;
+        QTest::newRow("mobile") << R::Online << M::Cellular << true << true;
+        QTest::newRow("ethernet, local only") << R::Local << M::Ethernet << true << true;
+        QTest::newRow("bluetooth") << R::Online << M::Bluetooth << true << false;
+        QTest::newRow("vpn or other") << R::Online << M::Unknown << true << false;
+        QTest::newRow("disconnected") << R::Disconnected << M::WiFi << true << false;
+        QTest::newRow("medium unknown to the backend") << R::Online << M::Unknown << false << true;
+    }
+    void onlineKinds() {
+        QFETCH(QNetworkInformation::Reachability, reachability);
+        QFETCH(QNetworkInformation::TransportMedium, medium);
+        QFETCH(bool, mediumKnown);
+        QFETCH(bool, online);
+        QCOMPARE(NetworkConnectivity::countsAsOnline(reachability, medium, mediumKnown), online);
     }
 
     void thePeriodicTickSyncsOnlyWhileOnline() {

@@ -31,10 +31,15 @@ void withReadConnection(const QString& filePath,
     if (!db.open())
         throw DatabaseError(db.lastError().text());
     if (access == Access::ReadWrite) {
-        // As durable as the program's own connection: a pulled window survives a power cut.
+        // As durable as the program's own connection: a pulled window survives a power cut. A
+        // large page cache keeps a long transaction's pages in memory until its commit instead
+        // of spilling them to the log on the way.
         QSqlQuery pragma(db);
-        if (!pragma.exec(QStringLiteral("PRAGMA synchronous=FULL")))
-            throw DatabaseError(pragma.lastError().text());
+        for (const char* statement : {"PRAGMA synchronous=FULL", "PRAGMA cache_size=-131072",
+                                      "PRAGMA temp_store=MEMORY", "PRAGMA cache_spill=OFF"}) {
+            if (!pragma.exec(QString::fromLatin1(statement)))
+                throw DatabaseError(pragma.lastError().text());
+        }
     }
     work(db);
 }

@@ -248,23 +248,34 @@ QCoro::Task<void> ApiService::onError(Outcome& outcome) {
         outcome.cause = accountException(code, message);
 }
 
-QJsonObject ApiService::decodeBody(const Outcome& outcome) {
-    const QJsonDocument document = QJsonDocument::fromJson(outcome.body);
+QJsonObject ApiService::decodeBody(const QByteArray& body, int httpStatus) {
+    const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject())
         throw ApiReplyFormatError(
-            QStringLiteral("Balasan server tidak valid (HTTP %1)").arg(outcome.httpStatus));
+            QStringLiteral("Balasan server tidak valid (HTTP %1)").arg(httpStatus));
     return document.object();
 }
 
-QCoro::Task<ApiReply> ApiService::call(Request request, QString failureText,
-                                       bool throwAccountErrors) {
-    const Outcome outcome = co_await send(std::move(request));
+QJsonObject ApiService::decodeBody(const Outcome& outcome) {
+    return decodeBody(outcome.body, outcome.httpStatus);
+}
+
+QCoro::Task<ApiService::Outcome>
+ApiService::sendExpectingReply(Request request, QString failureText, bool throwAccountErrors) {
+    Outcome outcome = co_await send(std::move(request));
     if (!outcome.success) {
         if (throwAccountErrors && outcome.cause)
             std::rethrow_exception(outcome.cause);
         if (!outcome.replyArrived)
             throw ApiConnectionError(failureText + outcome.description);
     }
+    co_return outcome;
+}
+
+QCoro::Task<ApiReply> ApiService::call(Request request, QString failureText,
+                                       bool throwAccountErrors) {
+    const Outcome outcome =
+        co_await sendExpectingReply(std::move(request), failureText, throwAccountErrors);
     co_return ApiReply{outcome.httpStatus, decodeBody(outcome)};
 }
 
@@ -326,13 +337,25 @@ QCoro::Task<QJsonObject> ApiService::pullSetting() {
     co_return reply.body;
 }
 
-QCoro::Task<QJsonObject> ApiService::pullTransaksi(QString dari, QString sampai) {
+ApiService::Request ApiService::pullTransaksiRequest(const QString& dari, const QString& sampai) {
     Request request = makeSyncRequest(Verb::Get, QStringLiteral("/sync/pull-transaksi"));
     request.query.addQueryItem(QStringLiteral("dari"), dari);
     request.query.addQueryItem(QStringLiteral("sampai"), sampai);
+    return request;
+}
+
+QCoro::Task<QJsonObject> ApiService::pullTransaksi(QString dari, QString sampai) {
+    Request request = pullTransaksiRequest(dari, sampai);
     const ApiReply reply =
         co_await call(std::move(request), QStringLiteral("Gagal pull transaksi: "));
     co_return reply.body;
+}
+
+QCoro::Task<ApiRawReply> ApiService::pullTransaksiBody(QString dari, QString sampai) {
+    Request request = pullTransaksiRequest(dari, sampai);
+    const Outcome outcome =
+        co_await sendExpectingReply(std::move(request), QStringLiteral("Gagal pull transaksi: "));
+    co_return ApiRawReply{outcome.httpStatus, outcome.body};
 }
 
 QCoro::Task<QJsonObject> ApiService::pushTransaksi(QJsonArray penjualan, QJsonArray pembelian,

@@ -47,6 +47,12 @@ struct ApiReply {
     QJsonObject body;
 };
 
+// A reply body not decoded yet.
+struct ApiRawReply {
+    int httpStatus = 0;
+    QByteArray body;
+};
+
 // The one client of the cloud service. Every request goes to the origin + "/api/v1" + path
 // with JSON bodies, carries the stored bearer token when there is one, and hands the caller
 // the decoded body of whatever reply arrived: callers read its "status", never the HTTP code.
@@ -105,6 +111,13 @@ public:
     QCoro::Task<QJsonObject> pullSetting();
     // GET /sync/pull-transaksi?dari=..&sampai=..
     QCoro::Task<QJsonObject> pullTransaksi(QString dari, QString sampai);
+    // The same request, handing back the reply body undecoded: three months of a busy shop are
+    // tens of megabytes of JSON, which the caller decodes off the user-interface thread
+    // (decodeBody).
+    QCoro::Task<ApiRawReply> pullTransaksiBody(QString dari, QString sampai);
+    // A reply body as the endpoint methods return it; throws ApiReplyFormatError when it is not
+    // a JSON object. Safe on any thread.
+    static QJsonObject decodeBody(const QByteArray& body, int httpStatus);
     // POST /sync/push.
     QCoro::Task<QJsonObject> pushTransaksi(QJsonArray penjualan, QJsonArray pembelian,
                                            QJsonArray pengeluaran);
@@ -154,6 +167,11 @@ private:
     QCoro::Task<ApiReply> call(Request request, QString failureText,
                                bool throwAccountErrors = false);
     static QJsonObject decodeBody(const Outcome& outcome);
+    // Sends the request; the outcome of any reply that arrived, else ApiConnectionError with
+    // `failureText` and the description.
+    QCoro::Task<Outcome> sendExpectingReply(Request request, QString failureText,
+                                            bool throwAccountErrors = false);
+    Request pullTransaksiRequest(const QString& dari, const QString& sampai);
 
     ServiceRegistry& m_registry;
     QUrl m_baseUrl;

@@ -409,14 +409,16 @@ QCoro::Task<void> SyncService::pullSetting() {
 QCoro::Task<PullSummary> SyncService::pullTransaksi(QString dari, QString sampai) {
     ApiService& api = m_registry.get<ApiService>();
     const QString file = databaseFile();
-    const QJsonObject reply = co_await api.pullTransaksi(dari, sampai);
-    if (!isSuccess(reply))
-        throw refusal(reply, "Pull transaksi gagal");
-    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    const ApiRawReply raw = co_await api.pullTransaksiBody(dari, sampai);
     emit progressChanged(QStringLiteral("Menyimpan transaksi"), 0, 1);
-    std::function<PullSummary(const QSqlDatabase&)> work = [data, dari,
+    // Decoded and written on the pool thread: both take long enough to freeze the window.
+    std::function<PullSummary(const QSqlDatabase&)> work = [raw, dari,
                                                             sampai](const QSqlDatabase& db) {
-        return pull_window::replace(db, data, dari, sampai);
+        const QJsonObject reply = ApiService::decodeBody(raw.body, raw.httpStatus);
+        if (!isSuccess(reply))
+            throw refusal(reply, "Pull transaksi gagal");
+        return pull_window::replace(db, reply.value(QStringLiteral("data")).toObject(), dari,
+                                    sampai);
     };
     QFuture<PullSummary> written =
         background_read::run<PullSummary>(file, std::move(work), Access::ReadWrite);

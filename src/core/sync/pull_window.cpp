@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
 
 SyncWindow SyncWindow::of(const QDate& today) {
     const QDate first = QDate(today.year(), today.month(), 1).addMonths(-2);
@@ -93,7 +94,23 @@ private:
     QVariantList m_binds;
 };
 
-// Writes the server's rows of one kind.
+// One row of a server list, reduced to the incoming columns of its table: a bit per column
+// present (the shape of its INSERT) and the values to bind.
+struct IncomingRow {
+    quint64 shape = 0;
+    QVariantList values;
+};
+
+// The value of `column` in `server`; the table's key may come as "id".
+QJsonValue incoming(const QJsonObject& server, const QString& column, const QString& key) {
+    QJsonValue value = server.value(column);
+    if (value.isUndefined() && column == key)
+        value = server.value(QStringLiteral("id"));
+    return value;
+}
+
+// Writes the server's rows of one kind. Only the incoming columns are read, so any other key of
+// the server's objects never comes near the SQL.
 class KindWriter final {
 public:
     KindWriter(const QSqlDatabase& db, const TransactionTable& t, const Window& window,
@@ -113,11 +130,8 @@ public:
 
     // Returns whether the row was written.
     bool write(const QJsonObject& server) {
-        QJsonObject row = server;
-        const QJsonArray detail = row.take(QStringLiteral("detail")).toArray();
-        moveId(row, m_t.key);
-        row.insert(QStringLiteral("is_synced"), 1);
-        const qint64 id = integerOf(row.value(m_t.key));
+        const QJsonValue idValue = incoming(server, m_t.key, m_t.key);
+        const qint64 id = integerOf(idValue);
         if (m_unsynced.contains(id)) {
             ++m_summary.keptLocal;
             return false;
@@ -126,45 +140,82 @@ public:
             ++m_summary.removedHere;
             return false;
         }
-        keepOnly(row, m_t.incoming);
-        if (m_repair)
-            m_repair(row);
+        IncomingRow row;
+        if (m_repair) {
+            QJsonObject repaired = server;
+            m_repair(repaired);
+            row = reduce(repaired, m_t.incoming, m_t.key, {});
+        } else {
+            row = reduce(server, m_t.incoming, m_t.key, {});
+        }
+        const QVariant saleId = idValue.isUndefined() ? QVariant() : idValue.toVariant();
         if (m_t.hasLines()) {
-            m_deleteLines->rebind({row.value(m_t.key).toVariant()});
+            m_deleteLines->rebind({saleId});
             m_deleteLines->next();
         }
-        m_rows.write(row);
+        insert(m_rows, m_rowStatements, m_t.incoming, row);
         if (m_keepStatus)
             m_keepStatus(id);
-        for (const QJsonValue& value : detail)
-            writeLine(value.toObject(), row.value(m_t.key));
+        for (const QJsonValue& value : server.value(QStringLiteral("detail")).toArray())
+            writeLine(value.toObject(), saleId);
         return true;
     }
 
 private:
-    static void moveId(QJsonObject& row, const QString& key) {
-        if (!row.contains(key) && row.contains(QStringLiteral("id")))
-            row.insert(key, row.take(QStringLiteral("id")));
-    }
-    static void keepOnly(QJsonObject& row, const QStringList& keys) {
-        for (auto it = row.begin(); it != row.end();) {
-            if (keys.contains(it.key()))
-                ++it;
-            else
-                it = row.erase(it);
+    // The incoming columns of `server`, is_synced set to 1 and `fixed` (the line's sale id)
+    // taking its column's place.
+    static IncomingRow reduce(const QJsonObject& server, const QStringList& columns,
+                              const QString& key, const std::pair<QString, QVariant>& fixed) {
+        IncomingRow row;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const QString& column = columns.at(i);
+            QVariant value;
+            if (column == QLatin1String("is_synced")) {
+                value = 1;
+            } else if (column == fixed.first) {
+                value = fixed.second;
+            } else {
+                const QJsonValue given = incoming(server, column, key);
+                if (given.isUndefined())
+                    continue;
+                value = sync_tables::bindable(given, column);
+            }
+            row.shape |= quint64(1) << i;
+            row.values << value;
         }
+        return row;
     }
 
-    void writeLine(QJsonObject line, const QJsonValue& id) {
-        line.insert(m_t.key, id);
-        moveId(line, m_t.lineKey);
-        const QJsonValue lineId = line.value(m_t.lineKey);
-        // A line of this till's unpushed rows keeps its id; the server's line gets a new one.
-        if (isBlank(lineId) || m_unsyncedLines.contains(integerOf(lineId)))
-            line.remove(m_t.lineKey);
-        line.insert(QStringLiteral("is_synced"), 1);
-        keepOnly(line, m_t.lineIncoming);
-        m_lines->write(line);
+    static void insert(TableWriter& writer, QHash<quint64, SqliteQuery*>& statements,
+                       const QStringList& columns, const IncomingRow& row) {
+        SqliteQuery*& statement = statements[row.shape];
+        if (!statement) {
+            QStringList present;
+            for (qsizetype i = 0; i < columns.size(); ++i) {
+                if (row.shape & (quint64(1) << i))
+                    present << columns.at(i);
+            }
+            statement = &writer.statementFor(present);
+        }
+        statement->rebind(row.values);
+        statement->next();
+    }
+
+    void writeLine(const QJsonObject& line, const QVariant& saleId) {
+        IncomingRow row = reduce(line, m_t.lineIncoming, m_t.lineKey, {m_t.key, saleId});
+        // A line id that is missing or null, or that one of this till's unpushed lines holds,
+        // is left to the database: the server's line gets a new one.
+        const qsizetype idColumn = m_t.lineIncoming.indexOf(m_t.lineKey);
+        const quint64 idBit = quint64(1) << idColumn;
+        if (row.shape & idBit) {
+            const qsizetype at = std::popcount(row.shape & (idBit - 1));
+            const QVariant id = row.values.at(at);
+            if (id.isNull() || m_unsyncedLines.contains(id.toLongLong())) {
+                row.shape &= ~idBit;
+                row.values.removeAt(at);
+            }
+        }
+        insert(*m_lines, m_lineStatements, m_t.lineIncoming, row);
     }
 
     const TransactionTable& m_t;
@@ -172,6 +223,8 @@ private:
     TableWriter m_rows;
     std::unique_ptr<TableWriter> m_lines;
     std::unique_ptr<SqliteQuery> m_deleteLines;
+    QHash<quint64, SqliteQuery*> m_rowStatements;
+    QHash<quint64, SqliteQuery*> m_lineStatements;
     QSet<qint64> m_unsynced;
     QSet<qint64> m_unsyncedLines;
     QSet<qint64> m_removed;

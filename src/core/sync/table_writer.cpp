@@ -51,7 +51,11 @@ void TableWriter::write(const QJsonObject& row) {
     values.reserve(keys.size());
     for (const QString& key : keys)
         values << sync_tables::bindable(row.value(key), key);
-    SqliteQuery& query = statementFor(keys);
+    write(keys, values);
+}
+
+void TableWriter::write(const QStringList& columns, const QVariantList& values) {
+    SqliteQuery& query = statementFor(columns);
     query.rebind(values);
     query.next();
 }

@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <QVariantList>
 
 #include <memory>
 
@@ -24,13 +26,16 @@ public:
     // Throws AppError for a key that is no column of the table or a value that fits no column,
     // DatabaseError when SQLite refuses the row.
     void write(const QJsonObject& row);
+    // The row as `columns` (checked like keys) with their values in the same order.
+    void write(const QStringList& columns, const QVariantList& values);
+    // The prepared INSERT OR REPLACE for these columns, for callers that keep it by a key of
+    // their own (a hot loop of rows of few shapes).
+    SqliteQuery& statementFor(const QStringList& keys);
 
     // The table's column names, in their order.
     static QStringList columnsOf(const QSqlDatabase& db, const QString& table);
 
 private:
-    SqliteQuery& statementFor(const QStringList& keys);
-
     QSqlDatabase m_db;
     QString m_table;
     QSet<QString> m_columns;
