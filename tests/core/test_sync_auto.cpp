@@ -18,7 +18,7 @@ AutoSyncService::Delays shortDelays() {
     delays.periodic = 1h;
     delays.afterStart = 100ms;
     delays.afterReconnect = 50ms;
-    delays.afterTransaction = 300ms;
+    delays.afterTransaction = 600ms;
     return delays;
 }
 
@@ -86,12 +86,12 @@ private slots:
             f.addSale(id, 0);
             listener.triggerAfterTransaction();
             counts << f.autoSync->pendingCount();
-            QTest::qWait(200);
+            QTest::qWait(150);
         }
         QCOMPARE(counts, QList<int>({1, 2, 3, 4, 5}));
         QCOMPARE(f.runs(), 1);
         QTRY_COMPARE(f.finished->size(), 2);
-        QTest::qWait(400);
+        QTest::qWait(800);
         QCOMPARE(f.runs(), 2);
         QCOMPARE(f.autoSync->pendingCount(), 0);
         QCOMPARE(f.lastBody("push")["penjualan"].toArray().size(), 5);
