@@ -5,6 +5,7 @@
 #include "core/controllers/setting_controller.h"
 #include "core/database/db_helper.h"
 #include "core/exceptions/app_exceptions.h"
+#include "core/kasir/transaction_listener.h"
 #include "core/platform/app_lifecycle.h"
 #include "core/platform/clock.h"
 #include "core/platform/connectivity.h"
@@ -19,7 +20,9 @@
 #include "core/platform/url_launcher.h"
 #include "core/registry/service_registry.h"
 #include "core/services/api_service.h"
+#include "core/services/auto_sync_service.h"
 #include "core/services/storage_migration.h"
+#include "core/services/sync_service.h"
 #include "core/utils/cloud_origin.h"
 #include "gui/app/pos_app.h"
 #include "gui/platform/desktop_url_launcher.h"
@@ -156,8 +159,11 @@ QCoro::Task<void> startServicesAndApp(ServiceRegistry& registry, QUrl origin,
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(2); });
         co_return;
     }
-    // The sync, automatic sync and assistant services come here, after the server client and
-    // before the session, once they exist.
+    registry.put(std::make_unique<SyncService>(registry));
+    registry.put(std::make_unique<AutoSyncService>(registry));
+    // Completing a sale, saving a purchase and adding an expense ask the automatic sync for a run.
+    registry.put<TransactionListener>(std::make_unique<AutoSyncTrigger>(registry));
+    // The assistant service comes here, after the sync and before the session, once it exists.
     registry.put(std::make_unique<AuthController>(registry));
     registry.put(std::make_unique<SettingController>(registry));
     // The backup scheduler comes here, last, once it exists.

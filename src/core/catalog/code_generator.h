@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QSet>
 #include <QString>
+#include <QVariant>
 
 // The text forms of the codes the program makes up for new records. The numbering itself (which
 // number comes next) is read from the database by the controllers.
@@ -14,6 +15,10 @@ public:
     // "MBR-", the day as YYYYMMDD, "-" and the number, at least four digits:
     // 2024-03-05 and 7 -> "MBR-20240305-0007".
     static QString memberCode(const QDate& day, qint64 number);
+    // The code of a member stored without one: "MBR-", the first ten characters of its
+    // created_at without "-" (today as YYYYMMDD when created_at is null or shorter), "-" and
+    // its id with at least four digits.
+    static QString memberCodeFor(const QVariant& createdAt, qint64 idMember, const QDate& today);
     // "MBR-YYYYMMDD-": what every member code of that day starts with.
     static QString memberCodePrefix(const QDate& day);
 

@@ -4,6 +4,7 @@
 #include "core/database/db_helper.h"
 #include "core/database/sql.h"
 #include "core/exceptions/app_exceptions.h"
+#include "core/penjualan/removed_sales.h"
 #include "core/platform/clock.h"
 #include "core/platform/notify.h"
 #include "core/registry/service_registry.h"
@@ -349,7 +350,13 @@ bool PenjualanController::prosesReturn(const QString& alasan, qint64 idPenjualan
 bool PenjualanController::kosongkanDeleted() {
     try {
         const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+        sql::Transaction transaction(db);
+        // The cloud account still has these sales; without the archive only this list keeps
+        // the next pull from bringing them back.
+        removed_sales::remember(db,
+                                QStringLiteral("SELECT id_penjualan_asli FROM penjualan_deleted"));
         sql::exec(db, QStringLiteral("DELETE FROM penjualan_deleted"));
+        transaction.commit();
     } catch (const std::exception& error) {
         failed("Gagal mengosongkan riwayat: ", error);
         return false;
@@ -365,6 +372,8 @@ bool PenjualanController::kosongkanReturn() {
         sql::Transaction transaction(db);
         const sql::Rows returned =
             sql::select(db, QStringLiteral("SELECT DISTINCT id_penjualan FROM penjualan_return"));
+        removed_sales::remember(
+            db, QStringLiteral("SELECT DISTINCT id_penjualan FROM penjualan_return"));
         sql::exec(db, QStringLiteral("DELETE FROM penjualan_return_detail"));
         sql::exec(db, QStringLiteral("DELETE FROM penjualan_return"));
         for (const Row& sale : returned) {

@@ -1,5 +1,6 @@
 #include "core/database/db_helper.h"
 
+#include "core/catalog/code_generator.h"
 #include "core/database/sql.h"
 #include "core/exceptions/app_exceptions.h"
 #include "core/platform/clock.h"
@@ -608,16 +609,9 @@ void DatabaseHelper::_fillMemberCodes(QSqlDatabase& db) {
         sql::select(db, QStringLiteral("SELECT id_member, created_at FROM member "
                                        "WHERE kode_member IS NULL OR kode_member = ''"));
     for (const sql::Row& member : members) {
-        const QVariant createdAt = member.value(QStringLiteral("created_at"));
-        const QString stamp = createdAt.isNull() ? clock.nowIso() : createdAt.toString();
-        QString datePart;
-        if (stamp.size() >= 10)
-            datePart = stamp.left(10).remove(QLatin1Char('-'));
-        else
-            datePart = clock.now().date().toString(QStringLiteral("yyyyMMdd"));
         const qint64 id = member.value(QStringLiteral("id_member")).toLongLong();
-        const QString code =
-            QStringLiteral("MBR-%1-%2").arg(datePart).arg(id, 4, 10, QLatin1Char('0'));
+        const QString code = CodeGenerator::memberCodeFor(
+            member.value(QStringLiteral("created_at")), id, clock.now().date());
         sql::exec(db, QStringLiteral("UPDATE member SET kode_member = ? WHERE id_member = ?"),
                   {code, id});
     }

@@ -200,7 +200,11 @@ int update(const QSqlDatabase& db, const QString& table, const QVariantMap& valu
                 binds);
 }
 
-Transaction::Transaction(const QSqlDatabase& db) : m_db(db) {
+Transaction::Transaction(const QSqlDatabase& db, Mode mode) : m_db(db) {
+    if (mode == Mode::Immediate) {
+        run(m_db, QStringLiteral("BEGIN IMMEDIATE"), {});
+        return;
+    }
     if (!m_db.transaction())
         throw DatabaseError(m_db.lastError().text());
 }

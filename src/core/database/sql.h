@@ -73,7 +73,10 @@ private:
 // A transaction that rolls back unless commit() was called.
 class Transaction final {
 public:
-    explicit Transaction(const QSqlDatabase& db);
+    // Deferred takes the write lock at the first write; Immediate at once, for a second
+    // connection that reads before it writes and must not find the file changed under it.
+    enum class Mode { Deferred, Immediate };
+    explicit Transaction(const QSqlDatabase& db, Mode mode = Mode::Deferred);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -28,9 +28,25 @@ SqliteQuery::SqliteQuery(const QSqlDatabase& db, const QString& statement,
     if (!m_db)
         throw DatabaseError(QStringLiteral("Basis data tidak terbuka"));
     const QByteArray text = statement.toUtf8();
-    if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr) !=
-        SQLITE_OK)
-        fail();
+    // The destructor does not run for a constructor that throws: the statement goes here.
+    try {
+        if (sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr) !=
+            SQLITE_OK)
+            fail();
+        bindAll(binds);
+    } catch (...) {
+        sqlite3_finalize(m_statement);
+        throw;
+    }
+}
+
+void SqliteQuery::rebind(const QVariantList& binds) {
+    sqlite3_reset(m_statement);
+    sqlite3_clear_bindings(m_statement);
+    bindAll(binds);
+}
+
+void SqliteQuery::bindAll(const QVariantList& binds) {
     for (int i = 0; i < binds.size(); ++i) {
         const QVariant& value = binds.at(i);
         const int index = i + 1;
@@ -60,9 +76,7 @@ SqliteQuery::~SqliteQuery() {
 }
 
 void SqliteQuery::fail() const {
-    const QString text = QString::fromUtf8(sqlite3_errmsg(m_db));
-    sqlite3_finalize(m_statement);
-    throw DatabaseError(text);
+    throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
 bool SqliteQuery::next() {

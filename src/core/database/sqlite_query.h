@@ -23,6 +23,9 @@ public:
     // Whether the connection is a SQLite one this class can run on.
     static bool supports(const QSqlDatabase& db);
 
+    // Starts the statement over with new values, for one statement run many times (the rows of
+    // a sync pull).
+    void rebind(const QVariantList& binds);
     // Steps to the next row; false after the last one.
     bool next();
     int columnCount() const;
@@ -34,6 +37,7 @@ public:
     bool isNull(int column) const;
 
 private:
+    void bindAll(const QVariantList& binds);
     [[noreturn]] void fail() const;
 
     sqlite3* m_db = nullptr;

@@ -1,6 +1,7 @@
 #include "core/services/api_service.h"
 
 #include "core/controllers/auth_controller.h"
+#include "core/platform/preferences.h"
 #include "core/registry/service_registry.h"
 #include "core/services/secure_storage_service.h"
 #include "core/utils/cloud_origin.h"
@@ -12,6 +13,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
+#include <QUuid>
 
 namespace {
 
@@ -57,6 +59,27 @@ ApiService::Request ApiService::makeRequest(Verb verb, QString path) {
     request.verb = verb;
     request.path = std::move(path);
     return request;
+}
+
+ApiService::Request ApiService::makeSyncRequest(Verb verb, QString path) {
+    Request request = makeRequest(verb, std::move(path));
+    request.sync = true;
+    request.timeouts.total = m_syncTimeout;
+    return request;
+}
+
+QString ApiService::installationId() {
+    if (!m_installationId.isEmpty())
+        return m_installationId;
+    Preferences* preferences = m_registry.find<Preferences>();
+    if (preferences)
+        m_installationId = preferences->value(installationKey()).toString();
+    if (m_installationId.isEmpty()) {
+        m_installationId = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        if (preferences)
+            preferences->setValue(installationKey(), m_installationId);
+    }
+    return m_installationId;
 }
 
 ApiService::ApiService(ServiceRegistry& registry, const QUrl& origin, QObject* parent)
@@ -128,6 +151,8 @@ QCoro::Task<ApiService::Outcome> ApiService::send(Request request) {
     networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
                              QByteArrayLiteral("application/json"));
     networkRequest.setRawHeader(QByteArrayLiteral("Accept"), QByteArrayLiteral("application/json"));
+    if (request.sync)
+        networkRequest.setRawHeader(installationHeader(), installationId().toUtf8());
     if (request.timeouts.transfer.count() > 0)
         networkRequest.setTransferTimeout(static_cast<int>(request.timeouts.transfer.count()));
 
@@ -223,23 +248,34 @@ QCoro::Task<void> ApiService::onError(Outcome& outcome) {
         outcome.cause = accountException(code, message);
 }
 
-QJsonObject ApiService::decodeBody(const Outcome& outcome) {
-    const QJsonDocument document = QJsonDocument::fromJson(outcome.body);
+QJsonObject ApiService::decodeBody(const QByteArray& body, int httpStatus) {
+    const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject())
         throw ApiReplyFormatError(
-            QStringLiteral("Balasan server tidak valid (HTTP %1)").arg(outcome.httpStatus));
+            QStringLiteral("Balasan server tidak valid (HTTP %1)").arg(httpStatus));
     return document.object();
 }
 
-QCoro::Task<ApiReply> ApiService::call(Request request, QString failureText,
-                                       bool throwAccountErrors) {
-    const Outcome outcome = co_await send(std::move(request));
+QJsonObject ApiService::decodeBody(const Outcome& outcome) {
+    return decodeBody(outcome.body, outcome.httpStatus);
+}
+
+QCoro::Task<ApiService::Outcome>
+ApiService::sendExpectingReply(Request request, QString failureText, bool throwAccountErrors) {
+    Outcome outcome = co_await send(std::move(request));
     if (!outcome.success) {
         if (throwAccountErrors && outcome.cause)
             std::rethrow_exception(outcome.cause);
         if (!outcome.replyArrived)
             throw ApiConnectionError(failureText + outcome.description);
     }
+    co_return outcome;
+}
+
+QCoro::Task<ApiReply> ApiService::call(Request request, QString failureText,
+                                       bool throwAccountErrors) {
+    const Outcome outcome =
+        co_await sendExpectingReply(std::move(request), failureText, throwAccountErrors);
     co_return ApiReply{outcome.httpStatus, decodeBody(outcome)};
 }
 
@@ -289,25 +325,37 @@ QCoro::Task<QJsonObject> ApiService::calculatePayment(qint64 diskon, qint64 dite
 }
 
 QCoro::Task<QJsonObject> ApiService::pullMasterData() {
-    Request request = makeRequest(Verb::Get, QStringLiteral("/sync/pull"));
+    Request request = makeSyncRequest(Verb::Get, QStringLiteral("/sync/pull"));
     const ApiReply reply = co_await call(std::move(request), QStringLiteral("Gagal pull data: "));
     co_return reply.body;
 }
 
 QCoro::Task<QJsonObject> ApiService::pullSetting() {
-    Request request = makeRequest(Verb::Get, QStringLiteral("/sync/setting"));
+    Request request = makeSyncRequest(Verb::Get, QStringLiteral("/sync/setting"));
     const ApiReply reply =
         co_await call(std::move(request), QStringLiteral("Gagal pull setting: "));
     co_return reply.body;
 }
 
-QCoro::Task<QJsonObject> ApiService::pullTransaksi(QString dari, QString sampai) {
-    Request request = makeRequest(Verb::Get, QStringLiteral("/sync/pull-transaksi"));
+ApiService::Request ApiService::pullTransaksiRequest(const QString& dari, const QString& sampai) {
+    Request request = makeSyncRequest(Verb::Get, QStringLiteral("/sync/pull-transaksi"));
     request.query.addQueryItem(QStringLiteral("dari"), dari);
     request.query.addQueryItem(QStringLiteral("sampai"), sampai);
+    return request;
+}
+
+QCoro::Task<QJsonObject> ApiService::pullTransaksi(QString dari, QString sampai) {
+    Request request = pullTransaksiRequest(dari, sampai);
     const ApiReply reply =
         co_await call(std::move(request), QStringLiteral("Gagal pull transaksi: "));
     co_return reply.body;
+}
+
+QCoro::Task<ApiRawReply> ApiService::pullTransaksiBody(QString dari, QString sampai) {
+    Request request = pullTransaksiRequest(dari, sampai);
+    const Outcome outcome =
+        co_await sendExpectingReply(std::move(request), QStringLiteral("Gagal pull transaksi: "));
+    co_return ApiRawReply{outcome.httpStatus, outcome.body};
 }
 
 QCoro::Task<QJsonObject> ApiService::pushTransaksi(QJsonArray penjualan, QJsonArray pembelian,
@@ -315,7 +363,7 @@ QCoro::Task<QJsonObject> ApiService::pushTransaksi(QJsonArray penjualan, QJsonAr
     const QJsonObject body{{QStringLiteral("penjualan"), penjualan},
                            {QStringLiteral("pembelian"), pembelian},
                            {QStringLiteral("pengeluaran"), pengeluaran}};
-    Request request = makeRequest(Verb::Post, QStringLiteral("/sync/push"));
+    Request request = makeSyncRequest(Verb::Post, QStringLiteral("/sync/push"));
     request.body = body;
     const ApiReply reply =
         co_await call(std::move(request), QStringLiteral("Gagal push transaksi: "));
@@ -331,7 +379,7 @@ QCoro::Task<QJsonObject> ApiService::pushAllData(QJsonArray kategori, QJsonArray
         {QStringLiteral("member"), member},          {QStringLiteral("supplier"), supplier},
         {QStringLiteral("penjualan"), penjualan},    {QStringLiteral("pembelian"), pembelian},
         {QStringLiteral("pengeluaran"), pengeluaran}};
-    Request request = makeRequest(Verb::Post, QStringLiteral("/sync/push-all"));
+    Request request = makeSyncRequest(Verb::Post, QStringLiteral("/sync/push-all"));
     request.body = body;
     const ApiReply reply =
         co_await call(std::move(request), QStringLiteral("Gagal push semua data: "));

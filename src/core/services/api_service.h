@@ -47,6 +47,12 @@ struct ApiReply {
     QJsonObject body;
 };
 
+// A reply body not decoded yet.
+struct ApiRawReply {
+    int httpStatus = 0;
+    QByteArray body;
+};
+
 // The one client of the cloud service. Every request goes to the origin + "/api/v1" + path
 // with JSON bodies, carries the stored bearer token when there is one, and hands the caller
 // the decoded body of whatever reply arrived: callers read its "status", never the HTTP code.
@@ -57,6 +63,10 @@ public:
     static QString basePath() { return QStringLiteral("/api/v1"); }
     // Description of a request ended by one of its time limits.
     static QString timeoutDescription() { return QStringLiteral("Waktu koneksi habis (timeout)"); }
+    // Preference key of this installation's id, sent with every sync request so the service
+    // can tell two tills of one shop apart and store a repeated push once.
+    static QString installationKey() { return QStringLiteral("installation_id"); }
+    static QByteArray installationHeader() { return QByteArrayLiteral("X-Tarvo-Installation"); }
 
     // `origin` is scheme, host and port ("https://pos.example.com"). Plain http is refused for
     // anything but this machine: tokens and passwords travel in these requests. Throws AppError
@@ -70,6 +80,14 @@ public:
     void onClose() override;
 
     QUrl baseUrl() const { return m_baseUrl; }
+
+    // The random id of this installation, created on first use and kept in the preferences
+    // (for this run only when no preferences store is registered).
+    QString installationId();
+    // Limit of every sync request, however busy the line: a service that accepts the
+    // connection and never answers must not hold a sync run forever.
+    std::chrono::milliseconds syncTimeout() const { return m_syncTimeout; }
+    void setSyncTimeout(std::chrono::milliseconds limit) { m_syncTimeout = limit; }
 
     // The stored token, read from the secure store.
     QCoro::Task<std::optional<QString>> getToken();
@@ -93,6 +111,13 @@ public:
     QCoro::Task<QJsonObject> pullSetting();
     // GET /sync/pull-transaksi?dari=..&sampai=..
     QCoro::Task<QJsonObject> pullTransaksi(QString dari, QString sampai);
+    // The same request, handing back the reply body undecoded: three months of a busy shop are
+    // tens of megabytes of JSON, which the caller decodes off the user-interface thread
+    // (decodeBody).
+    QCoro::Task<ApiRawReply> pullTransaksiBody(QString dari, QString sampai);
+    // A reply body as the endpoint methods return it; throws ApiReplyFormatError when it is not
+    // a JSON object. Safe on any thread.
+    static QJsonObject decodeBody(const QByteArray& body, int httpStatus);
     // POST /sync/push.
     QCoro::Task<QJsonObject> pushTransaksi(QJsonArray penjualan, QJsonArray pembelian,
                                            QJsonArray pengeluaran);
@@ -126,9 +151,13 @@ private:
         QUrlQuery query;
         std::optional<QJsonObject> body;
         ApiTimeouts timeouts;
+        // Carries the installation header.
+        bool sync = false;
     };
 
     static Request makeRequest(Verb verb, QString path);
+    // A request to one of the sync endpoints: installation header and the sync time limit.
+    Request makeSyncRequest(Verb verb, QString path);
     void abortRequests();
     QNetworkAccessManager& client();
     QCoro::Task<Outcome> send(Request request);
@@ -138,9 +167,16 @@ private:
     QCoro::Task<ApiReply> call(Request request, QString failureText,
                                bool throwAccountErrors = false);
     static QJsonObject decodeBody(const Outcome& outcome);
+    // Sends the request; the outcome of any reply that arrived, else ApiConnectionError with
+    // `failureText` and the description.
+    QCoro::Task<Outcome> sendExpectingReply(Request request, QString failureText,
+                                            bool throwAccountErrors = false);
+    Request pullTransaksiRequest(const QString& dari, const QString& sampai);
 
     ServiceRegistry& m_registry;
     QUrl m_baseUrl;
     QNetworkAccessManager* m_client = nullptr;
     bool m_closing = false;
+    QString m_installationId;
+    std::chrono::milliseconds m_syncTimeout{60000};
 };

@@ -1,0 +1,33 @@
+#include "core/penjualan/removed_sales.h"
+
+#include "core/database/sql.h"
+#include "core/database/sqlite_query.h"
+
+namespace removed_sales {
+
+QString table() {
+    return QStringLiteral("penjualan_dihapus_sync");
+}
+
+void ensureTable(const QSqlDatabase& db) {
+    sql::exec(db, QStringLiteral("CREATE TABLE IF NOT EXISTS penjualan_dihapus_sync "
+                                 "(id_penjualan INTEGER PRIMARY KEY)"));
+}
+
+void remember(const QSqlDatabase& db, const QString& selectIds) {
+    ensureTable(db);
+    sql::exec(db, QStringLiteral("INSERT OR IGNORE INTO penjualan_dihapus_sync (id_penjualan) ") +
+                      selectIds);
+}
+
+QSet<qint64> ids(const QSqlDatabase& db) {
+    ensureTable(db);
+    QSet<qint64> result;
+    SqliteQuery query(db, QStringLiteral("SELECT id_penjualan FROM penjualan_dihapus_sync "
+                                         "UNION SELECT id_penjualan_asli FROM penjualan_deleted"));
+    while (query.next())
+        result.insert(query.integer(0));
+    return result;
+}
+
+} // namespace removed_sales

@@ -1,0 +1,479 @@
+#include "core/services/sync_service.h"
+
+#include "core/catalog/code_generator.h"
+#include "core/controllers/kategori_controller.h"
+#include "core/controllers/member_controller.h"
+#include "core/controllers/pembelian_controller.h"
+#include "core/controllers/pengeluaran_controller.h"
+#include "core/controllers/penjualan_controller.h"
+#include "core/controllers/produk_controller.h"
+#include "core/controllers/setting_controller.h"
+#include "core/controllers/supplier_controller.h"
+#include "core/database/background_read.h"
+#include "core/database/db_helper.h"
+#include "core/database/sql.h"
+#include "core/database/sqlite_query.h"
+#include "core/exceptions/app_exceptions.h"
+#include "core/platform/clock.h"
+#include "core/platform/notify.h"
+#include "core/registry/service_registry.h"
+#include "core/services/api_service.h"
+#include "core/sync/renumber.h"
+#include "core/sync/setting_row.h"
+#include "core/sync/sync_tables.h"
+#include "core/sync/table_writer.h"
+
+#include <QCoroFuture>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QPointer>
+
+#include <algorithm>
+
+namespace {
+
+using Access = background_read::Access;
+
+QString text(const QJsonObject& reply, const char* key) {
+    const QJsonValue value = reply.value(QLatin1String(key));
+    return value.isString() ? value.toString() : QString();
+}
+
+bool isSuccess(const QJsonObject& reply) {
+    return reply.value(QStringLiteral("status")) == QJsonValue(QStringLiteral("success"));
+}
+
+// A push counts as accepted on "success" or true.
+bool isAccepted(const QJsonObject& reply) {
+    return isSuccess(reply) || reply.value(QStringLiteral("status")) == QJsonValue(true);
+}
+
+// The refusal's own message, else the operation's default text.
+AppError refusal(const QJsonObject& reply, const char* fallback) {
+    const QString message = text(reply, "message");
+    return AppError(message.isEmpty() ? QString::fromUtf8(fallback) : message);
+}
+
+QString compact(const QJsonObject& object) {
+    return QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Compact));
+}
+
+QJsonArray slice(const QJsonArray& rows, qsizetype from, qsizetype count) {
+    QJsonArray part;
+    for (qsizetype i = from; i < std::min(rows.size(), from + count); ++i)
+        part.append(rows.at(i));
+    return part;
+}
+
+// The master tables, in the order a pull writes them.
+const QStringList& masterTables() {
+    static const QStringList tables{QStringLiteral("kategori"), QStringLiteral("produk"),
+                                    QStringLiteral("member"), QStringLiteral("supplier")};
+    return tables;
+}
+
+void replaceMasterData(const QSqlDatabase& db, const QJsonObject& data) {
+    sql::Transaction transaction(db, sql::Transaction::Mode::Immediate);
+    for (const char* table : {"produk", "kategori", "member", "supplier"})
+        sql::exec(db, QStringLiteral("DELETE FROM ") + QLatin1String(table));
+    for (const QString& table : masterTables()) {
+        TableWriter writer(db, table);
+        for (const QJsonValue& value : data.value(table).toArray()) {
+            if (!value.isObject())
+                throw AppError(QStringLiteral("Data %1 tidak valid").arg(table));
+            QJsonObject row = value.toObject();
+            row.remove(QStringLiteral("is_synced"));
+            writer.write(row);
+        }
+    }
+    transaction.commit();
+}
+
+void updateStok(const QSqlDatabase& db, const QJsonArray& produk) {
+    sql::Transaction transaction(db, sql::Transaction::Mode::Immediate);
+    // One statement per set of given columns: stok alone, with either price, with both.
+    QHash<int, std::shared_ptr<SqliteQuery>> statements;
+    for (const QJsonValue& value : produk) {
+        const QJsonObject row = value.toObject();
+        QJsonValue id = row.value(QStringLiteral("id_produk"));
+        if (id.isUndefined())
+            id = row.value(QStringLiteral("id"));
+        const QJsonValue stok = row.value(QStringLiteral("stok"));
+        if (id.isNull() || id.isUndefined() || stok.isNull() || stok.isUndefined())
+            continue;
+        QStringList sets{QStringLiteral("stok = ?")};
+        QVariantList binds{sync_tables::bindable(stok, QStringLiteral("stok"))};
+        int shape = 0;
+        for (const char* price : {"harga_beli", "harga_jual"}) {
+            shape <<= 1;
+            const QJsonValue given = row.value(QLatin1String(price));
+            if (given.isNull() || given.isUndefined())
+                continue;
+            shape |= 1;
+            sets << QLatin1String(price) + QStringLiteral(" = ?");
+            binds << sync_tables::bindable(given, QLatin1String(price));
+        }
+        binds << sync_tables::bindable(id, QStringLiteral("id_produk"));
+        auto& statement = statements[shape];
+        if (!statement)
+            statement = std::make_shared<SqliteQuery>(
+                db, QStringLiteral("UPDATE produk SET %1 WHERE id_produk = ?")
+                        .arg(sets.join(QStringLiteral(", "))));
+        statement->rebind(binds);
+        statement->next();
+    }
+    transaction.commit();
+}
+
+} // namespace
+
+// The unsynced transactions as the server receives them, kind by kind in push order.
+struct SyncService::Outgoing {
+    struct Kind {
+        const TransactionTable* table = nullptr;
+        QJsonArray rows;
+        QList<qint64> ids;
+    };
+    QList<Kind> kinds;
+
+    bool isEmpty() const {
+        return std::all_of(kinds.cbegin(), kinds.cend(),
+                           [](const Kind& kind) { return kind.rows.isEmpty(); });
+    }
+    qsizetype batchCount() const {
+        qsizetype largest = 0;
+        for (const Kind& kind : kinds)
+            largest = std::max(largest, kind.rows.size());
+        return (largest + kBatchSize - 1) / kBatchSize;
+    }
+};
+
+// One request's share of each kind.
+struct SyncService::Batch {
+    QList<Outgoing::Kind> kinds;
+
+    static Batch of(const Outgoing& all, qsizetype index) {
+        Batch batch;
+        for (const Outgoing::Kind& kind : all.kinds)
+            batch.kinds.append({kind.table, slice(kind.rows, index * kBatchSize, kBatchSize),
+                                kind.ids.mid(index * kBatchSize, kBatchSize)});
+        return batch;
+    }
+    QJsonArray rows(int kind) const { return kinds.at(kind).rows; }
+};
+
+SyncService::SyncService(ServiceRegistry& registry, QObject* parent)
+    : QObject(parent), m_registry(registry) {}
+
+SyncWindow SyncService::currentWindow() const {
+    return SyncWindow::of(m_registry.get<Clock>().now().date());
+}
+
+QString SyncService::databaseFile() const {
+    DatabaseHelper& helper = m_registry.get<DatabaseHelper>();
+    helper.database();
+    return helper.filePath();
+}
+
+// For a push the id goes under "id_<kind>_lokal" and the lines carry no ids; for a push of
+// everything the rows keep their ids and each line names its row.
+SyncService::Outgoing SyncService::readUnsynced(bool withKeys) {
+    const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+    Outgoing outgoing;
+    for (const TransactionTable* t : sync_tables::transactions()) {
+        Outgoing::Kind kind;
+        kind.table = t;
+        QHash<qint64, QJsonArray> lines;
+        if (t->hasLines()) {
+            const sql::Rows lineRows =
+                sql::select(db, QStringLiteral("SELECT d.* FROM %1 d JOIN %2 p ON p.%3 = d.%3 "
+                                               "WHERE p.is_synced = 0 ORDER BY d.%4")
+                                    .arg(t->lines, t->table, t->key, t->lineKey));
+            for (const sql::Row& line : lineRows) {
+                const qint64 id = line.value(t->key).toLongLong();
+                QJsonObject object = sync_tables::strip(line, t->lineOutgoing);
+                if (withKeys) {
+                    object.insert(t->key, id);
+                } else {
+                    object.remove(t->lineKey);
+                    object.remove(t->key);
+                }
+                lines[id].append(object);
+            }
+        }
+        const sql::Rows rows =
+            sql::select(db, QStringLiteral("SELECT * FROM %1 WHERE is_synced = 0 ORDER BY %2")
+                                .arg(t->table, t->key));
+        for (const sql::Row& row : rows) {
+            const qint64 id = row.value(t->key).toLongLong();
+            QJsonObject object = sync_tables::strip(row, t->outgoing);
+            if (withKeys) {
+                object.insert(t->key, id);
+            } else {
+                object.remove(t->key);
+                object.insert(t->localKey(), id);
+            }
+            if (t->hasLines())
+                object.insert(QStringLiteral("detail"), lines.value(id));
+            kind.rows.append(object);
+            kind.ids.append(id);
+        }
+        outgoing.kinds.append(kind);
+    }
+    return outgoing;
+}
+
+void SyncService::markSent(const Batch& batch, const QJsonObject& reply) {
+    const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+    const QJsonObject newIds = reply.value(QStringLiteral("ids")).toObject();
+    sql::Transaction transaction(db);
+    for (const Outgoing::Kind& kind : batch.kinds) {
+        if (kind.ids.isEmpty())
+            continue;
+        const TransactionTable& t = *kind.table;
+        QVariantList binds;
+        QStringList marks;
+        for (qint64 id : kind.ids) {
+            binds << id;
+            marks << QStringLiteral("?");
+        }
+        const QString in = marks.join(QLatin1Char(','));
+        sql::exec(
+            db,
+            QStringLiteral("UPDATE %1 SET is_synced = 1 WHERE %2 IN (%3)").arg(t.table, t.key, in),
+            binds);
+        if (t.hasLines())
+            sql::exec(db,
+                      QStringLiteral("UPDATE %1 SET is_synced = 1 WHERE %2 IN (%3)")
+                          .arg(t.lines, t.key, in),
+                      binds);
+        renumber::apply(db, t, renumber::fromReply(newIds.value(t.table).toObject(), kind.ids));
+    }
+    transaction.commit();
+}
+
+QCoro::Task<void> SyncService::pushData() {
+    QPointer<SyncService> self(this);
+    ApiService& api = m_registry.get<ApiService>();
+    const Outgoing outgoing = readUnsynced(false);
+    if (outgoing.isEmpty())
+        co_return;
+
+    qDebug().noquote() << "=== PUSH DATA DEBUG ===";
+    qDebug().noquote() << "Penjualan: " << outgoing.kinds.at(0).rows.size() << " transaksi";
+    qDebug().noquote() << "Pembelian: " << outgoing.kinds.at(1).rows.size() << " transaksi";
+    qDebug().noquote() << "Pengeluaran: " << outgoing.kinds.at(2).rows.size() << " transaksi";
+    if (!outgoing.kinds.at(0).rows.isEmpty())
+        qDebug().noquote() << "Sample penjualan payload: "
+                           << compact(outgoing.kinds.at(0).rows.first().toObject());
+
+    const qsizetype batches = outgoing.batchCount();
+    for (qsizetype index = 0; index < batches; ++index) {
+        const Batch batch = Batch::of(outgoing, index);
+        const QJsonArray penjualan = batch.rows(0);
+        const QJsonArray pembelian = batch.rows(1);
+        const QJsonArray pengeluaran = batch.rows(2);
+        const QJsonObject reply = co_await api.pushTransaksi(penjualan, pembelian, pengeluaran);
+        qDebug().noquote() << "Response dari server: " << compact(reply);
+        if (!self || !isAccepted(reply))
+            co_return;
+        markSent(batch, reply);
+        emit progressChanged(QStringLiteral("Mengirim transaksi"), int(index + 1), int(batches));
+    }
+}
+
+QJsonArray SyncService::masterRows(const QString& table) const {
+    const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+    const QDate today = m_registry.get<Clock>().now().date();
+    QJsonArray rows;
+    const sql::Rows stored =
+        sql::select(db, QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+    for (const sql::Row& row : stored) {
+        QJsonObject object = sync_tables::stripAll(row);
+        // The server wants every member with a code; the local row keeps its own.
+        if (table == QLatin1String("member") &&
+            row.value(QStringLiteral("kode_member")).toString().trimmed().isEmpty())
+            object.insert(QStringLiteral("kode_member"),
+                          CodeGenerator::memberCodeFor(
+                              row.value(QStringLiteral("created_at")),
+                              row.value(QStringLiteral("id_member")).toLongLong(), today));
+        rows.append(object);
+    }
+    return rows;
+}
+
+QCoro::Task<void> SyncService::pushAllData() {
+    QPointer<SyncService> self(this);
+    ApiService& api = m_registry.get<ApiService>();
+    Outgoing all = readUnsynced(true);
+    QList<Outgoing::Kind> master;
+    for (const QString& table : masterTables())
+        master.append({nullptr, masterRows(table), {}});
+    const bool empty = all.isEmpty() && std::all_of(master.cbegin(), master.cend(),
+                                                    [](const auto& k) { return k.rows.isEmpty(); });
+    if (empty)
+        co_return;
+
+    Outgoing everything;
+    everything.kinds = master + all.kinds;
+    const qsizetype batches = everything.batchCount();
+    for (qsizetype index = 0; index < batches; ++index) {
+        const Batch batch = Batch::of(everything, index);
+        const QJsonArray kategori = batch.rows(0);
+        const QJsonArray produk = batch.rows(1);
+        const QJsonArray member = batch.rows(2);
+        const QJsonArray supplier = batch.rows(3);
+        const QJsonArray penjualan = batch.rows(4);
+        const QJsonArray pembelian = batch.rows(5);
+        const QJsonArray pengeluaran = batch.rows(6);
+        const QJsonObject reply = co_await api.pushAllData(kategori, produk, member, supplier,
+                                                           penjualan, pembelian, pengeluaran);
+        if (!isSuccess(reply))
+            throw refusal(reply, "Push semua data gagal");
+        if (!self)
+            co_return;
+        Batch transactions;
+        transactions.kinds = batch.kinds.mid(master.size());
+        markSent(transactions, reply);
+        emit progressChanged(QStringLiteral("Mengirim semua data"), int(index + 1), int(batches));
+    }
+}
+
+QCoro::Task<void> SyncService::pullData() {
+    ApiService& api = m_registry.get<ApiService>();
+    const QString file = databaseFile();
+    const QJsonObject reply = co_await api.pullMasterData();
+    if (!isSuccess(reply))
+        throw refusal(reply, "Pull data gagal");
+    const QJsonObject data = reply.value(QStringLiteral("data")).toObject();
+    emit progressChanged(QStringLiteral("Menyimpan data master"), 0, 1);
+    // Built before the co_await: g++ 12 destroys temporaries inside one twice.
+    std::function<bool(const QSqlDatabase&)> work = [data](const QSqlDatabase& db) {
+        replaceMasterData(db, data);
+        return true;
+    };
+    QFuture<bool> written = background_read::run<bool>(file, std::move(work), Access::ReadWrite);
+    co_await written;
+}
+
+QCoro::Task<void> SyncService::pullStokProduk() {
+    QPointer<SyncService> self(this);
+    ServiceRegistry& registry = m_registry;
+    try {
+        ApiService& api = registry.get<ApiService>();
+        const QString file = databaseFile();
+        const QJsonObject reply = co_await api.pullMasterData();
+        if (!isSuccess(reply))
+            co_return;
+        const QJsonArray produk = reply.value(QStringLiteral("data"))
+                                      .toObject()
+                                      .value(QStringLiteral("produk"))
+                                      .toArray();
+        if (produk.isEmpty())
+            co_return;
+        std::function<bool(const QSqlDatabase&)> work = [produk](const QSqlDatabase& db) {
+            updateStok(db, produk);
+            return true;
+        };
+        QFuture<bool> written =
+            background_read::run<bool>(file, std::move(work), Access::ReadWrite);
+        co_await written;
+    } catch (const std::exception& error) {
+        qDebug().noquote() << tag() << "pullStokProduk gagal: " + errorText(error);
+        co_return;
+    }
+    if (auto* produk = registry.find<ProdukController>())
+        produk->fetchProduk();
+}
+
+QCoro::Task<void> SyncService::pullSetting() {
+    ServiceRegistry& registry = m_registry;
+    try {
+        ApiService& api = registry.get<ApiService>();
+        const QJsonObject reply = co_await api.pullSetting();
+        if (!isSuccess(reply))
+            co_return;
+        const std::optional<QVariantMap> row =
+            setting_row::fromServer(reply.value(QStringLiteral("data")).toObject());
+        if (!row)
+            co_return;
+        setting_row::store(registry.get<DatabaseHelper>().database(), *row);
+        if (auto* setting = registry.find<SettingController>())
+            setting->load();
+    } catch (const std::exception& error) {
+        // Quiet by design: the settings stay as they were.
+        Q_UNUSED(error);
+    }
+}
+
+QCoro::Task<PullSummary> SyncService::pullTransaksi(QString dari, QString sampai) {
+    ApiService& api = m_registry.get<ApiService>();
+    const QString file = databaseFile();
+    const ApiRawReply raw = co_await api.pullTransaksiBody(dari, sampai);
+    emit progressChanged(QStringLiteral("Menyimpan transaksi"), 0, 1);
+    // Decoded and written on the pool thread: both take long enough to freeze the window.
+    std::function<PullSummary(const QSqlDatabase&)> work = [raw, dari,
+                                                            sampai](const QSqlDatabase& db) {
+        const QJsonObject reply = ApiService::decodeBody(raw.body, raw.httpStatus);
+        if (!isSuccess(reply))
+            throw refusal(reply, "Pull transaksi gagal");
+        return pull_window::replace(db, reply.value(QStringLiteral("data")).toObject(), dari,
+                                    sampai);
+    };
+    QFuture<PullSummary> written =
+        background_read::run<PullSummary>(file, std::move(work), Access::ReadWrite);
+    const PullSummary summary = co_await written;
+    qDebug().noquote() << tag()
+                       << QStringLiteral("pullTransaksi %1..%2: %3 penjualan, %4 pembelian, "
+                                         "%5 pengeluaran; %6 menunggu push, %7 dihapus di sini, "
+                                         "%8 gagal")
+                              .arg(dari, sampai)
+                              .arg(summary.penjualan)
+                              .arg(summary.pembelian)
+                              .arg(summary.pengeluaran)
+                              .arg(summary.keptLocal)
+                              .arg(summary.removedHere)
+                              .arg(summary.failed);
+    for (const QString& error : summary.errors)
+        qDebug().noquote() << tag() << "baris dilewati:" << error;
+    co_return summary;
+}
+
+QCoro::Task<void> SyncService::syncAll() {
+    QPointer<SyncService> self(this);
+    ServiceRegistry& registry = m_registry;
+    notify::info(registry, QStringLiteral("Memulai sinkronisasi data dengan server..."));
+    try {
+        co_await pullData();
+        co_await pullSetting();
+        const SyncWindow window = currentWindow();
+        co_await pullTransaksi(window.dari, window.sampai);
+        co_await pushData();
+    } catch (const std::exception& error) {
+        notify::error(registry, "[SyncService]", errorText(error));
+        co_return;
+    }
+    notify::sukses(registry, QStringLiteral("Sinkronisasi berhasil diselesaikan"));
+    if (self)
+        _reloadApp(QStringLiteral("Sinkronisasi berhasil. Halaman akan dimuat ulang."));
+}
+
+void SyncService::_reloadApp(const QString& message) {
+    if (auto* c = m_registry.find<KategoriController>())
+        c->fetchKategori();
+    if (auto* c = m_registry.find<ProdukController>())
+        c->fetchProduk();
+    if (auto* c = m_registry.find<MemberController>())
+        c->fetchMember();
+    if (auto* c = m_registry.find<SupplierController>())
+        c->fetchSupplier();
+    if (auto* c = m_registry.find<PenjualanController>())
+        c->fetchAll();
+    if (auto* c = m_registry.find<PembelianController>())
+        c->fetch();
+    if (auto* c = m_registry.find<PengeluaranController>())
+        c->fetch();
+    if (auto* c = m_registry.find<SettingController>())
+        c->load();
+    emit reloadRequested(message);
+}

@@ -1,0 +1,318 @@
+#include "core/sync/pull_window.h"
+
+#include "core/database/sql.h"
+#include "core/database/sqlite_query.h"
+#include "core/exceptions/app_exceptions.h"
+#include "core/penjualan/removed_sales.h"
+#include "core/sync/sync_tables.h"
+#include "core/sync/table_writer.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QSet>
+
+#include <algorithm>
+#include <bit>
+
+SyncWindow SyncWindow::of(const QDate& today) {
+    const QDate first = QDate(today.year(), today.month(), 1).addMonths(-2);
+    return {first.toString(Qt::ISODate), today.toString(Qt::ISODate)};
+}
+
+namespace pull_window {
+
+namespace {
+
+constexpr int kMaxErrors = 5;
+
+qint64 integerOf(const QJsonValue& value) {
+    if (value.isNull() || value.isUndefined())
+        return 0;
+    return value.toVariant().toLongLong();
+}
+
+bool isBlank(const QJsonValue& value) {
+    return value.isNull() || value.isUndefined();
+}
+
+// The rows of the window, their ids and what must survive the replacement, read inside the
+// replacement's transaction.
+class Window final {
+public:
+    Window(const QSqlDatabase& db, const QString& dari, const QString& sampai)
+        : m_db(db), m_binds(binds(dari, sampai)) {}
+
+    // Rows this till has not pushed yet: their ids, whatever their date.
+    QSet<qint64> unsynced(const TransactionTable& t) const {
+        return idSet(
+            QStringLiteral("SELECT %1 FROM %2 WHERE IFNULL(is_synced, 0) = 0").arg(t.key, t.table));
+    }
+    // Line ids of those rows: a server line must not take one of them over.
+    QSet<qint64> unsyncedLines(const TransactionTable& t) const {
+        return idSet(QStringLiteral("SELECT d.%1 FROM %2 d JOIN %3 p ON p.%4 = d.%4 "
+                                    "WHERE IFNULL(p.is_synced, 0) = 0")
+                         .arg(t.lineKey, t.lines, t.table, t.key));
+    }
+    // Deletes the pushed rows of the window with their lines.
+    void deleteSynced(const TransactionTable& t) const {
+        const QString rows =
+            QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND IFNULL(is_synced, 0) <> 0")
+                .arg(t.key, t.table, condition());
+        if (t.hasLines())
+            sql::exec(m_db,
+                      QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)").arg(t.lines, t.key, rows),
+                      m_binds);
+        sql::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)").arg(t.table, t.key, rows),
+                  m_binds);
+    }
+
+private:
+    // The text range lets SQLite use the created_at index; DATE() keeps the exact rule for
+    // stamps with a zone. A day either side covers every zone offset.
+    static QString condition() {
+        return QStringLiteral("created_at >= ? AND created_at < ? "
+                              "AND DATE(created_at) >= ? AND DATE(created_at) <= ?");
+    }
+    static QVariantList binds(const QString& dari, const QString& sampai) {
+        const QDate from = QDate::fromString(dari, Qt::ISODate);
+        const QDate to = QDate::fromString(sampai, Qt::ISODate);
+        if (!from.isValid() || !to.isValid())
+            throw AppError(
+                QStringLiteral("Rentang tanggal tidak valid: %1 - %2").arg(dari, sampai));
+        return {from.addDays(-1).toString(Qt::ISODate), to.addDays(2).toString(Qt::ISODate), dari,
+                sampai};
+    }
+    QSet<qint64> idSet(const QString& statement) const {
+        QSet<qint64> ids;
+        SqliteQuery query(m_db, statement);
+        while (query.next())
+            ids.insert(query.integer(0));
+        return ids;
+    }
+
+    QSqlDatabase m_db;
+    QVariantList m_binds;
+};
+
+// One row of a server list, reduced to the incoming columns of its table: a bit per column
+// present (the shape of its INSERT) and the values to bind.
+struct IncomingRow {
+    quint64 shape = 0;
+    QVariantList values;
+};
+
+// The value of `column` in `server`; the table's key may come as "id".
+QJsonValue incoming(const QJsonObject& server, const QString& column, const QString& key) {
+    QJsonValue value = server.value(column);
+    if (value.isUndefined() && column == key)
+        value = server.value(QStringLiteral("id"));
+    return value;
+}
+
+// Writes the server's rows of one kind. Only the incoming columns are read, so any other key of
+// the server's objects never comes near the SQL.
+class KindWriter final {
+public:
+    KindWriter(const QSqlDatabase& db, const TransactionTable& t, const Window& window,
+               PullSummary& summary)
+        : m_t(t), m_summary(summary), m_rows(db, t.table), m_unsynced(window.unsynced(t)) {
+        if (t.hasLines()) {
+            m_lines = std::make_unique<TableWriter>(db, t.lines);
+            m_unsyncedLines = window.unsyncedLines(t);
+            m_deleteLines = std::make_unique<SqliteQuery>(
+                db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t.lines, t.key));
+        }
+    }
+
+    void setRemoved(QSet<qint64> removed) { m_removed = std::move(removed); }
+    void setStatusKeeper(std::function<void(qint64)> keep) { m_keepStatus = std::move(keep); }
+    void setRepair(std::function<void(QJsonObject&)> repair) { m_repair = std::move(repair); }
+
+    // Returns whether the row was written.
+    bool write(const QJsonObject& server) {
+        const QJsonValue idValue = incoming(server, m_t.key, m_t.key);
+        const qint64 id = integerOf(idValue);
+        if (m_unsynced.contains(id)) {
+            ++m_summary.keptLocal;
+            return false;
+        }
+        if (m_removed.contains(id)) {
+            ++m_summary.removedHere;
+            return false;
+        }
+        IncomingRow row;
+        if (m_repair) {
+            QJsonObject repaired = server;
+            m_repair(repaired);
+            row = reduce(repaired, m_t.incoming, m_t.key, {});
+        } else {
+            row = reduce(server, m_t.incoming, m_t.key, {});
+        }
+        const QVariant saleId = idValue.isUndefined() ? QVariant() : idValue.toVariant();
+        if (m_t.hasLines()) {
+            m_deleteLines->rebind({saleId});
+            m_deleteLines->next();
+        }
+        insert(m_rows, m_rowStatements, m_t.incoming, row);
+        if (m_keepStatus)
+            m_keepStatus(id);
+        for (const QJsonValue& value : server.value(QStringLiteral("detail")).toArray())
+            writeLine(value.toObject(), saleId);
+        return true;
+    }
+
+private:
+    // The incoming columns of `server`, is_synced set to 1 and `fixed` (the line's sale id)
+    // taking its column's place.
+    static IncomingRow reduce(const QJsonObject& server, const QStringList& columns,
+                              const QString& key, const std::pair<QString, QVariant>& fixed) {
+        IncomingRow row;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const QString& column = columns.at(i);
+            QVariant value;
+            if (column == QLatin1String("is_synced")) {
+                value = 1;
+            } else if (column == fixed.first) {
+                value = fixed.second;
+            } else {
+                const QJsonValue given = incoming(server, column, key);
+                if (given.isUndefined())
+                    continue;
+                value = sync_tables::bindable(given, column);
+            }
+            row.shape |= quint64(1) << i;
+            row.values << value;
+        }
+        return row;
+    }
+
+    static void insert(TableWriter& writer, QHash<quint64, SqliteQuery*>& statements,
+                       const QStringList& columns, const IncomingRow& row) {
+        SqliteQuery*& statement = statements[row.shape];
+        if (!statement) {
+            QStringList present;
+            for (qsizetype i = 0; i < columns.size(); ++i) {
+                if (row.shape & (quint64(1) << i))
+                    present << columns.at(i);
+            }
+            statement = &writer.statementFor(present);
+        }
+        statement->rebind(row.values);
+        statement->next();
+    }
+
+    void writeLine(const QJsonObject& line, const QVariant& saleId) {
+        IncomingRow row = reduce(line, m_t.lineIncoming, m_t.lineKey, {m_t.key, saleId});
+        // A line id that is missing or null, or that one of this till's unpushed lines holds,
+        // is left to the database: the server's line gets a new one.
+        const qsizetype idColumn = m_t.lineIncoming.indexOf(m_t.lineKey);
+        const quint64 idBit = quint64(1) << idColumn;
+        if (row.shape & idBit) {
+            const qsizetype at = std::popcount(row.shape & (idBit - 1));
+            const QVariant id = row.values.at(at);
+            if (id.isNull() || m_unsyncedLines.contains(id.toLongLong())) {
+                row.shape &= ~idBit;
+                row.values.removeAt(at);
+            }
+        }
+        insert(*m_lines, m_lineStatements, m_t.lineIncoming, row);
+    }
+
+    const TransactionTable& m_t;
+    PullSummary& m_summary;
+    TableWriter m_rows;
+    std::unique_ptr<TableWriter> m_lines;
+    std::unique_ptr<SqliteQuery> m_deleteLines;
+    QHash<quint64, SqliteQuery*> m_rowStatements;
+    QHash<quint64, SqliteQuery*> m_lineStatements;
+    QSet<qint64> m_unsynced;
+    QSet<qint64> m_unsyncedLines;
+    QSet<qint64> m_removed;
+    std::function<void(qint64)> m_keepStatus;
+    std::function<void(QJsonObject&)> m_repair;
+};
+
+void writeAll(KindWriter& writer, const QJsonArray& rows, int& written, PullSummary& summary) {
+    for (const QJsonValue& value : rows) {
+        try {
+            if (!value.isObject())
+                throw AppError(QStringLiteral("Baris bukan objek"));
+            if (writer.write(value.toObject()))
+                ++written;
+        } catch (const std::exception& error) {
+            ++summary.failed;
+            if (summary.errors.size() < kMaxErrors)
+                summary.errors << errorText(error);
+        }
+    }
+}
+
+} // namespace
+
+void repairMoney(QJsonObject& sale) {
+    qint64 bayar = integerOf(sale.value(QStringLiteral("bayar")));
+    qint64 diterima = integerOf(sale.value(QStringLiteral("diterima")));
+    const qint64 due = integerOf(sale.value(QStringLiteral("total_harga"))) -
+                       integerOf(sale.value(QStringLiteral("diskon")));
+    if (bayar > 0 && diterima > 0 && bayar < diterima) {
+        std::swap(bayar, diterima);
+        sale.insert(QStringLiteral("bayar"), bayar);
+        sale.insert(QStringLiteral("diterima"), diterima);
+    } else if (bayar == 0 && diterima > 0) {
+        bayar = diterima;
+        diterima = due;
+        sale.insert(QStringLiteral("bayar"), bayar);
+        sale.insert(QStringLiteral("diterima"), diterima);
+    }
+    const QJsonValue kembalian = sale.value(QStringLiteral("kembalian"));
+    if (!isBlank(kembalian) && integerOf(kembalian) != 0)
+        return;
+    if (bayar < 0)
+        throw AppError(QStringLiteral("Nilai bayar negatif"));
+    if (isBlank(sale.value(QStringLiteral("diterima"))))
+        diterima = due;
+    sale.insert(QStringLiteral("kembalian"), std::clamp(bayar - diterima, qint64(0), bayar));
+}
+
+PullSummary replace(const QSqlDatabase& db, const QJsonObject& data, const QString& dari,
+                    const QString& sampai) {
+    PullSummary summary;
+    removed_sales::ensureTable(db);
+    sql::Transaction transaction(db, sql::Transaction::Mode::Immediate);
+    const Window window(db, dari, sampai);
+
+    // The payment status is not part of the server's copy: a purchase still owed stays owed.
+    QHash<qint64, QString> status;
+    for (const sql::Row& row :
+         sql::select(db, QStringLiteral("SELECT id_pembelian, status_bayar FROM pembelian "
+                                        "WHERE status_bayar <> 'lunas'")))
+        status.insert(row.value(QStringLiteral("id_pembelian")).toLongLong(),
+                      row.value(QStringLiteral("status_bayar")).toString());
+
+    KindWriter penjualan(db, sync_tables::penjualan(), window, summary);
+    KindWriter pembelian(db, sync_tables::pembelian(), window, summary);
+    KindWriter pengeluaran(db, sync_tables::pengeluaran(), window, summary);
+    for (const TransactionTable* t : sync_tables::transactions())
+        window.deleteSynced(*t);
+
+    penjualan.setRemoved(removed_sales::ids(db));
+    penjualan.setRepair(repairMoney);
+    sql::Prepared restoreStatus(
+        db, QStringLiteral("UPDATE pembelian SET status_bayar = ? WHERE id_pembelian = ?"));
+    pembelian.setStatusKeeper([&status, &restoreStatus](qint64 id) {
+        const auto it = status.constFind(id);
+        if (it != status.cend())
+            restoreStatus.run({*it, id});
+    });
+
+    writeAll(penjualan, data.value(QStringLiteral("penjualan")).toArray(), summary.penjualan,
+             summary);
+    writeAll(pembelian, data.value(QStringLiteral("pembelian")).toArray(), summary.pembelian,
+             summary);
+    writeAll(pengeluaran, data.value(QStringLiteral("pengeluaran")).toArray(), summary.pengeluaran,
+             summary);
+    transaction.commit();
+    return summary;
+}
+
+} // namespace pull_window

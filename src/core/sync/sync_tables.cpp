@@ -1,0 +1,130 @@
+#include "core/sync/sync_tables.h"
+
+#include "core/exceptions/app_exceptions.h"
+#include "core/penjualan/removed_sales.h"
+
+#include <QJsonValue>
+
+namespace sync_tables {
+
+namespace {
+
+QStringList list(std::initializer_list<const char*> names) {
+    QStringList result;
+    for (const char* name : names)
+        result << QString::fromLatin1(name);
+    return result;
+}
+
+TransactionTable makePenjualan() {
+    TransactionTable t;
+    t.table = QStringLiteral("penjualan");
+    t.key = QStringLiteral("id_penjualan");
+    t.lines = QStringLiteral("penjualan_detail");
+    t.lineKey = QStringLiteral("id_penjualan_detail");
+    t.outgoing = list({"id_penjualan", "id_member", "total_item", "total_harga", "diskon", "bayar",
+                       "diterima", "created_at", "promo_kode", "promo_tipe", "promo_nilai",
+                       "promo_nominal", "ppn_nominal"});
+    t.lineOutgoing = list({"id_penjualan_detail", "id_penjualan", "id_produk", "harga_jual",
+                           "jumlah", "diskon", "subtotal"});
+    t.incoming = list({"id_penjualan", "id_member", "total_item", "total_harga", "diskon", "bayar",
+                       "diterima", "kembalian", "promo_kode", "promo_tipe", "promo_nilai",
+                       "promo_nominal", "ppn_nominal", "created_at", "updated_at", "is_synced"});
+    t.lineIncoming =
+        list({"id_penjualan_detail", "id_penjualan", "id_produk", "nama_produk", "harga_jual",
+              "jumlah", "diskon", "subtotal", "created_at", "updated_at", "is_synced"});
+    t.references = {{QStringLiteral("penjualan_return"), QStringLiteral("id_penjualan")},
+                    {QStringLiteral("penjualan_deleted"), QStringLiteral("id_penjualan_asli")},
+                    {removed_sales::table(), QStringLiteral("id_penjualan")}};
+    return t;
+}
+
+TransactionTable makePembelian() {
+    TransactionTable t;
+    t.table = QStringLiteral("pembelian");
+    t.key = QStringLiteral("id_pembelian");
+    t.lines = QStringLiteral("pembelian_detail");
+    t.lineKey = QStringLiteral("id_pembelian_detail");
+    t.outgoing = list({"id_pembelian", "id_supplier", "total_item", "total_harga", "diskon",
+                       "bayar", "created_at"});
+    t.lineOutgoing = list(
+        {"id_pembelian_detail", "id_pembelian", "id_produk", "harga_beli", "jumlah", "subtotal"});
+    t.incoming = list({"id_pembelian", "id_supplier", "total_item", "total_harga", "diskon",
+                       "bayar", "created_at", "updated_at", "is_synced"});
+    t.lineIncoming = list({"id_pembelian_detail", "id_pembelian", "id_produk", "nama_produk",
+                           "harga_beli", "jumlah", "subtotal", "created_at", "is_synced"});
+    return t;
+}
+
+TransactionTable makePengeluaran() {
+    TransactionTable t;
+    t.table = QStringLiteral("pengeluaran");
+    t.key = QStringLiteral("id_pengeluaran");
+    t.outgoing = list({"id_pengeluaran", "deskripsi", "nominal", "created_at"});
+    t.incoming =
+        list({"id_pengeluaran", "deskripsi", "nominal", "created_at", "updated_at", "is_synced"});
+    return t;
+}
+
+} // namespace
+
+const TransactionTable& penjualan() {
+    static const TransactionTable table = makePenjualan();
+    return table;
+}
+
+const TransactionTable& pembelian() {
+    static const TransactionTable table = makePembelian();
+    return table;
+}
+
+const TransactionTable& pengeluaran() {
+    static const TransactionTable table = makePengeluaran();
+    return table;
+}
+
+const QList<const TransactionTable*>& transactions() {
+    static const QList<const TransactionTable*> all{&penjualan(), &pembelian(), &pengeluaran()};
+    return all;
+}
+
+QJsonObject strip(const QVariantMap& row, const QStringList& columns) {
+    QJsonObject object;
+    for (const QString& column : columns) {
+        const auto it = row.constFind(column);
+        if (it != row.cend())
+            object.insert(column, QJsonValue::fromVariant(it->isNull() ? QVariant() : *it));
+    }
+    return object;
+}
+
+QJsonObject stripAll(const QVariantMap& row) {
+    QJsonObject object;
+    for (auto it = row.cbegin(); it != row.cend(); ++it) {
+        if (it.key() != QLatin1String("is_synced"))
+            object.insert(it.key(),
+                          QJsonValue::fromVariant(it->isNull() ? QVariant() : it.value()));
+    }
+    return object;
+}
+
+QVariant bindable(const QJsonValue& value, const QString& column) {
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return {};
+    case QJsonValue::Bool:
+        return value.toBool() ? 1 : 0;
+    case QJsonValue::Double:
+        return value.toVariant();
+    case QJsonValue::String:
+        return value.toString();
+    case QJsonValue::Array:
+    case QJsonValue::Object:
+        break;
+    }
+    // A list or object has no column to go into.
+    throw AppError(QStringLiteral("Nilai kolom %1 tidak valid").arg(column));
+}
+
+} // namespace sync_tables

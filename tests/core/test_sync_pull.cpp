@@ -1,0 +1,403 @@
+#include "sync_test_support.h"
+
+#include "core/controllers/penjualan_controller.h"
+#include "core/exceptions/app_exceptions.h"
+#include "core/sync/pull_window.h"
+
+#include <QJsonArray>
+#include <QSignalSpy>
+
+namespace {
+
+QJsonObject sale(qint64 id, const QString& createdAt = "2024-03-01T09:00:00.000000",
+                 QJsonArray detail = {QJsonObject{{"id_penjualan_detail", 900},
+                                                  {"id_produk", 1},
+                                                  {"harga_jual", 1000},
+                                                  {"jumlah", 1},
+                                                  {"subtotal", 1000}}}) {
+    return {{"id_penjualan", id}, {"total_item", 1},       {"total_harga", 1000},
+            {"bayar", 1000},      {"diterima", 1000},      {"created_at", createdAt},
+            {"detail", detail},   {"nama_kasir", "server"}};
+}
+
+QByteArray transaksiReply(const QJsonArray& penjualan, const QJsonArray& pembelian = {},
+                          const QJsonArray& pengeluaran = {}) {
+    return jsonText({{"status", "success"},
+                     {"data", QJsonObject{{"penjualan", penjualan},
+                                          {"pembelian", pembelian},
+                                          {"pengeluaran", pengeluaran}}}});
+}
+
+const QByteArray kMaster =
+    "{\"status\":\"success\",\"data\":{"
+    "\"kategori\":[{\"id_kategori\":5,\"nama_kategori\":\"Snack\",\"is_synced\":0}],"
+    "\"produk\":[{\"id_produk\":9,\"id_kategori\":5,\"nama_produk\":\"Keripik\",\"harga_beli\":"
+    "3000,"
+    "\"harga_jual\":5000,\"stok\":12}],"
+    "\"member\":[{\"id_member\":2,\"kode_member\":\"MBR-1\",\"nama\":\"Ani\"}]}}";
+
+} // namespace
+
+class TestSyncPull final : public QObject {
+    Q_OBJECT
+
+    void pullWindow(SyncFixture& f, const QByteArray& reply) {
+        f.reply("pull-transaksi", reply);
+        const auto outcome = f.run(f.sync->pullTransaksi("2024-01-01", "2024-03-05"));
+        if (outcome->error)
+            QFAIL(qPrintable(errorText(*outcome->errorAs<AppError>())));
+    }
+
+private slots:
+    void syncWindow_data() {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("dari");
+        QTest::addColumn<QString>("sampai");
+        QTest::newRow("march") << QDate(2025, 3, 14) << "2025-01-01"
+                               << "2025-03-14";
+        QTest::newRow("january") << QDate(2025, 1, 5) << "2024-11-01"
+                                 << "2025-01-05";
+        QTest::newRow("end of month") << QDate(2024, 12, 31) << "2024-10-01"
+                                      << "2024-12-31";
+    }
+    void syncWindow() {
+        QFETCH(QDate, today);
+        QFETCH(QString, dari);
+        QFETCH(QString, sampai);
+        const SyncWindow window = SyncWindow::of(today);
+        QCOMPARE(window.dari, dari);
+        QCOMPARE(window.sampai, sampai);
+    }
+
+    void pullDataReplacesTheMasterData() {
+        SyncFixture f;
+        sql::exec(f.db, "INSERT INTO kategori (id_kategori, nama_kategori) VALUES (1, 'Lama')");
+        sql::exec(f.db, "INSERT INTO supplier (nama) VALUES ('PT Lama')");
+        f.reply("pull", kMaster);
+        QVERIFY(!f.run(f.sync->pullData())->error);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM kategori"), 1);
+        QCOMPARE(f.count("SELECT id_kategori FROM kategori WHERE nama_kategori = 'Snack'"), 5);
+        QCOMPARE(f.count("SELECT is_synced FROM kategori"), 0);
+        QCOMPARE(f.count("SELECT stok FROM produk WHERE id_produk = 9"), 12);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM member"), 1);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM supplier"), 0);
+    }
+
+    void pullDataWithABadRowLeavesTheMasterDataUntouched_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("unknown column")
+            << QByteArray(
+                   "{\"status\":\"success\",\"data\":{\"kategori\":[{\"id_kategori\":5,"
+                   "\"nama_kategori\":\"Snack\"}],\"produk\":[{\"id_produk\":1,\"id_kategori\":5,"
+                   "\"nama_produk\":\"X\",\"harga_beli\":1,\"harga_jual\":1,\"stok\":1,\"x; DROP "
+                   "TABLE\":1}]}}")
+            << "Kolom tidak dikenal di tabel produk: x; DROP TABLE";
+        QTest::newRow("constraint")
+            << QByteArray("{\"status\":\"success\",\"data\":{\"produk\":[{\"id_produk\":1}]}}")
+            << "NOT NULL constraint failed: produk.id_kategori";
+        QTest::newRow("refusal") << QByteArray("{\"status\":\"error\"}") << "Pull data gagal";
+    }
+    void pullDataWithABadRowLeavesTheMasterDataUntouched() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, message);
+        SyncFixture f;
+        sql::exec(f.db, "INSERT INTO kategori (id_kategori, nama_kategori) VALUES (1, 'Lama')");
+        sql::exec(f.db, "INSERT INTO produk (id_produk, id_kategori, nama_produk, harga_beli, "
+                        "harga_jual, stok) VALUES (3, 1, 'Teh', 1, 2, 3)");
+        f.reply("pull", reply);
+        const auto outcome = f.run(f.sync->pullData());
+        QVERIFY(outcome->error);
+        QVERIFY(errorText(*outcome->errorAs<AppError>()).startsWith(message));
+        QCOMPARE(f.count("SELECT COUNT(*) FROM kategori WHERE nama_kategori = 'Lama'"), 1);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM produk WHERE id_produk = 3"), 1);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM sqlite_master WHERE name = 'produk'"), 1);
+    }
+
+    void pullStokProdukChangesOnlyStockAndGivenPrices() {
+        SyncFixture f;
+        sql::exec(f.db, "INSERT INTO produk (id_produk, id_kategori, nama_produk, harga_beli, "
+                        "harga_jual, stok) VALUES (1, 1, 'Teh', 10, 20, 3), (2, 1, 'Kopi', 10, 20, "
+                        "3), (3, 1, 'Susu', 10, 20, 3)");
+        f.reply("pull",
+                "{\"status\":\"success\",\"data\":{\"produk\":["
+                "{\"id_produk\":1,\"stok\":7,\"harga_jual\":25,\"nama_produk\":\"Diganti\"},"
+                "{\"id\":2,\"stok\":8,\"harga_beli\":null},"
+                "{\"id_produk\":3,\"harga_jual\":99}]}}");
+        f.run(f.sync->pullStokProduk());
+        const auto rows = sql::select(f.db, "SELECT nama_produk, harga_beli, harga_jual, stok "
+                                            "FROM produk ORDER BY id_produk");
+        QCOMPARE(rows.at(0),
+                 (QVariantMap{
+                     {"nama_produk", "Teh"}, {"harga_beli", 10}, {"harga_jual", 25}, {"stok", 7}}));
+        QCOMPARE(
+            rows.at(1),
+            (QVariantMap{
+                {"nama_produk", "Kopi"}, {"harga_beli", 10}, {"harga_jual", 20}, {"stok", 8}}));
+        QCOMPARE(
+            rows.at(2),
+            (QVariantMap{
+                {"nama_produk", "Susu"}, {"harga_beli", 10}, {"harga_jual", 20}, {"stok", 3}}));
+    }
+
+    void pullSetting_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QVariant>("expected");
+        QTest::newRow("nama_toko fallback")
+            << QByteArray("{\"nama_toko\":\"Toko B\"}") << "nama_perusahaan" << QVariant("Toko B");
+        QTest::newRow("default name") << QByteArray("{\"nama_perusahaan\":null}")
+                                      << "nama_perusahaan" << QVariant("Tarvo POS");
+        QTest::newRow("logo_url") << QByteArray("{\"logo_url\":\"http://x/l.png\"}") << "path_logo"
+                                  << QVariant("http://x/l.png");
+        QTest::newRow("tipe_nota default") << QByteArray("{}") << "tipe_nota" << QVariant(1);
+        QTest::newRow("ppn_aktif true")
+            << QByteArray("{\"ppn_aktif\":true}") << "ppn_aktif" << QVariant(1);
+        QTest::newRow("ppn_aktif 1")
+            << QByteArray("{\"ppn_aktif\":1}") << "ppn_aktif" << QVariant(1);
+        QTest::newRow("ppn_aktif text")
+            << QByteArray("{\"ppn_aktif\":\"1\"}") << "ppn_aktif" << QVariant(0);
+        QTest::newRow("ppn_persen integer becomes real")
+            << QByteArray("{\"ppn_persen\":11}") << "ppn_persen" << QVariant(11.0);
+        QTest::newRow("kuota drops the fraction")
+            << QByteArray("{\"promo_kuota\":7.9}") << "promo_kuota" << QVariant(7);
+        QTest::newRow("negative fraction toward zero")
+            << QByteArray("{\"promo_min_belanja\":-2.5}") << "promo_min_belanja" << QVariant(-2);
+        QTest::newRow("produk id absent is NULL")
+            << QByteArray("{}") << "promo_produk_id" << QVariant();
+        QTest::newRow("text in a numeric key changes nothing")
+            << QByteArray("{\"nama_perusahaan\":\"Baru\",\"ppn_persen\":\"11\"}")
+            << "nama_perusahaan" << QVariant("Lama");
+        QTest::newRow("bool in a numeric key changes nothing")
+            << QByteArray("{\"nama_perusahaan\":\"Baru\",\"promo_kuota\":true}")
+            << "nama_perusahaan" << QVariant("Lama");
+    }
+    void pullSetting() {
+        QFETCH(QByteArray, data);
+        QFETCH(QString, column);
+        QFETCH(QVariant, expected);
+        SyncFixture f;
+        sql::exec(f.db, "UPDATE setting SET nama_perusahaan = 'Lama', promo_produk_id = 4");
+        const qint64 id = f.count("SELECT id_setting FROM setting");
+        f.reply("setting", "{\"status\":\"success\",\"data\":" + data + "}");
+        f.run(f.sync->pullSetting());
+        const auto row = sql::selectOne(f.db, "SELECT * FROM setting");
+        QCOMPARE(row->value(column), expected);
+        if (expected.typeId() == QMetaType::Double)
+            QCOMPARE(row->value(column).typeId(), QMetaType::Double);
+        QCOMPARE(row->value("id_setting").toLongLong(), id);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM setting"), 1);
+    }
+
+    void pullTransaksiReplacesTheWindowButKeepsUnsyncedRows() {
+        SyncFixture f;
+        f.addSale(1, 1);                               // synced, in the window, gone upstream
+        f.addSale(2, 0);                               // not pushed yet
+        f.addSale(3, 1, "2023-12-31T23:59:59.000000"); // before the window
+        f.addPengeluaran(1, 1);
+        f.addPengeluaran(2, 1, "2023-12-01T10:00:00.000000");
+        const qint64 unpushedLine =
+            f.count("SELECT MIN(id_penjualan_detail) FROM penjualan_detail WHERE id_penjualan = 2");
+        QJsonArray lines{
+            QJsonObject{{"id_penjualan_detail", unpushedLine},
+                        {"id_produk", 4},
+                        {"harga_jual", 1},
+                        {"jumlah", 1},
+                        {"subtotal", 1}},
+            QJsonObject{{"id_produk", 5}, {"harga_jual", 1}, {"jumlah", 1}, {"subtotal", 1}}};
+        pullWindow(f, transaksiReply({sale(2), sale(10, "2024-02-01T08:00:00.000000", lines)}));
+
+        QCOMPARE(f.count("SELECT COUNT(*) FROM penjualan WHERE id_penjualan = 1"), 0);
+        QCOMPARE(f.count("SELECT is_synced FROM penjualan WHERE id_penjualan = 2"), 0);
+        QCOMPARE(f.count("SELECT total_harga FROM penjualan WHERE id_penjualan = 2"), 2000);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM penjualan_detail WHERE id_penjualan = 2 AND "
+                         "id_produk = 1"),
+                 2);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM penjualan WHERE id_penjualan = 3"), 1);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM penjualan_detail WHERE id_penjualan = 10"), 2);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM penjualan_detail WHERE id_penjualan_detail = ? "
+                         "AND id_penjualan = 2",
+                         {unpushedLine}),
+                 1);
+        QCOMPARE(f.count("SELECT is_synced FROM penjualan WHERE id_penjualan = 10"), 1);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM pengeluaran"), 1);
+        QCOMPARE(f.count("SELECT id_pengeluaran FROM pengeluaran"), 2);
+    }
+
+    void pullTransaksiDoesNotBringBackSalesRemovedHere() {
+        SyncFixture f;
+        auto& penjualan =
+            f.env.registry().put(std::make_unique<PenjualanController>(f.env.registry()));
+        f.addSale(1, 1);
+        f.addSale(2, 1);
+        f.addSale(3, 1);
+        f.addSale(4, 1);
+        // 1 into the archive; 2 returned and the return history emptied; 3 archived and the
+        // archive emptied.
+        penjualan.hapusPenjualan({{"id_penjualan", 1}});
+        QVERIFY(penjualan.prosesReturn(
+            "rusak", 2,
+            {{{"id_produk", 1}, {"jumlah", 1}, {"harga_jual", 1000}, {"subtotal", 1000}}}));
+        QVERIFY(penjualan.kosongkanReturn());
+        penjualan.hapusPenjualan({{"id_penjualan", 3}});
+        QVERIFY(penjualan.kosongkanDeleted());
+
+        pullWindow(f, transaksiReply({sale(1), sale(2), sale(3), sale(4)}));
+
+        QCOMPARE(f.count("SELECT GROUP_CONCAT(id_penjualan) FROM penjualan"), 4);
+    }
+
+    void pullTransaksiRepairsTheMoney_data() {
+        QTest::addColumn<QJsonObject>("money");
+        QTest::addColumn<QList<qint64>>("expected"); // bayar, diterima, kembalian
+        QTest::newRow("exchanged") << QJsonObject{{"bayar", 50000},
+                                                  {"diterima", 65000},
+                                                  {"total_harga", 50000},
+                                                  {"diskon", 0}}
+                                   << QList<qint64>{65000, 50000, 15000};
+        QTest::newRow("bayar missing") << QJsonObject{{"bayar", 0},
+                                                      {"diterima", 70000},
+                                                      {"total_harga", 65000},
+                                                      {"diskon", 5000}}
+                                       << QList<qint64>{70000, 60000, 10000};
+        QTest::newRow("server kembalian kept") << QJsonObject{{"bayar", 100000},
+                                                              {"diterima", 60000},
+                                                              {"total_harga", 60000},
+                                                              {"kembalian", 1234}}
+                                               << QList<qint64>{100000, 60000, 1234};
+        QTest::newRow("kembalian 0 is worked out") << QJsonObject{{"bayar", 10},
+                                                                  {"diterima", 0},
+                                                                  {"total_harga", 50},
+                                                                  {"diskon", 0},
+                                                                  {"kembalian", 0}}
+                                                   << QList<qint64>{10, 0, 10};
+        QTest::newRow("missing diterima counts as total minus discount")
+            << QJsonObject{{"bayar", 50000},
+                           {"diterima", QJsonValue::Null},
+                           {"total_harga", 45000},
+                           {"diskon", 5000}}
+            << QList<qint64>{50000, 0, 10000};
+    }
+    void pullTransaksiRepairsTheMoney() {
+        QFETCH(QJsonObject, money);
+        QFETCH(QList<qint64>, expected);
+        QJsonObject repaired = money;
+        pull_window::repairMoney(repaired);
+        QCOMPARE((QList<qint64>{repaired["bayar"].toInteger(), repaired["diterima"].toInteger(),
+                                repaired["kembalian"].toInteger()}),
+                 expected);
+        if (money.value("diterima").isNull())
+            return; // diterima is NOT NULL: such a sale is skipped when written
+        SyncFixture f;
+        QJsonObject row = sale(10);
+        for (auto it = money.begin(); it != money.end(); ++it)
+            row.insert(it.key(), it.value());
+        pullWindow(f, transaksiReply({row}));
+        const auto stored =
+            sql::selectOne(f.db, "SELECT bayar, diterima, kembalian FROM penjualan");
+        QCOMPARE((QList<qint64>{stored->value("bayar").toLongLong(),
+                                stored->value("diterima").toLongLong(),
+                                stored->value("kembalian").toLongLong()}),
+                 expected);
+    }
+
+    void aBadServerRowIsSkippedAndTheRestWritten() {
+        SyncFixture f;
+        QJsonObject negative = sale(11);
+        negative.insert("bayar", -5);
+        negative.insert("diterima", 0);
+        QJsonObject noTotal = sale(12);
+        noTotal.remove("total_harga");
+        pullWindow(f, transaksiReply(
+                          {negative, noTotal, sale(13)},
+                          {QJsonObject{{"id", 4}, {"id_supplier", 1}, {"bayar", 1}}},
+                          {QJsonObject{{"id", 5}, {"deskripsi", QJsonValue::Null}, {"nominal", 1}},
+                           QJsonObject{{"id", 6}, {"deskripsi", "Air"}, {"nominal", 1}}}));
+        QCOMPARE(f.count("SELECT GROUP_CONCAT(id_penjualan) FROM penjualan"), 13);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM pembelian WHERE id_pembelian = 4"), 1);
+        QCOMPARE(f.count("SELECT GROUP_CONCAT(id_pengeluaran) FROM pengeluaran"), 6);
+    }
+
+    void aPulledPurchaseKeepsItsLocalPaymentStatus() {
+        SyncFixture f;
+        f.addPembelian(1, 1, "hutang");
+        f.addPembelian(2, 1, "lunas");
+        pullWindow(f, transaksiReply({}, {QJsonObject{{"id_pembelian", 1},
+                                                      {"id_supplier", 1},
+                                                      {"status_bayar", "lunas"},
+                                                      {"created_at", "2024-03-04T10:00:00"}},
+                                          QJsonObject{{"id_pembelian", 2},
+                                                      {"id_supplier", 1},
+                                                      {"status_bayar", "hutang"},
+                                                      {"created_at", "2024-03-04T10:00:00"}},
+                                          QJsonObject{{"id_pembelian", 3}, {"id_supplier", 1}}}));
+        const auto rows = sql::select(f.db, "SELECT status_bayar FROM pembelian");
+        QCOMPARE(f.count("SELECT COUNT(*) FROM pembelian WHERE status_bayar = 'hutang' AND "
+                         "id_pembelian = 1"),
+                 1);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM pembelian WHERE status_bayar = 'lunas'"), 2);
+        QCOMPARE(rows.size(), 3);
+    }
+
+    void pullTransaksiRefusal_data() {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("message") << QByteArray("{\"status\":\"error\",\"message\":\"Token habis\"}")
+                                 << "Token habis";
+        QTest::newRow("no message")
+            << QByteArray("{\"status\":\"error\"}") << "Pull transaksi gagal";
+    }
+    void pullTransaksiRefusal() {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, message);
+        SyncFixture f;
+        f.addSale(1, 1);
+        f.reply("pull-transaksi", reply);
+        const auto outcome = f.run(f.sync->pullTransaksi("2024-01-01", "2024-03-05"));
+        QCOMPARE(outcome->errorAs<AppError>()->message(), message);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM penjualan"), 1);
+        QCOMPARE(f.stub.last().target,
+                 QByteArray("/api/v1/sync/pull-transaksi?dari=2024-01-01&sampai=2024-03-05"));
+    }
+
+    void syncAllPullsThenPushesAndAsksForAReload() {
+        SyncFixture f;
+        f.addSale(2, 0);
+        f.reply("pull", kMaster);
+        f.reply("setting", "{\"status\":\"success\",\"data\":{\"nama_toko\":\"Toko A\"}}");
+        f.reply("pull-transaksi", transaksiReply({sale(2), sale(3)}));
+        f.reply("push", "{\"status\":\"success\"}");
+        QSignalSpy reload(f.sync, &SyncService::reloadRequested);
+        f.run(f.sync->syncAll());
+
+        QCOMPARE(f.env.notifier().entries().first().message,
+                 "Memulai sinkronisasi data dengan server...");
+        QVERIFY(f.env.notifier().contains(Notifier::Kind::Sukses,
+                                          "Sinkronisasi berhasil diselesaikan"));
+        QCOMPARE(reload.size(), 1);
+        QCOMPARE(reload.first().first().toString(),
+                 "Sinkronisasi berhasil. Halaman akan dimuat ulang.");
+        QCOMPARE(f.count("SELECT COUNT(*) FROM penjualan WHERE id_penjualan IN (2, 3)"), 2);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM penjualan WHERE is_synced = 0"), 0);
+        QCOMPARE(
+            f.lastBody("push")["penjualan"].toArray().first()["id_penjualan_lokal"].toInteger(), 2);
+        QStringList order;
+        for (const auto& request : f.stub.requests())
+            order << QString::fromUtf8(request.path.mid(13));
+        QCOMPARE(order, QStringList({"pull", "setting", "pull-transaksi", "push"}));
+    }
+
+    void syncAllFailureShowsTheErrorAndStops() {
+        SyncFixture f;
+        f.reply("pull", "{\"status\":\"error\",\"message\":\"Toko tidak ditemukan\"}");
+        QSignalSpy reload(f.sync, &SyncService::reloadRequested);
+        f.run(f.sync->syncAll());
+        QCOMPARE(f.env.notifier().last().kind, Notifier::Kind::Error);
+        QCOMPARE(f.env.notifier().lastMessage(), "Toko tidak ditemukan");
+        QCOMPARE(reload.size(), 0);
+        QCOMPARE(f.stub.requests().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSyncPull)
+#include "test_sync_pull.moc"
