@@ -248,8 +248,10 @@ void TestCloudSync::pushThenPullKeepsEveryColumn() {
                                {"telepon", "022-1"},
                                {"created_at", "2024-05-01T08:03:00.000007"},
                                {"updated_at", "2024-05-05T12:00:00.000008"}};
-    const QJsonObject saleLine{{"id_penjualan", 11}, {"id_produk", 70}, {"harga_jual", 2500},
-                               {"jumlah", 3},        {"diskon", 200},   {"subtotal", 6900}};
+    // Lines carry their own id at the till too, which the service does not keep.
+    const QJsonObject saleLine{{"id_penjualan_detail", 31}, {"id_penjualan", 11}, {"id_produk", 70},
+                               {"harga_jual", 2500},        {"jumlah", 3},        {"diskon", 200},
+                               {"subtotal", 6900}};
     const QJsonObject allSale{
         {"id_penjualan", 11},      {"id_member", 5},
         {"total_item", 3},         {"total_harga", 6900},
@@ -258,11 +260,9 @@ void TestCloudSync::pushThenPullKeepsEveryColumn() {
         {"promo_kode", "HEMAT10"}, {"promo_tipe", "persen"},
         {"promo_nilai", 12.5},     {"promo_nominal", 100},
         {"ppn_nominal", 721},      {"detail", QJsonArray{saleLine}}};
-    const QJsonObject buyLine{{"id_pembelian", 4},
-                              {"id_produk", 70},
-                              {"harga_beli", 1800},
-                              {"jumlah", 10},
-                              {"subtotal", 18000}};
+    const QJsonObject buyLine{
+        {"id_pembelian_detail", 12}, {"id_pembelian", 4}, {"id_produk", 70},
+        {"harga_beli", 1800},        {"jumlah", 10},      {"subtotal", 18000}};
     const QJsonObject allPurchase{{"id_pembelian", 4},
                                   {"id_supplier", 3},
                                   {"total_item", 10},

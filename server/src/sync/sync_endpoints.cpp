@@ -133,7 +133,12 @@ std::optional<QString> readTransactions(const QJsonObject& body, const Transacti
                     parent.toInteger(transaction.localId + 1) != transaction.localId)
                     return lineLabel +
                            QStringLiteral("\"%1\" tidak sama dengan transaksinya").arg(shape.idKey);
-                auto line = shape.lines->read(lineObject, {shape.idKey});
+                // A push-all line also carries its own id at the till, which the service
+                // does not keep: lines are numbered here.
+                QStringList lineKeys{shape.idKey};
+                if (kind == SyncEndpoints::PushKind::Everything)
+                    lineKeys.append(shape.idKey + QStringLiteral("_detail"));
+                auto line = shape.lines->read(lineObject, lineKeys);
                 if (const QString* problem = std::get_if<QString>(&line))
                     return lineLabel + *problem;
                 transaction.lines.append(std::get<QVariantList>(std::move(line)));
