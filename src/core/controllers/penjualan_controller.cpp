@@ -280,13 +280,21 @@ bool PenjualanController::hapusPenjualan(const Row& penjualan) {
     try {
         const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
         sql::Transaction transaction(db);
-        sql::insert(
+        const auto synced = sql::selectOne(
+            db,
+            QStringLiteral(
+                "SELECT IFNULL(is_synced, 0) AS s FROM penjualan WHERE id_penjualan = ?"),
+            {id});
+        const qint64 idDeleted = sql::insert(
             db, QStringLiteral("penjualan_deleted"),
             {{QStringLiteral("id_penjualan_asli"), id},
              {QStringLiteral("nama_member"), penjualan.value(QStringLiteral("nama_member"))},
              {QStringLiteral("total_item"), number(penjualan, "total_item")},
              {QStringLiteral("bayar"), number(penjualan, "bayar")},
              {QStringLiteral("deleted_at"), m_registry.get<Clock>().nowIso()}});
+        // The cloud account never saw this sale; its id there may be another till's sale.
+        if (synced && synced->value(QStringLiteral("s")).toInt() == 0)
+            removed_sales::rememberUnpushedArchive(db, idDeleted);
         sql::exec(db, QStringLiteral("DELETE FROM penjualan_detail WHERE id_penjualan = ?"), {id});
         sql::exec(db, QStringLiteral("DELETE FROM penjualan WHERE id_penjualan = ?"), {id});
         transaction.commit();
@@ -353,9 +361,9 @@ bool PenjualanController::kosongkanDeleted() {
         sql::Transaction transaction(db);
         // The cloud account still has these sales; without the archive only this list keeps
         // the next pull from bringing them back.
-        removed_sales::remember(db,
-                                QStringLiteral("SELECT id_penjualan_asli FROM penjualan_deleted"));
+        removed_sales::remember(db, removed_sales::pushedArchiveIds());
         sql::exec(db, QStringLiteral("DELETE FROM penjualan_deleted"));
+        sql::exec(db, QStringLiteral("DELETE FROM penjualan_deleted_lokal"));
         transaction.commit();
     } catch (const std::exception& error) {
         failed("Gagal mengosongkan riwayat: ", error);
@@ -372,8 +380,7 @@ bool PenjualanController::kosongkanReturn() {
         sql::Transaction transaction(db);
         const sql::Rows returned =
             sql::select(db, QStringLiteral("SELECT DISTINCT id_penjualan FROM penjualan_return"));
-        removed_sales::remember(
-            db, QStringLiteral("SELECT DISTINCT id_penjualan FROM penjualan_return"));
+        removed_sales::remember(db, removed_sales::pushedReturnedIds());
         sql::exec(db, QStringLiteral("DELETE FROM penjualan_return_detail"));
         sql::exec(db, QStringLiteral("DELETE FROM penjualan_return"));
         for (const Row& sale : returned) {

@@ -15,7 +15,18 @@ QString table();
 void ensureTable(const QSqlDatabase& db);
 // Remembers the ids that `selectIds` (a statement giving one column of sale ids) returns.
 void remember(const QSqlDatabase& db, const QString& selectIds);
-// The sales a pull must leave out: the remembered ones and those in the archive.
+// The sales a pull must leave out: the remembered ones and those in the archive, except archive
+// rows of sales that never reached the cloud account (their id may be another till's sale
+// there).
 QSet<qint64> ids(const QSqlDatabase& db);
+
+// Archive rows (penjualan_deleted.id_deleted) of sales removed before they were pushed, in
+// "penjualan_deleted_lokal", created on first use like table().
+void rememberUnpushedArchive(const QSqlDatabase& db, qint64 idDeleted);
+// The statement giving the archive's sale ids that the cloud account holds.
+QString pushedArchiveIds();
+// The statement giving the sale ids of the return history that the cloud account may hold:
+// every returned sale but those this till has not pushed yet.
+QString pushedReturnedIds();
 
 } // namespace removed_sales

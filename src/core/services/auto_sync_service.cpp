@@ -122,7 +122,9 @@ QCoro::Task<void> AutoSyncService::_runSync(bool silent) {
     try {
         SyncService& sync = registry.get<SyncService>();
         co_await sync.pushData();
-        co_await sync.pullStokProduk();
+        // The first run of a new till brings the shop's products; later runs refresh stock.
+        if (!co_await sync.pullMasterDataIfEmpty())
+            co_await sync.pullStokProduk();
         co_await sync.pullSetting();
         const SyncWindow window = sync.currentWindow();
         co_await sync.pullTransaksi(window.dari, window.sampai);

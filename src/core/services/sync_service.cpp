@@ -356,6 +356,19 @@ QCoro::Task<void> SyncService::pullData() {
     co_await written;
 }
 
+QCoro::Task<bool> SyncService::pullMasterDataIfEmpty() {
+    const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+    for (const QString& table : masterTables()) {
+        if (sql::selectOne(db, QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(table)))
+            co_return false;
+    }
+    QPointer<SyncService> self(this);
+    co_await pullData();
+    if (self)
+        reloadMasterLists();
+    co_return true;
+}
+
 QCoro::Task<void> SyncService::pullStokProduk() {
     QPointer<SyncService> self(this);
     ServiceRegistry& registry = m_registry;
@@ -458,7 +471,7 @@ QCoro::Task<void> SyncService::syncAll() {
         _reloadApp(QStringLiteral("Sinkronisasi berhasil. Halaman akan dimuat ulang."));
 }
 
-void SyncService::_reloadApp(const QString& message) {
+void SyncService::reloadMasterLists() {
     if (auto* c = m_registry.find<KategoriController>())
         c->fetchKategori();
     if (auto* c = m_registry.find<ProdukController>())
@@ -467,6 +480,10 @@ void SyncService::_reloadApp(const QString& message) {
         c->fetchMember();
     if (auto* c = m_registry.find<SupplierController>())
         c->fetchSupplier();
+}
+
+void SyncService::_reloadApp(const QString& message) {
+    reloadMasterLists();
     if (auto* c = m_registry.find<PenjualanController>())
         c->fetchAll();
     if (auto* c = m_registry.find<PembelianController>())

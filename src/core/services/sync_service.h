@@ -40,6 +40,10 @@ public:
     // Replaces categories, products, members and suppliers by the server's, in one transaction.
     // Throws with the server's message or "Pull data gagal", or the database's error.
     QCoro::Task<void> pullData();
+    // A new till, without a single category, product, member or supplier, takes the shop's whole
+    // master data with pullData and the lists are reloaded; true when it did. Any other till is
+    // left alone (false). Throws as pullData.
+    QCoro::Task<bool> pullMasterDataIfEmpty();
     // Refreshes stock and prices only; never throws.
     QCoro::Task<void> pullStokProduk();
     // Overwrites the store settings row; never throws.
@@ -70,6 +74,7 @@ private:
     // transaction.
     void markSent(const Batch& batch, const QJsonObject& reply);
     QString databaseFile() const;
+    void reloadMasterLists();
 
     ServiceRegistry& m_registry;
 };
