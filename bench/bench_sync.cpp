@@ -11,6 +11,7 @@
 #include "core/registry/service_registry.h"
 #include "core/services/api_service.h"
 #include "core/services/sync_service.h"
+#include "event_loop_stall.h"
 #include "stub_http_server.h"
 #include "task_outcome.h"
 
@@ -133,22 +134,8 @@ void BM_PullTransaksiThreeMonths(benchmark::State& state) {
         std::vector<double> stalls;
         PullSummary summary;
         for (auto _ : state) {
-            QElapsedTimer sinceTick;
-            double longest = 0;
-            QTimer ticker;
-            ticker.setInterval(2);
-            QObject::connect(&ticker, &QTimer::timeout, [&] {
-                longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
-                sinceTick.restart();
-            });
             auto outcome = track(sync.pullTransaksi(window.dari, window.sampai));
-            sinceTick.start();
-            ticker.start();
-            QEventLoop loop;
-            while (!outcome->done)
-                loop.processEvents(QEventLoop::WaitForMoreEvents);
-            ticker.stop();
-            longest = std::max(longest, double(sinceTick.nsecsElapsed()) / 1e6);
+            const double longest = waitMeasuringLongestStall(*outcome);
             if (outcome->error)
                 std::rethrow_exception(outcome->error);
             summary = *outcome->value;
