@@ -167,6 +167,12 @@ struct Shop {
         return till;
     }
 
+    // The same after a first till, gone since, pushed the master data.
+    std::unique_ptr<Till> secondTillBehindProxy() {
+        pushMasterData(*till());
+        return tillBehindProxy();
+    }
+
     void pushMasterData(Till& till) {
         seedMasterData(till);
         auto pushed = finish(till.sync->pushAllData());
@@ -386,9 +392,7 @@ private slots:
 
     void pulledProductWithAnUnknownColumnLeavesTheMasterDataUntouched() {
         Shop shop;
-        auto a = shop.till();
-        shop.pushMasterData(*a);
-        auto b = shop.tillBehindProxy();
+        auto b = shop.secondTillBehindProxy();
         FaultProxy& proxy = shop.proxy();
         const sql::Rows before = sql::select(b->db(), "SELECT * FROM produk ORDER BY 1");
         QCOMPARE(before.size(), 2);
@@ -406,9 +410,7 @@ private slots:
 
     void lostReplyThenRetryStoresTheSaleOnce() {
         Shop shop;
-        auto a = shop.till();
-        shop.pushMasterData(*a);
-        auto b = shop.tillBehindProxy();
+        auto b = shop.secondTillBehindProxy();
         FaultProxy& proxy = shop.proxy();
         b->sell(stamp(1), 2);
 

@@ -177,8 +177,14 @@ QString SyncService::databaseFile() const {
 
 // For a push the id goes under "id_<kind>_lokal" and the lines carry no ids; for a push of
 // everything the rows keep their ids and each line names its row.
-SyncService::Outgoing SyncService::readUnsynced(bool withKeys) {
-    const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+QFuture<SyncService::Outgoing> SyncService::readUnsyncedInBackground(bool withKeys) const {
+    std::function<Outgoing(const QSqlDatabase&)> work = [withKeys](const QSqlDatabase& db) {
+        return readUnsynced(db, withKeys);
+    };
+    return background_read::run<Outgoing>(databaseFile(), std::move(work));
+}
+
+SyncService::Outgoing SyncService::readUnsynced(const QSqlDatabase& db, bool withKeys) {
     Outgoing outgoing;
     for (const TransactionTable* t : sync_tables::transactions()) {
         Outgoing::Kind kind;
@@ -255,8 +261,9 @@ void SyncService::markSent(const Batch& batch, const QJsonObject& reply) {
 QCoro::Task<void> SyncService::pushData() {
     QPointer<SyncService> self(this);
     ApiService& api = m_registry.get<ApiService>();
-    const Outgoing outgoing = readUnsynced(false);
-    if (outgoing.isEmpty())
+    QFuture<Outgoing> read = readUnsyncedInBackground(false);
+    const Outgoing outgoing = co_await read;
+    if (!self || outgoing.isEmpty())
         co_return;
 
     qDebug().noquote() << "=== PUSH DATA DEBUG ===";
@@ -305,7 +312,10 @@ QJsonArray SyncService::masterRows(const QString& table) const {
 QCoro::Task<void> SyncService::pushAllData() {
     QPointer<SyncService> self(this);
     ApiService& api = m_registry.get<ApiService>();
-    Outgoing all = readUnsynced(true);
+    QFuture<Outgoing> read = readUnsyncedInBackground(true);
+    Outgoing all = co_await read;
+    if (!self)
+        co_return;
     QList<Outgoing::Kind> master;
     for (const QString& table : masterTables())
         master.append({nullptr, masterRows(table), {}});

@@ -4,6 +4,7 @@
 #include "core/sync/pull_window.h"
 
 #include <QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -68,7 +69,10 @@ private:
     struct Outgoing;
     struct Batch;
 
-    Outgoing readUnsynced(bool withKeys);
+    static Outgoing readUnsynced(const QSqlDatabase& db, bool withKeys);
+    // The same read on a connection of its own on a pool thread: thousands of waiting sales
+    // take long enough to freeze the window.
+    QFuture<Outgoing> readUnsyncedInBackground(bool withKeys) const;
     QJsonArray masterRows(const QString& table) const;
     // Marks the rows a batch carried as synced and applies the server's new ids, in one
     // transaction.
