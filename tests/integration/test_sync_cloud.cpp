@@ -1,4 +1,5 @@
 #include "cloud_server_process.h"
+#include "core/controllers/auth_controller.h"
 #include "core/controllers/penjualan_controller.h"
 #include "core/database/sql.h"
 #include "core/exceptions/app_exceptions.h"
@@ -8,6 +9,7 @@
 #include "core/services/secure_storage_service.h"
 #include "core/services/sync_service.h"
 #include "fault_proxy.h"
+#include "manual_app_lifecycle.h"
 #include "memory_platform.h"
 #include "task_outcome.h"
 #include "test_env.h"
@@ -224,13 +226,23 @@ private slots:
         CloudServerProcess cloud;
         QVERIFY2(cloud.start({QStringLiteral("--demo")}), qPrintable(cloud.errorString()));
         Till till(cloud.origin());
-        QVERIFY(till.logIn(QStringLiteral("kasir@tarvo.local"), QStringLiteral("demo-rahasia-1")));
-        till.env.registry().put<Connectivity>(std::make_unique<ManualConnectivity>());
+        ServiceRegistry& registry = till.env.registry();
+        registry.put<Connectivity>(std::make_unique<ManualConnectivity>());
+        registry.put<AppLifecycle>(std::make_unique<ManualAppLifecycle>());
         AutoSyncService::Delays delays;
         delays.afterStart = 10ms;
-        auto& autoSync =
-            till.env.registry().put(std::make_unique<AutoSyncService>(till.env.registry(), delays));
+        delays.afterReconnect = 10ms;
+        auto& autoSync = registry.put(std::make_unique<AutoSyncService>(registry, delays));
         QSignalSpy finished(&autoSync, &AutoSyncService::syncFinished);
+        // Before the first login the service refuses the run.
+        QVERIFY(finished.wait(20000));
+        QVERIFY(!autoSync.lastError().isEmpty());
+        QCOMPARE(till.count("SELECT COUNT(*) FROM produk"), 0);
+
+        auto& auth = registry.put(std::make_unique<AuthController>(registry));
+        auto login = finish(
+            auth.login(QStringLiteral("kasir@tarvo.local"), QStringLiteral("demo-rahasia-1")));
+        QCOMPARE(login->value, std::optional<bool>(true));
         QVERIFY(finished.wait(20000));
         QCOMPARE(autoSync.lastError(), QString());
         QCOMPARE(till.count("SELECT COUNT(*) FROM produk"), 30);

@@ -9,6 +9,7 @@
 #include "core/platform/preferences.h"
 #include "core/registry/service_registry.h"
 #include "core/services/api_service.h"
+#include "core/services/auto_sync_service.h"
 #include "core/services/secure_storage_service.h"
 
 #include <QDebug>
@@ -353,6 +354,8 @@ QCoro::Task<bool> AuthController::login(QString email, QString password,
         m_lastTokenCheck = now();
         setLoggedIn(true);
         setLoading(false);
+        if (auto* autoSync = registry.find<AutoSyncService>())
+            autoSync->triggerAfterLogin();
         co_return true;
     } catch (const AccountException&) {
         if (self)

@@ -72,6 +72,11 @@ void AutoSyncService::onConnectivityChanged(bool online) {
     }
 }
 
+void AutoSyncService::triggerAfterLogin() {
+    qDebug().noquote() << tag() << "Login → mulai sync";
+    m_afterReconnect.start();
+}
+
 void AutoSyncService::triggerAfterTransaction() {
     // A debounce: every new transaction moves the one pending run further out.
     m_afterTransaction.start();

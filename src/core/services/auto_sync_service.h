@@ -56,6 +56,10 @@ public:
     // A sale, purchase or expense was stored: one run afterTransaction after the last of a burst;
     // the pending count is refreshed at once.
     void triggerAfterTransaction();
+    // A login stored a new token: the runs before it were refused, so a silent run follows after
+    // afterReconnect instead of at the next tick of the periodic timer (a new till fills itself
+    // with the shop's products right after its first login).
+    void triggerAfterLogin();
     // A run started by hand: reports its outcome by toasts.
     QCoro::Task<void> syncManual();
     // Counts the transactions the server has not accepted yet; a failure keeps the old count.
