@@ -321,6 +321,8 @@ void TestCloudSync::pushThenPullKeepsEveryColumn() {
         QJsonArray lines;
         for (const QJsonValue& l : sent["detail"].toArray()) {
             QJsonObject expectedLine = l.toObject();
+            // A line's id at the till is not kept: the service numbers the lines itself.
+            expectedLine.remove("id_penjualan_detail");
             expectedLine["id_penjualan"] = id;
             expectedLine["nama_produk"] = productName;
             expectedLine["created_at"] = sent["created_at"];
@@ -337,6 +339,7 @@ void TestCloudSync::pushThenPullKeepsEveryColumn() {
     QJsonObject expectedPurchase = allPurchase;
     expectedPurchase["updated_at"] = QJsonValue::Null;
     QJsonObject expectedBuyLine = buyLine;
+    expectedBuyLine.remove("id_pembelian_detail");
     expectedBuyLine["nama_produk"] = "Pulpen Hitam";
     expectedBuyLine["created_at"] = allPurchase["created_at"];
     expectedPurchase["detail"] = QJsonArray{expectedBuyLine};
