@@ -19,6 +19,8 @@
 #include "core/platform/url_launcher.h"
 #include "core/registry/service_registry.h"
 #include "core/services/api_service.h"
+#include "core/services/auto_backup_service.h"
+#include "core/services/database_restore.h"
 #include "core/services/storage_migration.h"
 #include "core/utils/cloud_origin.h"
 #include "gui/app/pos_app.h"
@@ -160,7 +162,7 @@ QCoro::Task<void> startServicesAndApp(ServiceRegistry& registry, QUrl origin,
     // before the session, once they exist.
     registry.put(std::make_unique<AuthController>(registry));
     registry.put(std::make_unique<SettingController>(registry));
-    // The backup scheduler comes here, last, once it exists.
+    registry.put(std::make_unique<AutoBackupService>(registry));
 
     posApp = std::make_unique<PosApp>(registry);
     posApp->start();
@@ -199,6 +201,9 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     registry.put(std::make_unique<CloudOrigin>(origin));
+    // The restore from a JSON backup; its reloadRequested rebuilds the pages.
+    registry.put(std::make_unique<DatabaseRestore>(
+        registry, UserFolders::of(QProcessEnvironment::systemEnvironment())));
 
     auto& databaseHelper =
         registry.put(std::make_unique<DatabaseHelper>(QString(), registry.find<Clock>()));

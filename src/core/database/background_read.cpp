@@ -1,5 +1,6 @@
 #include "core/database/background_read.h"
 
+#include "core/database/sql.h"
 #include "core/exceptions/app_exceptions.h"
 
 #include <QAtomicInt>
@@ -16,18 +17,33 @@ struct ConnectionRemover {
     QString name;
     ~ConnectionRemover() { QSqlDatabase::removeDatabase(name); }
 };
-} // namespace
 
-void withReadConnection(const QString& filePath,
-                        const std::function<void(const QSqlDatabase& db)>& work) {
+void withConnection(const QString& filePath, bool writing,
+                    const std::function<void(const QSqlDatabase& db)>& work) {
     const ConnectionRemover remover{
         QStringLiteral("tarvo-reader-%1").arg(connectionCounter.fetchAndAddRelaxed(1))};
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), remover.name);
     db.setDatabaseName(filePath);
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(writing
+                             ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000")
+                             : QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         throw DatabaseError(db.lastError().text());
+    if (writing)
+        sql::exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
     work(db);
+}
+
+} // namespace
+
+void withReadConnection(const QString& filePath,
+                        const std::function<void(const QSqlDatabase& db)>& work) {
+    withConnection(filePath, false, work);
+}
+
+void withWriteConnection(const QString& filePath,
+                         const std::function<void(const QSqlDatabase& db)>& work) {
+    withConnection(filePath, true, work);
 }
 
 } // namespace background_read
