@@ -1,3 +1,4 @@
+#include "core/controllers/setting_controller.h"
 #include "core/database/sql.h"
 #include "core/platform/file_chooser.h"
 #include "core/services/auto_backup_service.h"
@@ -5,6 +6,7 @@
 #include "gui/theme/theme.h"
 #include "gui/views/setting/auto_backup_setting_section.h"
 #include "gui/views/setting/restore_dialogs.h"
+#include "gui/views/setting/setting_view.h"
 #include "gui/views/setting/time_picker_dialog.h"
 #include "test_env.h"
 #include "widget_test_helpers.h"
@@ -17,6 +19,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimeEdit>
+#include <QVBoxLayout>
 
 using Kind = Notifier::Kind;
 
@@ -62,6 +65,7 @@ private slots:
     void backupNowShowsTheSpinnerWhileItRuns();
     void restoreAsksFirstAndBatalChangesNothing();
     void restoreWithYaReplacesTheData();
+    void settingsPageHoldsTheSection();
     void pictures();
 
 protected:
@@ -362,6 +366,16 @@ void TestAutoBackupSection::restoreWithYaReplacesTheData() {
                  .toString(),
              QStringLiteral("Pulih"));
     QTRY_VERIFY(!QApplication::activeModalWidget());
+}
+
+void TestAutoBackupSection::settingsPageHoldsTheSection() {
+    m_env->registry().put(std::make_unique<SettingController>(m_env->registry()));
+    SettingView page(m_env->registry());
+    QCOMPARE(page.backupSectionSlot()->count(), 1);
+    auto* section =
+        qobject_cast<AutoBackupSettingSection*>(page.backupSectionSlot()->itemAt(0)->widget());
+    QVERIFY(section);
+    QVERIFY(section->findChild<QPushButton*>("backupSekarangButton"));
 }
 
 void TestAutoBackupSection::pictures() {
