@@ -65,6 +65,7 @@ private slots:
 
     void roundTripBackupRestoreBackupGivesTheSameFile();
     void fileHoldingOnlyProdukLeavesTheOtherTablesEmpty();
+    void textsLongerThanTheReadBufferComeBackWhole();
     void refusedFileChangesNothing_data();
     void refusedFileChangesNothing();
     void constraintFailureChangesNothing();
@@ -189,6 +190,25 @@ void TestDatabaseRestore::fileHoldingOnlyProdukLeavesTheOtherTablesEmpty() {
             QVERIFY2(sql::select(m_env->db(), "SELECT 1 FROM " + table).isEmpty(),
                      qPrintable(table));
     }
+}
+
+void TestDatabaseRestore::textsLongerThanTheReadBufferComeBackWhole() {
+    // Keys and texts that straddle the reader's 256 KiB pieces, at every offset near the edge.
+    QString name;
+    for (int i = 0; i < 70000; ++i)
+        name += QStringLiteral("Ø%1").arg(i % 10);
+    QByteArray rows;
+    for (int i = 0; i < 8; ++i) {
+        rows += (i ? "," : "") + QByteArray("{\"id_kategori\": ") + QByteArray::number(i + 1) +
+                ", \"nama_kategori\": \"" + name.toUtf8() + QByteArray::number(i) + "\\\"\"}";
+    }
+    auto outcome = restoreText("{\"data\": {\"kategori\": [" + rows + "]}}");
+    QVERIFY(!outcome->error);
+    const auto stored = sql::select(m_env->db(), "SELECT nama_kategori FROM kategori ORDER BY 1");
+    QCOMPARE(stored.size(), 8);
+    for (int i = 0; i < 8; ++i)
+        QCOMPARE(stored.at(i).value("nama_kategori").toString(),
+                 name + QString::number(i) + QLatin1Char('"'));
 }
 
 void TestDatabaseRestore::refusedFileChangesNothing_data() {

@@ -214,10 +214,13 @@ QString JsonStreamReader::readString() {
             break;
         if (c < 0)
             fail("String tidak ditutup");
-        if (c < 0x20 && c != '\\')
+        if (c < 0x20)
             fail("Karakter kendali di dalam string");
-        if (c != '\\')
+        if (c != '\\') {
+            // The run above stopped at the end of a piece; this byte opens the next one.
+            m_raw += char(c);
             continue;
+        }
         switch (nextByte()) {
         case '"':
             m_raw += '"';
