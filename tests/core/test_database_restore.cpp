@@ -156,6 +156,9 @@ void TestDatabaseRestore::roundTripBackupRestoreBackupGivesTheSameFile() {
     QTemporaryDir firstDir;
     const QString first = writeBackupOf(source, firstDir.path());
 
+    const QString indexQuery =
+        QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' ORDER BY name");
+    const auto indexes = sql::select(m_env->db(), indexQuery);
     QSignalSpy reload(&restorer(), &DatabaseRestore::reloadRequested);
     auto outcome = track(restorer().restoreFile(first));
     QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 20000);
@@ -168,6 +171,9 @@ void TestDatabaseRestore::roundTripBackupRestoreBackupGivesTheSameFile() {
     const QString second = writeBackupOf(*m_env, secondDir.path());
     QCOMPARE(contentOf(second), contentOf(first));
     QCOMPARE(shopRows(m_env->db()), shopRows(source.db()));
+    // The secondary indexes, set aside during the restore, are all back.
+    QVERIFY(indexes.size() > 10);
+    QCOMPARE(sql::select(m_env->db(), indexQuery), indexes);
     // The real stays a real and the stored sync flags come back as they were.
     QCOMPARE(sql::selectOne(m_env->db(), "SELECT typeof(ppn_persen) AS t FROM setting")
                  ->value("t")

@@ -29,8 +29,11 @@ void withConnection(const QString& filePath, bool writing,
                              : QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         throw DatabaseError(db.lastError().text());
-    if (writing)
+    if (writing) {
         sql::exec(db, QStringLiteral("PRAGMA synchronous=FULL"));
+        // A bulk write spills fewer pages into the write-ahead log with a larger page cache.
+        sql::exec(db, QStringLiteral("PRAGMA cache_size=-32768"));
+    }
     work(db);
 }
 

@@ -155,14 +155,30 @@ private:
         m_values.clear();
         bool rowOk = true;
         m_reader.beginObject();
+        if (table != m_lastTable) {
+            m_lastTable = table;
+            m_lastKeys.clear();
+            m_lastColumns.clear();
+        }
         QString key;
+        qsizetype position = 0;
         while (m_reader.nextKey(key)) {
             const QString* column = nullptr;
-            if (known != m_columns.cend()) {
+            // Rows of a table repeat their keys in the same order: the column found for the key
+            // at this place in the row before is taken without a lookup.
+            if (position < m_lastKeys.size() && m_lastKeys.at(position) == key) {
+                column = m_lastColumns.at(position);
+            } else if (known != m_columns.cend()) {
                 const auto found = known->constFind(key.toLower());
-                if (found != known->cend())
+                if (found != known->cend()) {
                     column = &found.value();
+                    m_lastKeys.resize(position);
+                    m_lastColumns.resize(position);
+                    m_lastKeys.append(key);
+                    m_lastColumns.append(column);
+                }
             }
+            ++position;
             if (!column) {
                 // SQLite's own words, as the insert would have failed with them.
                 note<AppError>(
@@ -208,6 +224,9 @@ private:
     std::exception_ptr m_problem;
     QStringList m_keys;
     QVariantList m_values;
+    QString m_lastTable;
+    QStringList m_lastKeys;
+    QList<const QString*> m_lastColumns;
     qint64 m_rows = 0;
 };
 
@@ -237,15 +256,39 @@ BackupFileInfo checkBackup(QIODevice& file, const TableColumns& columns) {
 void replaceTables(const QSqlDatabase& db, QIODevice& file, const TableColumns& columns,
                    const std::function<void(qint64 bytesRead)>& progress) {
     const QStringList& tables = backup_format::restoreTables();
+    // The secondary indexes are built once at the end rather than kept up to date row by row:
+    // hundreds of thousands of scattered index updates would spill the page cache into the
+    // write-ahead log over and over. They are dropped and made again inside the caller's
+    // transaction, so a failure brings them back with the rows.
+    QStringList marks;
+    QVariantList names;
+    for (const QString& table : tables) {
+        marks << QStringLiteral("?");
+        names << table;
+    }
+    const sql::Rows indexes = sql::select(
+        db,
+        QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT "
+                       "NULL AND tbl_name IN (%1)")
+            .arg(marks.join(QStringLiteral(", "))),
+        names);
+    for (const sql::Row& index : indexes)
+        sql::exec(db, QStringLiteral("DROP INDEX \"%1\"").arg(index.value("name").toString()));
     for (auto it = tables.crbegin(); it != tables.crend(); ++it)
         sql::exec(db, QStringLiteral("DELETE FROM \"%1\"").arg(*it));
 
     // Rows of a table nearly always share their keys: one prepared statement per key list.
     QHash<QString, std::shared_ptr<sql::Prepared>> statements;
-    QString signature;
+    QString lastTable;
+    QStringList lastKeys;
+    sql::Prepared* last = nullptr;
     const RowSink insert = [&](const QString& table, const QStringList& keys,
                                const QVariantList& values) {
-        signature = table + QLatin1Char('|') + keys.join(QLatin1Char('|'));
+        if (last && table == lastTable && keys == lastKeys) {
+            last->run(values);
+            return;
+        }
+        const QString signature = table + QLatin1Char('|') + keys.join(QLatin1Char('|'));
         std::shared_ptr<sql::Prepared>& statement = statements[signature];
         if (!statement) {
             // The keys are the table's own column names (checked against table_info).
@@ -262,6 +305,9 @@ void replaceTables(const QSqlDatabase& db, QIODevice& file, const TableColumns& 
                               .arg(table, quoted.join(QStringLiteral(", ")),
                                    marks.join(QStringLiteral(", "))));
         }
+        lastTable = table;
+        lastKeys = keys;
+        last = statement.get();
         statement->run(values);
     };
     BackupWalk walk(file, columns, insert);
@@ -271,6 +317,10 @@ void replaceTables(const QSqlDatabase& db, QIODevice& file, const TableColumns& 
     } catch (const JsonSyntaxError&) {
         throw RestoreRefused(QStringLiteral("File bukan JSON yang valid"));
     }
+    last = nullptr;
+    statements.clear();
+    for (const sql::Row& index : indexes)
+        sql::exec(db, index.value("sql").toString());
 }
 
 } // namespace database_restore
