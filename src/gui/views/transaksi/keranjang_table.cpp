@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -222,56 +223,114 @@ bool KeranjangTable::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void KeranjangTable::setCart(const QList<CartItem>& cart, qint64 totalItem) {
-    m_cart = cart;
+    const QList<CartItem> old = std::exchange(m_cart, cart);
     m_stack->setCurrentWidget(cart.isEmpty() ? m_empty : m_cartPage);
-    // The lines are built afresh; the keyboard stays on the same line (or the last one left).
     const int currentRow = m_table->currentRow();
     const int currentColumn = std::max(0, m_table->currentColumn());
-    m_table->setRowCount(0);
-    m_table->setRowCount(int(cart.size()));
-    for (int i = 0; i < cart.size(); ++i) {
-        const CartItem& line = cart.at(i);
-        const Produk& produk = line.produk;
-        m_table->setItem(i, NomorColumn, cell(QString::number(i + 1), Qt::AlignCenter));
-        QTableWidgetItem* nama = cell(produk.nama_produk, Qt::AlignLeft);
-        nama->setFont(Theme::font(14, QFont::DemiBold));
-        nama->setToolTip(Theme::plainToolTip(produk.nama_produk));
-        m_table->setItem(i, ItemColumn, nama);
-        m_table->setItem(i, HargaColumn, cell(formatRupiah(produk.harga_jual), Qt::AlignRight));
-        QTableWidgetItem* diskon = cell(
-            produk.diskon < 1 ? QStringLiteral("-") : formatRupiah(produk.diskon), Qt::AlignRight);
-        diskon->setForeground(produk.diskon < 1 ? Theme::outline() : Theme::statusOrange());
-        m_table->setItem(i, DiskonColumn, diskon);
-        // The controls drawn over the quantity and remove cells are not part of the table's
-        // accessible tree: the cells under them say what they hold and which keys act.
-        QTableWidgetItem* qty = cell(QString(), Qt::AlignCenter);
-        qty->setData(Qt::AccessibleTextRole, QString::number(line.jumlah));
-        qty->setData(Qt::AccessibleDescriptionRole,
-                     QStringLiteral("Qty %1: %2. Tombol minus mengurangi, plus menambah, "
-                                    "Enter mengubah qty.")
-                         .arg(produk.nama_produk)
-                         .arg(line.jumlah));
-        m_table->setItem(i, QtyColumn, qty);
-        m_table->setCellWidget(i, QtyColumn, qtyCell(line));
-        QTableWidgetItem* subtotal =
-            cell(formatRupiah((produk.harga_jual - produk.diskon) * line.jumlah), Qt::AlignRight);
-        subtotal->setForeground(Theme::statusGreen());
-        subtotal->setFont(Theme::font(14, QFont::Bold));
-        m_table->setItem(i, SubtotalColumn, subtotal);
-        QTableWidgetItem* hapus = cell(QString(), Qt::AlignCenter);
-        hapus->setData(Qt::AccessibleTextRole, QStringLiteral("Hapus item"));
-        hapus->setData(
-            Qt::AccessibleDescriptionRole,
-            QStringLiteral("Tombol Delete menghapus %1 dari keranjang.").arg(produk.nama_produk));
-        m_table->setItem(i, HapusColumn, hapus);
-        m_table->setCellWidget(i, HapusColumn, hapusCell(line));
+
+    // Only the lines that changed are built: a scan adds one line or counts one up, and building
+    // every line's controls again made each scan slower the longer the cart was. The lines of
+    // the same products at the start and at the end stay; those between are replaced.
+    const auto sameProduk = [&](qsizetype oldIndex, qsizetype newIndex) {
+        return old.at(oldIndex).isSameProduk(cart.at(newIndex).produk);
+    };
+    qsizetype head = 0;
+    while (head < old.size() && head < cart.size() && sameProduk(head, head))
+        ++head;
+    qsizetype tail = 0;
+    while (head + tail < old.size() && head + tail < cart.size() &&
+           sameProduk(old.size() - 1 - tail, cart.size() - 1 - tail))
+        ++tail;
+    const int removed = int(old.size() - head - tail);
+    const int added = int(cart.size() - head - tail);
+    for (int i = 0; i < removed; ++i)
+        m_table->removeRow(int(head));
+    for (int i = 0; i < added; ++i) {
+        m_table->insertRow(int(head) + i);
+        showLine(int(head) + i, cart.at(head + i));
     }
+    const auto unchanged = [](const CartItem& a, const CartItem& b) {
+        return a.jumlah == b.jumlah && a.produk.nama_produk == b.produk.nama_produk &&
+               a.produk.harga_jual == b.produk.harga_jual && a.produk.diskon == b.produk.diskon;
+    };
+    for (qsizetype i = 0; i < cart.size(); ++i) {
+        if (i >= head && i < head + added)
+            continue;
+        const qsizetype before = i < head ? i : i - added + removed;
+        if (!unchanged(old.at(before), cart.at(i)) || (removed != added && i >= head))
+            showLine(int(i), cart.at(i));
+    }
+
+    // Laid out now rather than from the event loop after the first paint, which painted the
+    // cart a second time.
+    if (removed > 0 || added > 0)
+        m_table->doItemsLayout();
+
     if (currentRow >= 0 && !cart.isEmpty())
         m_table->setCurrentCell(std::min(currentRow, int(cart.size()) - 1), currentColumn);
     m_summary->setText(QStringLiteral("%1 jenis · %2 pcs").arg(cart.size()).arg(totalItem));
 }
 
-QWidget* KeranjangTable::qtyCell(const CartItem& line) {
+void KeranjangTable::showLine(int row, const CartItem& line) {
+    const Produk& produk = line.produk;
+    const auto text = [this, row](Column column, const QString& value, Qt::Alignment alignment) {
+        QTableWidgetItem* item = m_table->item(row, column);
+        if (!item) {
+            item = cell(value, alignment);
+            m_table->setItem(row, column, item);
+        } else {
+            item->setText(value);
+        }
+        return item;
+    };
+    text(NomorColumn, QString::number(row + 1), Qt::AlignCenter);
+    QTableWidgetItem* nama = text(ItemColumn, produk.nama_produk, Qt::AlignLeft);
+    nama->setFont(Theme::font(14, QFont::DemiBold));
+    nama->setToolTip(Theme::plainToolTip(produk.nama_produk));
+    text(HargaColumn, formatRupiah(produk.harga_jual), Qt::AlignRight);
+    QTableWidgetItem* diskon =
+        text(DiskonColumn, produk.diskon < 1 ? QStringLiteral("-") : formatRupiah(produk.diskon),
+             Qt::AlignRight);
+    diskon->setForeground(produk.diskon < 1 ? Theme::outline() : Theme::statusOrange());
+    // The controls drawn over the quantity and remove cells are not part of the table's
+    // accessible tree: the cells under them say what they hold and which keys act.
+    QTableWidgetItem* qty = text(QtyColumn, QString(), Qt::AlignCenter);
+    qty->setData(Qt::AccessibleTextRole, QString::number(line.jumlah));
+    qty->setData(Qt::AccessibleDescriptionRole,
+                 QStringLiteral("Qty %1: %2. Tombol minus mengurangi, plus menambah, "
+                                "Enter mengubah qty.")
+                     .arg(produk.nama_produk)
+                     .arg(line.jumlah));
+    QTableWidgetItem* subtotal =
+        text(SubtotalColumn, formatRupiah((produk.harga_jual - produk.diskon) * line.jumlah),
+             Qt::AlignRight);
+    subtotal->setForeground(Theme::statusGreen());
+    subtotal->setFont(Theme::font(14, QFont::Bold));
+    QTableWidgetItem* hapus = text(HapusColumn, QString(), Qt::AlignCenter);
+    hapus->setData(Qt::AccessibleTextRole, QStringLiteral("Hapus item"));
+    hapus->setData(
+        Qt::AccessibleDescriptionRole,
+        QStringLiteral("Tombol Delete menghapus %1 dari keranjang.").arg(produk.nama_produk));
+
+    if (!m_table->cellWidget(row, QtyColumn))
+        m_table->setCellWidget(row, QtyColumn, qtyCell());
+    if (!m_table->cellWidget(row, HapusColumn))
+        m_table->setCellWidget(row, HapusColumn, hapusCell());
+    auto* jumlah = m_table->cellWidget(row, QtyColumn)
+                       ->findChild<QPushButton*>(QStringLiteral("jumlahButton"));
+    jumlah->setText(QString::number(line.jumlah));
+    jumlah->setAccessibleName(QStringLiteral("Qty: ") + produk.nama_produk);
+}
+
+const CartItem* KeranjangTable::lineOf(const QWidget* cell, Column column) const {
+    for (int row = 0; row < m_table->rowCount() && row < m_cart.size(); ++row) {
+        if (m_table->cellWidget(row, column) == cell)
+            return &m_cart.at(row);
+    }
+    return nullptr;
+}
+
+QWidget* KeranjangTable::qtyCell() {
     auto* box = new QWidget();
     box->setObjectName(QStringLiteral("qtyControls"));
     auto* row = new QHBoxLayout(box);
@@ -280,9 +339,8 @@ QWidget* KeranjangTable::qtyCell(const CartItem& line) {
     row->addStretch(1);
     auto* kurang = roundButton(QStringLiteral("remove"), Theme::statusRed(),
                                QStringLiteral("Kurangi"), QStringLiteral("kurangButton"), box);
-    auto* jumlah = new QPushButton(QString::number(line.jumlah), box);
+    auto* jumlah = new QPushButton(box);
     jumlah->setObjectName(QStringLiteral("jumlahButton"));
-    jumlah->setAccessibleName(QStringLiteral("Qty: ") + line.produk.nama_produk);
     jumlah->setToolTip(QStringLiteral("Ubah qty"));
     jumlah->setFocusPolicy(Qt::NoFocus);
     jumlah->setCursor(Qt::PointingHandCursor);
@@ -293,23 +351,33 @@ QWidget* KeranjangTable::qtyCell(const CartItem& line) {
     row->addWidget(tambah);
     row->addStretch(1);
 
-    const Produk produk = line.produk;
-    const qint64 current = line.jumlah;
-    connect(kurang, &QToolButton::clicked, this, [this, produk] { emit kurangRequested(produk); });
-    connect(tambah, &QToolButton::clicked, this, [this, produk] { emit tambahRequested(produk); });
-    connect(jumlah, &QPushButton::clicked, this,
-            [this, produk, current] { emit jumlahRequested(produk, current); });
+    // The controls outlive the line they were made for, so they ask which line is theirs when
+    // pressed.
+    connect(kurang, &QToolButton::clicked, this, [this, box] {
+        if (const CartItem* line = lineOf(box, QtyColumn))
+            emit kurangRequested(line->produk);
+    });
+    connect(tambah, &QToolButton::clicked, this, [this, box] {
+        if (const CartItem* line = lineOf(box, QtyColumn))
+            emit tambahRequested(line->produk);
+    });
+    connect(jumlah, &QPushButton::clicked, this, [this, box] {
+        if (const CartItem* line = lineOf(box, QtyColumn))
+            emit jumlahRequested(line->produk, line->jumlah);
+    });
     return box;
 }
 
-QWidget* KeranjangTable::hapusCell(const CartItem& line) {
+QWidget* KeranjangTable::hapusCell() {
     auto* box = new QWidget();
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 6, 0);
     auto* hapus = roundButton(QStringLiteral("close"), Theme::statusRed(),
                               QStringLiteral("Hapus item"), QStringLiteral("hapusItemButton"), box);
     row->addWidget(hapus, 0, Qt::AlignCenter);
-    const Produk produk = line.produk;
-    connect(hapus, &QToolButton::clicked, this, [this, produk] { emit hapusRequested(produk); });
+    connect(hapus, &QToolButton::clicked, this, [this, box] {
+        if (const CartItem* line = lineOf(box, HapusColumn))
+            emit hapusRequested(line->produk);
+    });
     return box;
 }
