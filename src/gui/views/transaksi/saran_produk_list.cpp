@@ -3,11 +3,11 @@
 #include "core/utils/format_helper.h"
 #include "gui/theme/theme.h"
 #include "gui/widgets/badge_label.h"
+#include "gui/widgets/drop_shadow.h"
 #include "gui/widgets/elided_label.h"
 #include "gui/widgets/scroll_area.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -35,11 +35,8 @@ SaranProdukList::SaranProdukList(QWidget* parent) : QFrame(parent) {
         "QFrame[saran=\"true\"][last=\"true\"] { border: none; }")));
 
     // Lifted off the cart it covers.
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(18);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 45));
-    setGraphicsEffect(shadow);
+    if (parent)
+        new DropShadow(this, 12, QPoint(0, 4), QColor(0, 0, 0, 45), 10);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
