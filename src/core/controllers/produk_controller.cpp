@@ -41,7 +41,11 @@ void ProdukController::fetchProduk() {
         // Sized up front: growing a list of 100,000 records moves each of them several times.
         const auto counted = sql::selectOne(db, QStringLiteral("SELECT COUNT(*) AS n FROM produk"));
         list.reserve(counted ? counted->value(QStringLiteral("n")).toLongLong() : 0);
-        sql::forEachRow(db, QStringLiteral("SELECT * FROM produk ORDER BY kode_produk ASC"), {},
+        // Only the record's columns: the timestamps are never shown and cost a copy per row.
+        static const QString statement = QStringLiteral("SELECT %1 FROM produk ORDER BY "
+                                                        "kode_produk ASC")
+                                             .arg(Produk::keys().join(QStringLiteral(", ")));
+        sql::forEachRow(db, statement, {},
                         [&list](const FieldSource& row) { list.append(Produk::fromFields(row)); });
         m_produkList = std::move(list);
         emit produkListChanged();
