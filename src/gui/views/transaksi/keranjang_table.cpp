@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -17,6 +18,9 @@
 #include <utility>
 
 namespace {
+
+// Left and right, inside every cell.
+constexpr int kCellPadding = 8;
 
 QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment) {
     auto* item = new QTableWidgetItem(text);
@@ -39,6 +43,19 @@ QToolButton* roundButton(const QString& icon, const QColor& color, const QString
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
+
+// The quantity and remove cells are covered by their controls. Nothing is drawn under them,
+// and a control takes its cell less the cells' padding as it is: the default delegate asks the
+// style to measure each cell's text again, for every line of the cart whenever one is added.
+class ControlCellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex&) const override {
+        editor->setGeometry(option.rect.adjusted(kCellPadding, 0, -kCellPadding, 0));
+    }
+};
 
 } // namespace
 
@@ -138,24 +155,30 @@ QWidget* KeranjangTable::buildCartPage() {
         item->setTextAlignment(Qt::AlignCenter);
         m_table->setHorizontalHeaderItem(centred, item);
     }
-    m_table->setStyleSheet(Theme::css(QStringLiteral(
-        "QTableWidget { background: white; alternate-background-color: @surfaceAlternate; border: "
-        "none; }"
-        "QTableWidget::item { padding: 0 8px; border: none; }"
-        "QHeaderView::section { background: #F1F4F8; color: @onSurfaceVariant; border: none; "
-        "border-bottom: 1px solid #E3E7ED; padding: 0 8px; font-size: 12px; font-weight: 600; }"
-        "QToolButton { border: 1px solid @outlineVariant; border-radius: 15px; background: white; }"
-        "QToolButton:hover { background: @seedTint; }"
-        "QToolButton#kurangButton { border-color: #F1C4BE; }"
-        "QToolButton#kurangButton:hover { background: @statusRedLight; }"
-        "QToolButton#tambahButton { border-color: #BFE3CD; }"
-        "QToolButton#tambahButton:hover { background: @statusGreenLight; }"
-        "QToolButton#hapusItemButton { border: none; background: transparent; }"
-        "QToolButton#hapusItemButton:hover { background: @statusRedLight; }"
-        "QPushButton#jumlahButton { border: 1px solid #C9D3DE; border-radius: 6px; "
-        "background: white; color: @onSurface; padding: 0; min-width: 40px; max-width: 40px; "
-        "min-height: 28px; max-height: 28px; font-weight: 700; }"
-        "QPushButton#jumlahButton:hover { border-color: @seed; background: @seedTint; }")));
+    m_table->setStyleSheet(Theme::css(
+        QStringLiteral(
+            "QTableWidget { background: white; alternate-background-color: @surfaceAlternate; "
+            "border: "
+            "none; }"
+            "QTableWidget::item { padding: 0 @cellPaddingpx; border: none; }"
+            "QHeaderView::section { background: #F1F4F8; color: @onSurfaceVariant; border: none; "
+            "border-bottom: 1px solid #E3E7ED; padding: 0 8px; font-size: 12px; font-weight: 600; }"
+            "QToolButton { border: 1px solid @outlineVariant; border-radius: 15px; background: "
+            "white; }"
+            "QToolButton:hover { background: @seedTint; }"
+            "QToolButton#kurangButton { border-color: #F1C4BE; }"
+            "QToolButton#kurangButton:hover { background: @statusRedLight; }"
+            "QToolButton#tambahButton { border-color: #BFE3CD; }"
+            "QToolButton#tambahButton:hover { background: @statusGreenLight; }"
+            "QToolButton#hapusItemButton { border: none; background: transparent; }"
+            "QToolButton#hapusItemButton:hover { background: @statusRedLight; }"
+            "QPushButton#jumlahButton { border: 1px solid #C9D3DE; border-radius: 6px; "
+            "background: white; color: @onSurface; padding: 0; min-width: 40px; max-width: 40px; "
+            "min-height: 28px; max-height: 28px; font-weight: 700; }"
+            "QPushButton#jumlahButton:hover { border-color: @seed; background: @seedTint; }")
+            .replace(QStringLiteral("@cellPadding"), QString::number(kCellPadding))));
+    for (const Column controls : {QtyColumn, HapusColumn})
+        m_table->setItemDelegateForColumn(controls, new ControlCellDelegate(m_table));
     column->addWidget(m_table, 1);
 
     auto* footer = new QFrame(page);
