@@ -3,12 +3,16 @@
 #include "core/utils/format_helper.h"
 #include "gui/theme/theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
@@ -55,6 +59,57 @@ public:
                               const QModelIndex&) const override {
         editor->setGeometry(option.rect.adjusted(kCellPadding, 0, -kCellPadding, 0));
     }
+};
+
+// The cart's texts, drawn from text laid out once per text, font and width. The default delegate
+// lays every cell's text out again, several times, on each paint, and every scan repaints every
+// line in view.
+class TextCellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QRect box = opt.rect.adjusted(kCellPadding, 0, -kCellPadding, 0);
+        const QStaticText& text = laidOut(opt.text, opt.font, box.width());
+        const QSizeF size = text.size();
+        qreal x = box.left();
+        if (opt.displayAlignment & Qt::AlignRight)
+            x = box.right() + 1 - size.width();
+        else if (opt.displayAlignment & Qt::AlignHCenter)
+            x = box.left() + (box.width() - size.width()) / 2;
+        const qreal y = box.top() + (box.height() - size.height()) / 2;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(QPalette::Text));
+        painter->drawStaticText(QPointF(x, y), text);
+        painter->restore();
+        if (opt.state & QStyle::State_HasFocus) {
+            const QWidget* widget = opt.widget;
+            QStyle* style = widget ? widget->style() : QApplication::style();
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, painter, widget);
+        }
+    }
+
+private:
+    const QStaticText& laidOut(const QString& text, const QFont& font, int width) const {
+        const QString key =
+            font.key() + QLatin1Char('|') + QString::number(width) + QLatin1Char('|') + text;
+        auto it = m_laidOut.find(key);
+        if (it == m_laidOut.end()) {
+            // A cart's texts are few; a long day's worth is let go at once.
+            if (m_laidOut.size() > 2000)
+                m_laidOut.clear();
+            QStaticText made(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+            made.setTextFormat(Qt::PlainText);
+            made.prepare(QTransform(), font);
+            it = m_laidOut.insert(key, made);
+        }
+        return *it;
+    }
+
+    mutable QHash<QString, QStaticText> m_laidOut;
 };
 
 } // namespace
@@ -177,6 +232,7 @@ QWidget* KeranjangTable::buildCartPage() {
             "min-height: 28px; max-height: 28px; font-weight: 700; }"
             "QPushButton#jumlahButton:hover { border-color: @seed; background: @seedTint; }")
             .replace(QStringLiteral("@cellPadding"), QString::number(kCellPadding))));
+    m_table->setItemDelegate(new TextCellDelegate(m_table));
     for (const Column controls : {QtyColumn, HapusColumn})
         m_table->setItemDelegateForColumn(controls, new ControlCellDelegate(m_table));
     column->addWidget(m_table, 1);
