@@ -59,14 +59,22 @@ SaranProdukList::SaranProdukList(QWidget* parent) : QFrame(parent) {
     column->addWidget(m_scroll);
 }
 
+void SaranProdukList::prepareRows(int count) {
+    while (m_rows.size() < count) {
+        m_rows.append(makeRow(int(m_rows.size())));
+        QFrame* frame = m_rows.last().frame;
+        m_rowsLayout->insertWidget(int(m_rows.size()) - 1, frame);
+        if (m_rows.size() > m_produk.size())
+            frame->hide();
+        frame->ensurePolished();
+    }
+}
+
 void SaranProdukList::setProduk(const QList<Produk>& produk) {
     m_produk = produk;
     m_pressedRow = nullptr;
     m_tapping = false;
-    while (m_rows.size() < m_produk.size()) {
-        m_rows.append(makeRow(int(m_rows.size())));
-        m_rowsLayout->insertWidget(int(m_rows.size()) - 1, m_rows.last().frame);
-    }
+    prepareRows(int(m_produk.size()));
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         Row& row = m_rows[i];
         if (i < m_produk.size()) {

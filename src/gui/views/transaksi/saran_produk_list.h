@@ -25,6 +25,8 @@ public:
     explicit SaranProdukList(QWidget* parent = nullptr);
 
     void setProduk(const QList<Produk>& produk);
+    // Makes and styles `count` rows ahead, so that the first list shown does not wait for them.
+    void prepareRows(int count);
     const QList<Produk>& produk() const { return m_produk; }
     // The row of the product at `index`, or null.
     QWidget* row(int index) const;
