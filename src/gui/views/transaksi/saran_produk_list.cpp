@@ -15,6 +15,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QColor kGrey(0x5F, 0x63, 0x6B);
@@ -71,9 +73,19 @@ void SaranProdukList::prepareRows(int count) {
 }
 
 void SaranProdukList::setProduk(const QList<Produk>& produk) {
+    // Typing a code often keeps the same first products ("8", "89", "899"...): the rows then
+    // stay as they are, with nothing to lay out or paint again.
+    const auto sameRow = [](const Produk& a, const Produk& b) {
+        return a.id_produk == b.id_produk && a.nama_produk == b.nama_produk &&
+               a.kode_produk == b.kode_produk && a.stok == b.stok && a.harga_jual == b.harga_jual;
+    };
+    const bool unchanged =
+        std::equal(produk.cbegin(), produk.cend(), m_produk.cbegin(), m_produk.cend(), sameRow);
     m_produk = produk;
     m_pressedRow = nullptr;
     m_tapping = false;
+    if (unchanged)
+        return;
     prepareRows(int(m_produk.size()));
     for (qsizetype i = 0; i < m_rows.size(); ++i) {
         Row& row = m_rows[i];
