@@ -17,6 +17,7 @@ public:
     QString text() const { return m_text; }
     QColor foreground() const { return m_foreground; }
     QColor background() const { return m_background; }
+    void setText(const QString& text);
     void setColors(const QColor& foreground, const QColor& background);
     // Bold, a little larger and with more room, for the stock pill.
     void setStrong(bool strong);

@@ -13,6 +13,7 @@
 #include "gui/views/main_layout/menu_bar.h"
 #include "gui/views/main_layout/screen_transition.h"
 #include "gui/views/main_layout/welcome_dialog.h"
+#include "gui/views/setting/restore_dialogs.h"
 #include "gui/views/tutorial/tutorial_view.h"
 #include "gui/widgets/app_bar.h"
 #include "gui/widgets/app_bar_page.h"
@@ -204,8 +205,10 @@ void MainLayout::checkFirstLaunch() {
     connect(dialog, &WelcomeDialog::chosen, this, [this](WelcomeDialog::Choice choice) {
         if (choice == WelcomeDialog::Choice::Sinkronisasi)
             emit initialSyncRequested();
-        else if (choice == WelcomeDialog::Choice::Restore)
+        else if (choice == WelcomeDialog::Choice::Restore) {
             emit initialRestoreRequested();
+            restoreFromBackupFile(this, m_registry);
+        }
     });
     dialog->present();
     emit welcomeDialogShown(dialog);

@@ -2,7 +2,9 @@
 
 #include "core/controllers/setting_controller.h"
 #include "core/registry/service_registry.h"
+#include "core/services/auto_backup_service.h"
 #include "gui/theme/theme.h"
+#include "gui/views/setting/auto_backup_setting_section.h"
 #include "gui/widgets/busy_spinner.h"
 #include "gui/widgets/card.h"
 #include "gui/widgets/scroll_area.h"
@@ -66,10 +68,11 @@ SettingView::SettingView(ServiceRegistry& registry, QWidget* parent)
     sections->setSpacing(16);
     sections->addWidget(buildStoreCard());
 
-    // The automatic backup section goes here.
     m_backupSlot = new QVBoxLayout();
     m_backupSlot->setObjectName(QStringLiteral("backupSectionSlot"));
     m_backupSlot->setContentsMargins(0, 0, 0, 0);
+    if (registry.isRegistered<AutoBackupService>())
+        m_backupSlot->addWidget(new AutoBackupSettingSection(registry, column));
     sections->addLayout(m_backupSlot);
 
     // The synchronisation section goes here, under the backup section.
