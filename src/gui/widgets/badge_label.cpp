@@ -12,6 +12,15 @@ BadgeLabel::BadgeLabel(const QString& text, const QColor& foreground, const QCol
     setAccessibleName(text);
 }
 
+void BadgeLabel::setText(const QString& text) {
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
 void BadgeLabel::setColors(const QColor& foreground, const QColor& background) {
     m_foreground = foreground;
     m_background = background;

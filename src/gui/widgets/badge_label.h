@@ -15,6 +15,7 @@ public:
                QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
+    void setText(const QString& text);
     QColor foreground() const { return m_foreground; }
     QColor background() const { return m_background; }
     void setColors(const QColor& foreground, const QColor& background);
