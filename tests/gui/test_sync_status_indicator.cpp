@@ -3,6 +3,7 @@
 #include "gui/theme/theme.h"
 #include "gui/views/main_layout/main_layout.h"
 #include "gui/views/main_layout/menu_bar.h"
+#include "gui/views/main_layout/sync_progress_dialog.h"
 #include "gui/views/main_layout/sync_status_dialog.h"
 #include "gui/views/main_layout/sync_status_indicator.h"
 #include "gui/widgets/badge_label.h"
@@ -402,6 +403,19 @@ void TestSyncStatusIndicator::pictures() {
     painter.end();
     QVERIFY(composite.save(outputDir() + QStringLiteral("/sync_status_dialog.png")));
     dialog->reject();
+    QTRY_VERIFY(dialog.isNull());
+
+    // The welcome dialog's full sync: its progress, then the reload question.
+    QPointer<SyncProgressDialog> progress = new SyncProgressDialog(layout, *m_f->sync);
+    progress->present();
+    QVERIFY(QTest::qWaitForWindowExposed(progress));
+    QVERIFY(grabTo(progress, QStringLiteral("sync_progress_dialog.png")));
+    progress->accept();
+    m_f->sync->_reloadApp(QStringLiteral("Sinkronisasi berhasil. Halaman akan dimuat ulang."));
+    QDialog* reload = waitForDialog(QStringLiteral("reloadDialog"));
+    QVERIFY(reload);
+    QVERIFY(grabTo(reload, QStringLiteral("sync_reload_dialog.png")));
+    reload->reject();
 }
 
 QTEST_MAIN(TestSyncStatusIndicator)
