@@ -20,7 +20,9 @@
 #include "core/platform/url_launcher.h"
 #include "core/registry/service_registry.h"
 #include "core/services/api_service.h"
+#include "core/services/auto_backup_service.h"
 #include "core/services/auto_sync_service.h"
+#include "core/services/database_restore.h"
 #include "core/services/storage_migration.h"
 #include "core/services/sync_service.h"
 #include "core/utils/cloud_origin.h"
@@ -166,7 +168,7 @@ QCoro::Task<void> startServicesAndApp(ServiceRegistry& registry, QUrl origin,
     // The assistant service comes here, after the sync and before the session, once it exists.
     registry.put(std::make_unique<AuthController>(registry));
     registry.put(std::make_unique<SettingController>(registry));
-    // The backup scheduler comes here, last, once it exists.
+    registry.put(std::make_unique<AutoBackupService>(registry));
 
     posApp = std::make_unique<PosApp>(registry);
     posApp->start();
@@ -205,6 +207,9 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     registry.put(std::make_unique<CloudOrigin>(origin));
+    // The restore from a JSON backup; its reloadRequested rebuilds the pages.
+    registry.put(std::make_unique<DatabaseRestore>(
+        registry, UserFolders::of(QProcessEnvironment::systemEnvironment())));
 
     auto& databaseHelper =
         registry.put(std::make_unique<DatabaseHelper>(QString(), registry.find<Clock>()));

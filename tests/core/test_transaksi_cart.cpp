@@ -364,6 +364,38 @@ private slots:
         QVERIFY(till.controller->saranProduk("teh").isEmpty());
         QVERIFY(till.controller->saranProduk("").isEmpty());
     }
+
+    void suggestionsMatchWithinOneText_data() {
+        QTest::addColumn<QString>("query");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("a name in another letter case") << "KOPI" << QStringList{"Kopi Susu"};
+        QTest::newRow("letters beyond ASCII in any case")
+            << QStringLiteral("ÉCLAIR") << QStringList{QStringLiteral("Éclair Cokelat")};
+        QTest::newRow("inside a barcode") << "9100" << QStringList{"Kopi Susu"};
+        QTest::newRow("a kode in lower case")
+            << "p000002" << QStringList{QStringLiteral("Éclair Cokelat")};
+        QTest::newRow("not from a name into its barcode") << "susu899" << QStringList{};
+        QTest::newRow("not from a barcode into its kode") << "100p0" << QStringList{};
+        QTest::newRow("not from one product into the next") << "p000001éc" << QStringList{};
+    }
+    void suggestionsMatchWithinOneText() {
+        QFETCH(QString, query);
+        QFETCH(QStringList, names);
+        Till till(Till::Service::None);
+        Produk kopi = produk(1, "Kopi Susu", 2000, 5);
+        kopi.barcode = "899100";
+        kopi.kode_produk = "P000001";
+        storeProduk(till.env, kopi);
+        Produk eclair = produk(2, QStringLiteral("Éclair Cokelat"), 9000, 5);
+        eclair.kode_produk = "P000002";
+        storeProduk(till.env, eclair);
+        till.env.registry().put(std::make_unique<ProdukController>(till.env.registry()));
+
+        QStringList found;
+        for (const Produk& p : till.controller->saranProduk(query))
+            found << p.nama_produk;
+        QCOMPARE(found, names);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTransaksiCart)

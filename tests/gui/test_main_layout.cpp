@@ -4,7 +4,9 @@
 #include "core/controllers/navigation_controller.h"
 #include "core/controllers/produk_controller.h"
 #include "core/controllers/setting_controller.h"
+#include "core/platform/download_folder.h"
 #include "core/services/api_service.h"
+#include "core/services/database_restore.h"
 #include "core/services/sync_service.h"
 #include "gui/app/navigator.h"
 #include "gui/theme/theme.h"
@@ -93,6 +95,7 @@ private slots:
     void catalogueControllersSurvivePageChanges();
     void pageFactoryReplacesThePlaceholder();
     void storeNameAndLogoFollowTheSettings();
+    void reloadAsksThenRebuildsTheLayout_data();
     void reloadAsksThenRebuildsTheLayout();
     void welcomeSyncTileRunsTheFullSync_data();
     void welcomeSyncTileRunsTheFullSync();
@@ -655,9 +658,27 @@ void TestMainLayout::storeNameAndLogoFollowTheSettings() {
     QVERIFY(bar->showsFallbackLogo());
 }
 
+void TestMainLayout::reloadAsksThenRebuildsTheLayout_data() {
+    QTest::addColumn<bool>("byRestore");
+    QTest::newRow("full sync") << false;
+    QTest::newRow("restore") << true;
+}
+
 void TestMainLayout::reloadAsksThenRebuildsTheLayout() {
+    QFETCH(bool, byRestore);
     startSession(1);
     auto& sync = m_env->registry().put(std::make_unique<SyncService>(m_env->registry()));
+    UserFolders folders;
+    folders.platformDownloads = m_env->dir();
+    folders.documents = m_env->dir();
+    auto& restore =
+        m_env->registry().put(std::make_unique<DatabaseRestore>(m_env->registry(), folders));
+    const auto askForReload = [&](const QString& message) {
+        if (byRestore)
+            emit restore.reloadRequested(message);
+        else
+            sync._reloadApp(message);
+    };
     QPointer<MainLayout> layout = showLayout();
     auto& navigation = m_env->registry().get<NavigationController>();
     navigation.changeIndex(NavigationController::Kategori);
@@ -665,7 +686,7 @@ void TestMainLayout::reloadAsksThenRebuildsTheLayout() {
     QPointer<KategoriController> oldKategori = m_env->registry().find<KategoriController>();
     QVERIFY(oldKategori);
 
-    sync._reloadApp(QStringLiteral("Sinkronisasi berhasil. Halaman akan dimuat ulang."));
+    askForReload(QStringLiteral("Sinkronisasi berhasil. Halaman akan dimuat ulang."));
     QPointer<QDialog> dialog = waitForDialog(QStringLiteral("reloadDialog"));
     QVERIFY(dialog);
     QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(),
@@ -708,7 +729,7 @@ void TestMainLayout::reloadAsksThenRebuildsTheLayout() {
     QTRY_VERIFY(hasBaru());
 
     // The new layout answers the next reload.
-    sync._reloadApp(QStringLiteral("Sekali lagi"));
+    askForReload(QStringLiteral("Sekali lagi"));
     dialog = waitForDialog(QStringLiteral("reloadDialog"));
     QVERIFY(dialog);
     QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("reloadOkButton")),

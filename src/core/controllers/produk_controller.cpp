@@ -16,6 +16,7 @@
 namespace {
 
 const QString kTable = QStringLiteral("produk");
+constexpr qsizetype kReloadSlack = 1024;
 
 } // namespace
 
@@ -38,10 +39,21 @@ void ProdukController::fetchProduk() {
     try {
         const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
         QList<Produk> list;
-        // Sized up front: growing a list of 100,000 records moves each of them several times.
-        const auto counted = sql::selectOne(db, QStringLiteral("SELECT COUNT(*) AS n FROM produk"));
-        list.reserve(counted ? counted->value(QStringLiteral("n")).toLongLong() : 0);
-        sql::forEachRow(db, QStringLiteral("SELECT * FROM produk ORDER BY kode_produk ASC"), {},
+        // Sized up front: growing a list of 100,000 records moves each of them several times. A
+        // reload is sized from the list it replaces with room for the products added since;
+        // only the first load counts the rows, a walk over a whole index.
+        if (!m_produkList.isEmpty()) {
+            list.reserve(m_produkList.size() + kReloadSlack);
+        } else {
+            const auto counted =
+                sql::selectOne(db, QStringLiteral("SELECT COUNT(*) AS n FROM produk"));
+            list.reserve(counted ? counted->value(QStringLiteral("n")).toLongLong() : 0);
+        }
+        // Only the record's columns: the timestamps are never shown and cost a copy per row.
+        static const QString statement = QStringLiteral("SELECT %1 FROM produk ORDER BY "
+                                                        "kode_produk ASC")
+                                             .arg(Produk::keys().join(QStringLiteral(", ")));
+        sql::forEachRow(db, statement, {},
                         [&list](const FieldSource& row) { list.append(Produk::fromFields(row)); });
         m_produkList = std::move(list);
         emit produkListChanged();

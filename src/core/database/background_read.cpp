@@ -19,8 +19,8 @@ struct ConnectionRemover {
 };
 } // namespace
 
-void withReadConnection(const QString& filePath,
-                        const std::function<void(const QSqlDatabase& db)>& work, Access access) {
+void withConnection(const QString& filePath,
+                    const std::function<void(const QSqlDatabase& db)>& work, Access access) {
     const ConnectionRemover remover{
         QStringLiteral("tarvo-reader-%1").arg(connectionCounter.fetchAndAddRelaxed(1))};
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), remover.name);

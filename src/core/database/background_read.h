@@ -9,6 +9,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 // Long reads (a year of report figures, the dashboard's month) run on a pool thread through a
 // read-only connection of their own, so the window keeps painting; WAL lets them read while the
@@ -23,10 +24,12 @@ namespace background_read {
 enum class Access { ReadOnly, ReadWrite };
 
 // Opens a connection to `filePath` under a fresh name, runs `work` on it and closes it again;
-// throws DatabaseError when the file cannot be opened.
-void withReadConnection(const QString& filePath,
-                        const std::function<void(const QSqlDatabase& db)>& work,
-                        Access access = Access::ReadOnly);
+// throws DatabaseError when the file cannot be opened. A read-write connection has the program's
+// durability (synchronous=FULL); its transaction excludes the window's writes until it ends,
+// while reads go on from the last commit.
+void withConnection(const QString& filePath,
+                    const std::function<void(const QSqlDatabase& db)>& work,
+                    Access access = Access::ReadOnly);
 
 template <class T>
 QFuture<T> run(const QString& filePath, std::function<T(const QSqlDatabase& db)> work,
@@ -36,8 +39,15 @@ QFuture<T> run(const QString& filePath, std::function<T(const QSqlDatabase& db)>
     promise->start();
     QThreadPool::globalInstance()->start([promise, filePath, work = std::move(work), access] {
         try {
-            withReadConnection(
-                filePath, [&](const QSqlDatabase& db) { promise->addResult(work(db)); }, access);
+            withConnection(
+                filePath,
+                [&](const QSqlDatabase& db) {
+                    if constexpr (std::is_void_v<T>)
+                        work(db);
+                    else
+                        promise->addResult(work(db));
+                },
+                access);
         } catch (...) {
             promise->setException(std::current_exception());
         }

@@ -9,6 +9,11 @@
 #include <QSqlRecord>
 #include <QStringList>
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
 namespace sql {
 namespace {
 
@@ -50,28 +55,93 @@ private:
 
 // A row of a query on the sqlite3 handle. Readers ask for the columns mostly in their order, so
 // the search for a name starts after the column found last.
+//
+// A column that repeats a few texts row after row (a brand, a unit) hands out one shared string
+// per text instead of a new one per row: 100,000 products name some 25 brands. A column that
+// shows more than kSharedTexts different texts is read plainly from then on.
 class SqliteRow final : public FieldSource {
 public:
     explicit SqliteRow(const SqliteQuery& query) : m_query(query) {
         for (int i = 0; i < query.columnCount(); ++i)
             m_names.append(QLatin1String(query.columnName(i)));
+        m_texts.resize(std::size_t(m_names.size()));
     }
     QVariant field(QLatin1String key) const override {
+        const int column = columnOf(key);
+        if (column < 0)
+            return {};
+        return m_query.isText(column) ? QVariant(text(column)) : m_query.value(column);
+    }
+    FieldValue typedField(QLatin1String key) const override {
+        FieldValue value;
+        const int column = columnOf(key);
+        if (column < 0)
+            return value;
+        switch (m_query.type(column)) {
+        case SqliteQuery::Type::Null:
+            break;
+        case SqliteQuery::Type::Integer:
+            value.kind = FieldValue::Kind::Integer;
+            value.integer = m_query.integer(column);
+            break;
+        case SqliteQuery::Type::Text:
+            value.kind = FieldValue::Kind::Text;
+            value.text = text(column);
+            break;
+        case SqliteQuery::Type::Other:
+            value.kind = FieldValue::Kind::Other;
+            break;
+        }
+        return value;
+    }
+
+private:
+    static constexpr std::size_t kSharedTexts = 64;
+
+    int columnOf(QLatin1String key) const {
         const qsizetype count = m_names.size();
         for (qsizetype step = 0; step < count; ++step) {
             const qsizetype i = (m_next + step) % count;
             if (m_names.at(i) == key) {
                 m_next = i + 1;
-                return m_query.value(int(i));
+                return int(i);
             }
         }
-        return {};
+        return -1;
     }
 
-private:
+    struct TextHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
+    struct SharedTexts {
+        std::unordered_map<std::string, QString, TextHash, std::equal_to<>> seen;
+        bool tooMany = false;
+    };
+
+    QString text(int column) const {
+        const std::string_view bytes = m_query.textBytes(column);
+        SharedTexts& shared = m_texts[std::size_t(column)];
+        if (shared.tooMany)
+            return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        if (const auto it = shared.seen.find(bytes); it != shared.seen.end())
+            return it->second;
+        QString made = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        if (shared.seen.size() < kSharedTexts) {
+            shared.seen.emplace(std::string(bytes), made);
+        } else {
+            shared.tooMany = true;
+            shared.seen.clear();
+        }
+        return made;
+    }
+
     const SqliteQuery& m_query;
     QList<QLatin1String> m_names;
     mutable qsizetype m_next = 0;
+    mutable std::vector<SharedTexts> m_texts;
 };
 
 } // namespace

@@ -100,8 +100,22 @@ qint64 SqliteQuery::integer(int column) const {
     return sqlite3_column_int64(m_statement, column);
 }
 
-bool SqliteQuery::isNull(int column) const {
-    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+SqliteQuery::Type SqliteQuery::type(int column) const {
+    switch (sqlite3_column_type(m_statement, column)) {
+    case SQLITE_NULL:
+        return Type::Null;
+    case SQLITE_INTEGER:
+        return Type::Integer;
+    case SQLITE_TEXT:
+        return Type::Text;
+    default:
+        return Type::Other;
+    }
+}
+
+std::string_view SqliteQuery::textBytes(int column) const {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
+    return {text, std::size_t(sqlite3_column_bytes(m_statement, column))};
 }
 
 QVariant SqliteQuery::value(int column) const {
@@ -118,8 +132,8 @@ QVariant SqliteQuery::value(int column) const {
             QByteArray(static_cast<const char*>(data), sqlite3_column_bytes(m_statement, column)));
     }
     default: {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(m_statement, column));
-        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(m_statement, column)));
+        const std::string_view text = textBytes(column);
+        return QVariant(QString::fromUtf8(text.data(), qsizetype(text.size())));
     }
     }
 }

@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <string_view>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -34,7 +36,13 @@ public:
     QVariant value(int column) const;
     // The column as a whole number (SQLite's own conversion; NULL is 0).
     qint64 integer(int column) const;
-    bool isNull(int column) const;
+    // The storage class of the column's value in the current row.
+    enum class Type { Null, Integer, Text, Other };
+    Type type(int column) const;
+    bool isText(int column) const { return type(column) == Type::Text; }
+    bool isNull(int column) const { return type(column) == Type::Null; }
+    // The column's UTF-8 bytes, valid until the next step.
+    std::string_view textBytes(int column) const;
 
 private:
     void bindAll(const QVariantList& binds);

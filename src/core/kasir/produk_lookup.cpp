@@ -1,10 +1,33 @@
 #include "core/kasir/produk_lookup.h"
 
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+// Appends `text` in lower case as UTF-8 and the NUL that closes it. Most texts are ASCII and are
+// lowered byte by byte without a temporary string.
+void appendLowered(std::string& bytes, const QString& text) {
+    const bool ascii =
+        std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii) {
+        for (const QChar c : text) {
+            const char byte = char(c.unicode());
+            bytes.push_back(byte >= 'A' && byte <= 'Z' ? char(byte - 'A' + 'a') : byte);
+        }
+    } else {
+        bytes.append(text.toLower().toStdString());
+    }
+    bytes.push_back('\0');
+}
+
+} // namespace
+
 void ProdukLookup::clear() {
     m_list.clear();
     m_exact.clear();
-    m_lowered.clear();
-    m_loweredBuilt = false;
+    m_text = {};
+    m_textBuilt = false;
     m_built = false;
 }
 
@@ -32,15 +55,47 @@ void ProdukLookup::takeStok(const QList<Produk>& list) {
     m_list = list;
 }
 
-const std::vector<ProdukLookup::Keys>& ProdukLookup::lowered() const {
-    if (!m_loweredBuilt) {
-        m_lowered.reserve(static_cast<std::size_t>(m_list.size()));
-        for (const Produk& p : m_list)
-            m_lowered.push_back({p.nama_produk.toLower(), p.barcode.value_or(QString()).toLower(),
-                                 p.kode_produk.value_or(QString()).toLower()});
-        m_loweredBuilt = true;
+const ProdukLookup::SearchText& ProdukLookup::searchText() const {
+    if (m_textBuilt)
+        return m_text;
+    std::size_t size = 0;
+    for (const Produk& p : m_list)
+        size += std::size_t(p.nama_produk.size() + p.barcode.value_or(QString()).size() +
+                            p.kode_produk.value_or(QString()).size() + FieldCount);
+    m_text.bytes.reserve(size);
+    m_text.starts.reserve(std::size_t(m_list.size()) * FieldCount);
+    for (const Produk& p : m_list) {
+        m_text.starts.push_back(quint32(m_text.bytes.size()));
+        appendLowered(m_text.bytes, p.nama_produk);
+        m_text.starts.push_back(quint32(m_text.bytes.size()));
+        appendLowered(m_text.bytes, p.barcode.value_or(QString()));
+        m_text.starts.push_back(quint32(m_text.bytes.size()));
+        appendLowered(m_text.bytes, p.kode_produk.value_or(QString()));
     }
-    return m_lowered;
+    m_textBuilt = true;
+    return m_text;
+}
+
+qsizetype ProdukLookup::nextMatch(const std::string& needle, qsizetype product,
+                                  bool nameOnly) const {
+    // No text holds the NUL that closes it.
+    if (needle.empty() || needle.find('\0') != std::string::npos)
+        return -1;
+    const SearchText& text = searchText();
+    const std::string_view bytes(text.bytes);
+    const std::size_t productCount = text.starts.size() / FieldCount;
+    while (std::size_t(product) < productCount) {
+        const std::size_t at = bytes.find(needle, text.starts[std::size_t(product) * FieldCount]);
+        if (at == std::string_view::npos)
+            return -1;
+        const auto field = std::upper_bound(text.starts.cbegin(), text.starts.cend(), quint32(at));
+        const std::size_t index = std::size_t(field - text.starts.cbegin()) - 1;
+        product = qsizetype(index / FieldCount);
+        if (!nameOnly || index % FieldCount == Nama)
+            return product;
+        ++product;
+    }
+    return -1;
 }
 
 std::optional<qsizetype> ProdukLookup::find(const QString& text) const {
@@ -48,24 +103,19 @@ std::optional<qsizetype> ProdukLookup::find(const QString& text) const {
         return std::nullopt;
     if (const auto it = m_exact.constFind(text); it != m_exact.cend())
         return it.value();
-    const QString needle = text.toLower();
-    const std::vector<Keys>& keys = lowered();
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        if (keys[i].nama.contains(needle))
-            return static_cast<qsizetype>(i);
-    }
-    return std::nullopt;
+    const qsizetype found = nextMatch(text.toLower().toStdString(), 0, true);
+    return found < 0 ? std::nullopt : std::optional<qsizetype>(found);
 }
 
 QList<qsizetype> ProdukLookup::suggestions(const QString& query, qsizetype limit) const {
     QList<qsizetype> found;
-    if (query.isEmpty())
-        return found;
-    const std::vector<Keys>& all = lowered();
-    for (std::size_t i = 0; i < all.size() && found.size() < limit; ++i) {
-        const Keys& keys = all[i];
-        if (keys.nama.contains(query) || keys.barcode.contains(query) || keys.kode.contains(query))
-            found.append(static_cast<qsizetype>(i));
+    const std::string needle = query.toStdString();
+    for (qsizetype next = 0; found.size() < limit;) {
+        const qsizetype product = nextMatch(needle, next, false);
+        if (product < 0)
+            break;
+        found.append(product);
+        next = product + 1;
     }
     return found;
 }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 #include <vector>
 
 // Finding products by what the cashier types or scans, over a product list in its own order.
@@ -31,20 +32,29 @@ public:
     // contains `query` (already trimmed and in lower case).
     QList<qsizetype> suggestions(const QString& query, qsizetype limit) const;
     // Makes the lower-case texts now, so that the next search by name does not wait for them.
-    void prepareSearch() const { lowered(); }
+    void prepareSearch() const { searchText(); }
 
 private:
-    struct Keys {
-        QString nama;
-        QString barcode;
-        QString kode;
+    enum Field { Nama, Barcode, Kode, FieldCount };
+
+    // Every product's name, barcode and kode_produk in lower case and UTF-8, in list order, each
+    // closed by a NUL so that no match runs from one text into the next; one block of memory
+    // searched in a single pass, a quarter of the size of the lower-case QStrings. A match of
+    // UTF-8 bytes is a match of the characters, as no character's bytes start inside another's.
+    struct SearchText {
+        std::string bytes;
+        // Where each text starts: FieldCount per product, in order.
+        std::vector<quint32> starts;
     };
 
-    const std::vector<Keys>& lowered() const;
+    const SearchText& searchText() const;
+    // The first product at or after `product` whose name (or, unless `nameOnly`, barcode or
+    // kode_produk) contains `needle` (lower case, UTF-8), or -1.
+    qsizetype nextMatch(const std::string& needle, qsizetype product, bool nameOnly) const;
 
     QList<Produk> m_list;
     QHash<QString, qsizetype> m_exact;
-    mutable std::vector<Keys> m_lowered;
-    mutable bool m_loweredBuilt = false;
+    mutable SearchText m_text;
+    mutable bool m_textBuilt = false;
     bool m_built = false;
 };

@@ -22,10 +22,25 @@ bool MapReader::isText(const QVariant& value) {
     return value.typeId() == QMetaType::QString;
 }
 
-QVariant MapReader::raw(const char* key) const {
-    const QVariant value =
-        m_source ? m_source->field(QLatin1String(key)) : m_map->value(QLatin1String(key));
-    return value.isNull() ? QVariant() : value;
+FieldValue FieldValue::of(const QVariant& value) {
+    FieldValue typed;
+    if (!value.isValid() || value.isNull()) {
+        typed.kind = Kind::Missing;
+    } else if (MapReader::isInteger(value)) {
+        typed.kind = Kind::Integer;
+        typed.integer = value.toLongLong();
+    } else if (MapReader::isText(value)) {
+        typed.kind = Kind::Text;
+        typed.text = value.toString();
+    } else {
+        typed.kind = Kind::Other;
+    }
+    return typed;
+}
+
+FieldValue MapReader::raw(const char* key) const {
+    return m_source ? m_source->typedField(QLatin1String(key))
+                    : FieldValue::of(m_map->value(QLatin1String(key)));
 }
 
 void MapReader::fail(const char* key, const char* problem) const {
@@ -35,21 +50,19 @@ void MapReader::fail(const char* key, const char* problem) const {
 }
 
 qint64 MapReader::requiredInt(const char* key) const {
-    const QVariant value = raw(key);
-    if (!value.isValid())
+    const std::optional<qint64> value = optionalInt(key);
+    if (!value)
         fail(key, "wajib diisi");
-    if (!isInteger(value))
-        fail(key, "harus bilangan bulat");
-    return value.toLongLong();
+    return *value;
 }
 
 std::optional<qint64> MapReader::optionalInt(const char* key) const {
-    const QVariant value = raw(key);
-    if (!value.isValid())
+    const FieldValue value = raw(key);
+    if (value.kind == FieldValue::Kind::Missing)
         return std::nullopt;
-    if (!isInteger(value))
+    if (value.kind != FieldValue::Kind::Integer)
         fail(key, "harus bilangan bulat");
-    return value.toLongLong();
+    return value.integer;
 }
 
 qint64 MapReader::intOr(const char* key, qint64 fallback) const {
@@ -57,21 +70,19 @@ qint64 MapReader::intOr(const char* key, qint64 fallback) const {
 }
 
 QString MapReader::requiredText(const char* key) const {
-    const QVariant value = raw(key);
-    if (!value.isValid())
+    std::optional<QString> value = optionalText(key);
+    if (!value)
         fail(key, "wajib diisi");
-    if (!isText(value))
-        fail(key, "harus teks");
-    return value.toString();
+    return std::move(*value);
 }
 
 std::optional<QString> MapReader::optionalText(const char* key) const {
-    const QVariant value = raw(key);
-    if (!value.isValid())
+    FieldValue value = raw(key);
+    if (value.kind == FieldValue::Kind::Missing)
         return std::nullopt;
-    if (!isText(value))
+    if (value.kind != FieldValue::Kind::Text)
         fail(key, "harus teks");
-    return value.toString();
+    return std::move(value.text);
 }
 
 QString MapReader::textOr(const char* key, const QString& fallback) const {

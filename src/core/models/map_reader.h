@@ -6,12 +6,25 @@
 
 #include <optional>
 
+// One value as the record rules see it: missing (NULL or no such key), a whole number, a text,
+// or anything else.
+struct FieldValue {
+    enum class Kind { Missing, Integer, Text, Other };
+    Kind kind = Kind::Missing;
+    qint64 integer = 0;
+    QString text;
+
+    static FieldValue of(const QVariant& value);
+};
+
 // One row's values by column name, read straight from a query without building a map first.
 // NULL and a missing column both come back as an invalid QVariant.
 class FieldSource {
 public:
     virtual ~FieldSource() = default;
     virtual QVariant field(QLatin1String key) const = 0;
+    // The same value for the record rules; a source may give it without boxing it first.
+    virtual FieldValue typedField(QLatin1String key) const { return FieldValue::of(field(key)); }
 };
 
 // Strict reading of a row map for the record models: a value must already have the field's
@@ -35,7 +48,7 @@ public:
     static bool isText(const QVariant& value);
 
 private:
-    QVariant raw(const char* key) const;
+    FieldValue raw(const char* key) const;
     [[noreturn]] void fail(const char* key, const char* problem) const;
 
     const QVariantMap* m_map = nullptr;

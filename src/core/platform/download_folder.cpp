@@ -38,6 +38,12 @@ QString downloadFolder(const QProcessEnvironment& environment) {
 }
 
 QString saveFile(const QString& folder, const QString& fileName, const QByteArray& bytes) {
+    // A short write is caught by commit(), which refuses a file with a failed write.
+    return saveFileStreamed(folder, fileName, [&bytes](QIODevice& file) { file.write(bytes); });
+}
+
+QString saveFileStreamed(const QString& folder, const QString& fileName,
+                         const std::function<void(QIODevice& file)>& write) {
     const QString path = QDir(folder).filePath(fileName);
     const QString shown = QDir::toNativeSeparators(path);
     if (!QDir().mkpath(folder))
@@ -46,7 +52,8 @@ QString saveFile(const QString& folder, const QString& fileName, const QByteArra
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw AppError(QStringLiteral("%1 tidak dapat ditulis: %2").arg(shown, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    write(file);
+    if (file.error() != QFileDevice::NoError || !file.commit())
         throw AppError(
             QStringLiteral("%1 tidak dapat disimpan: %2").arg(shown, file.errorString()));
     return shown;

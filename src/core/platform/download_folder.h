@@ -4,6 +4,10 @@
 #include <QProcessEnvironment>
 #include <QString>
 
+#include <functional>
+
+class QIODevice;
+
 // Where files the user asks for (exported reports, backups) are saved: on Windows the Downloads
 // folder of USERPROFILE, elsewhere the platform's download location, each only when it exists;
 // otherwise the documents folder.
@@ -24,3 +28,8 @@ QString downloadFolder(const QProcessEnvironment& environment);
 // only once the new content is complete, so a failed save leaves the old file as it was.
 // Returns the file's path in the platform's notation. Throws AppError with a readable text.
 QString saveFile(const QString& folder, const QString& fileName, const QByteArray& bytes);
+// The same for content written in pieces (a backup of a year): `write` gets the open file, a
+// temporary one in the same folder that takes the name only when `write` returned and every
+// piece reached the disk. An exception from `write` leaves the old file and is passed on.
+QString saveFileStreamed(const QString& folder, const QString& fileName,
+                         const std::function<void(QIODevice& file)>& write);

@@ -18,6 +18,7 @@
 #include "core/platform/notify.h"
 #include "core/registry/service_registry.h"
 #include "core/services/api_service.h"
+#include "core/services/database_restore.h"
 #include "core/sync/renumber.h"
 #include "core/sync/setting_row.h"
 #include "core/sync/sync_tables.h"
@@ -163,7 +164,15 @@ struct SyncService::Batch {
 };
 
 SyncService::SyncService(ServiceRegistry& registry, QObject* parent)
-    : QObject(parent), m_registry(registry) {}
+    : QObject(parent), m_registry(registry) {
+    // A restore replaces every table; the pages are rebuilt the same way as after a full sync.
+    if (auto* restore = m_registry.find<DatabaseRestore>())
+        connect(restore, &DatabaseRestore::reloadRequested, this, &SyncService::_reloadApp);
+}
+
+QCoro::Task<void> SyncService::restoreDatabase(QByteArray text) {
+    co_await m_registry.get<DatabaseRestore>().restoreDatabase(std::move(text));
+}
 
 SyncWindow SyncService::currentWindow() const {
     return SyncWindow::of(m_registry.get<Clock>().now().date());

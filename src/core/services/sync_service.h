@@ -50,6 +50,9 @@ public:
     // Full sync on request (the welcome dialog): pull everything, then push; reports by toasts
     // and never throws.
     QCoro::Task<void> syncAll();
+    // Replaces the ten tables by a JSON backup's (DatabaseRestore), then reloads the pages.
+    // Failures reach the caller.
+    QCoro::Task<void> restoreDatabase(QByteArray text);
     // Reloads the lists of the registered controllers and asks the screens to show the reload
     // dialog with `message` (reloadRequested).
     void _reloadApp(const QString& message);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFont>
 #include <QFontDatabase>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include <QSvgRenderer>
 #include <QTextDocument>
 
+#include <array>
 #include <stdexcept>
 
 namespace {
@@ -120,19 +122,32 @@ QIcon Theme::namedIcon(const QString& name, const QColor& color, int size) {
 }
 
 QIcon Theme::tintedIcon(const QString& svgPath, const QColor& color, int size) {
-    QSvgRenderer renderer(svgPath);
-    QIcon icon;
-    // Drawn at twice the size as well so the icon stays sharp on high-density screens.
-    for (const int scale : {1, 2}) {
-        QImage image(size * scale, size * scale, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        renderer.render(&painter);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(image.rect(), color);
-        painter.end();
-        icon.addPixmap(QPixmap::fromImage(std::move(image)));
+    // Rows of lists and the till's cart lines ask for the same few icons over and over; reading
+    // and drawing the SVG each time cost more than the rest of such a row. Images, not pixmaps,
+    // are kept, so nothing here outlives the application's paint device support.
+    static QHash<QString, std::array<QImage, 2>> drawn;
+    const QString key = svgPath + QLatin1Char('|') + QString::number(color.rgba(), 16) +
+                        QLatin1Char('|') + QString::number(size);
+    auto it = drawn.find(key);
+    if (it == drawn.end()) {
+        QSvgRenderer renderer(svgPath);
+        std::array<QImage, 2> images;
+        // Drawn at twice the size as well so the icon stays sharp on high-density screens.
+        for (const int scale : {1, 2}) {
+            QImage image(size * scale, size * scale, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            renderer.render(&painter);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            painter.fillRect(image.rect(), color);
+            painter.end();
+            images[scale - 1] = std::move(image);
+        }
+        it = drawn.insert(key, images);
     }
+    QIcon icon;
+    for (const QImage& image : *it)
+        icon.addPixmap(QPixmap::fromImage(image));
     return icon;
 }
 

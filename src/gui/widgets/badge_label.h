@@ -15,9 +15,9 @@ public:
                QWidget* parent = nullptr);
 
     QString text() const { return m_text; }
-    void setText(const QString& text);
     QColor foreground() const { return m_foreground; }
     QColor background() const { return m_background; }
+    void setText(const QString& text);
     void setColors(const QColor& foreground, const QColor& background);
     // Bold, a little larger and with more room, for the stock pill.
     void setStrong(bool strong);

@@ -2,6 +2,7 @@
 
 #include "gui/theme/theme.h"
 
+#include <QEvent>
 #include <QPainter>
 
 ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QFrame(parent) {
@@ -12,6 +13,7 @@ ElidedLabel::ElidedLabel(const QString& text, QWidget* parent) : QFrame(parent) 
 
 void ElidedLabel::setText(const QString& text) {
     m_text = text;
+    m_textWidth = -1;
     setToolTip(Theme::plainToolTip(text));
     setAccessibleName(text);
     updateGeometry();
@@ -24,12 +26,27 @@ void ElidedLabel::setTextColor(const QColor& color) {
 }
 
 QString ElidedLabel::shownText() const {
+    // Most texts fit: measuring the whole text again to cut it is then wasted.
+    if (textWidth() <= contentsRect().width())
+        return m_text;
     return fontMetrics().elidedText(m_text, Qt::ElideRight, contentsRect().width());
+}
+
+int ElidedLabel::textWidth() const {
+    if (m_textWidth < 0)
+        m_textWidth = fontMetrics().horizontalAdvance(m_text);
+    return m_textWidth;
+}
+
+void ElidedLabel::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::FontChange)
+        m_textWidth = -1;
+    QFrame::changeEvent(event);
 }
 
 QSize ElidedLabel::sizeHint() const {
     const QFontMetrics metrics = fontMetrics();
-    return {metrics.horizontalAdvance(m_text) + 2, metrics.height()};
+    return {textWidth() + 2, metrics.height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {

@@ -20,8 +20,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
+    // The width of the whole text, measured once per text and font: layouts ask for the size
+    // hints several times after each change.
+    int textWidth() const;
+
     QString m_text;
+    mutable int m_textWidth = -1;
     QColor m_color;
 };

@@ -60,7 +60,8 @@ QCoro::Task<std::optional<QDate>> DatePickerDialog::pick(QWidget* parent, QDate 
     }
     auto* dialog = new DatePickerDialog(selected, today, parent);
     std::optional<QDate> picked;
-    connect(dialog, &QDialog::accepted, dialog, [dialog, &picked] { picked = dialog->selectedDate(); });
+    connect(dialog, &QDialog::accepted, dialog,
+            [dialog, &picked] { picked = dialog->selectedDate(); });
     co_await answerOf(dialog);
     co_return picked;
 }

@@ -5,6 +5,7 @@
 #include "core/controllers/setting_controller.h"
 #include "core/exceptions/app_exceptions.h"
 #include "core/platform/preferences.h"
+#include "core/services/database_restore.h"
 #include "core/services/sync_service.h"
 #include "gui/app/navigator.h"
 #include "gui/theme/theme.h"
@@ -16,6 +17,7 @@
 #include "gui/views/main_layout/screen_transition.h"
 #include "gui/views/main_layout/sync_progress_dialog.h"
 #include "gui/views/main_layout/welcome_dialog.h"
+#include "gui/views/setting/restore_dialogs.h"
 #include "gui/views/tutorial/tutorial_view.h"
 #include "gui/widgets/app_bar.h"
 #include "gui/widgets/app_bar_page.h"
@@ -87,8 +89,11 @@ MainLayout::MainLayout(ServiceRegistry& registry, Navigator& navigator, QWidget*
 
     if (PageTable::Factory indicator = PageTable::syncStatusIndicatorFactory())
         m_menuBar->setSyncIndicator(indicator(m_registry, m_menuBar));
+    // A full sync and a restore replace the shop's data; the pages are then built anew.
     if (auto* sync = m_registry.find<SyncService>())
         connect(sync, &SyncService::reloadRequested, this, &MainLayout::showReloadDialog);
+    if (auto* restore = m_registry.find<DatabaseRestore>())
+        connect(restore, &DatabaseRestore::reloadRequested, this, &MainLayout::showReloadDialog);
 
     connect(m_menuBar, &MainMenuBar::pageChosen, m_navigation, &NavigationController::changeIndex);
     connect(m_menuBar, &MainMenuBar::assistantRequested, this, &MainLayout::openAssistant);
@@ -224,8 +229,10 @@ void MainLayout::checkFirstLaunch() {
         if (choice == WelcomeDialog::Choice::Sinkronisasi) {
             emit initialSyncRequested();
             syncFromServer();
-        } else if (choice == WelcomeDialog::Choice::Restore)
+        } else if (choice == WelcomeDialog::Choice::Restore) {
             emit initialRestoreRequested();
+            restoreFromBackupFile(this, m_registry);
+        }
     });
     dialog->present();
     emit welcomeDialogShown(dialog);

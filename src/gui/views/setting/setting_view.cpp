@@ -2,8 +2,10 @@
 
 #include "core/controllers/setting_controller.h"
 #include "core/registry/service_registry.h"
+#include "core/services/auto_backup_service.h"
 #include "core/services/sync_service.h"
 #include "gui/theme/theme.h"
+#include "gui/views/setting/auto_backup_setting_section.h"
 #include "gui/views/setting/sync_section.h"
 #include "gui/widgets/busy_spinner.h"
 #include "gui/widgets/card.h"
@@ -68,10 +70,11 @@ SettingView::SettingView(ServiceRegistry& registry, QWidget* parent)
     sections->setSpacing(16);
     sections->addWidget(buildStoreCard());
 
-    // The automatic backup section goes here.
     m_backupSlot = new QVBoxLayout();
     m_backupSlot->setObjectName(QStringLiteral("backupSectionSlot"));
     m_backupSlot->setContentsMargins(0, 0, 0, 0);
+    if (registry.isRegistered<AutoBackupService>())
+        m_backupSlot->addWidget(new AutoBackupSettingSection(registry, column));
     sections->addLayout(m_backupSlot);
 
     // The synchronisation section goes here, under the backup section.

@@ -3,19 +3,28 @@
 #include "core/utils/format_helper.h"
 #include "gui/theme/theme.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStaticText>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
+
+// Left and right, inside every cell.
+constexpr int kCellPadding = 8;
 
 QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment) {
     auto* item = new QTableWidgetItem(text);
@@ -38,6 +47,70 @@ QToolButton* roundButton(const QString& icon, const QColor& color, const QString
     button->setCursor(Qt::PointingHandCursor);
     return button;
 }
+
+// The quantity and remove cells are covered by their controls. Nothing is drawn under them,
+// and a control takes its cell less the cells' padding as it is: the default delegate asks the
+// style to measure each cell's text again, for every line of the cart whenever one is added.
+class ControlCellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter*, const QStyleOptionViewItem&, const QModelIndex&) const override {}
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex&) const override {
+        editor->setGeometry(option.rect.adjusted(kCellPadding, 0, -kCellPadding, 0));
+    }
+};
+
+// The cart's texts, drawn from text laid out once per text, font and width. The default delegate
+// lays every cell's text out again, several times, on each paint, and every scan repaints every
+// line in view.
+class TextCellDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        const QRect box = opt.rect.adjusted(kCellPadding, 0, -kCellPadding, 0);
+        const QStaticText& text = laidOut(opt.text, opt.font, box.width());
+        const QSizeF size = text.size();
+        qreal x = box.left();
+        if (opt.displayAlignment & Qt::AlignRight)
+            x = box.right() + 1 - size.width();
+        else if (opt.displayAlignment & Qt::AlignHCenter)
+            x = box.left() + (box.width() - size.width()) / 2;
+        const qreal y = box.top() + (box.height() - size.height()) / 2;
+        painter->save();
+        painter->setFont(opt.font);
+        painter->setPen(opt.palette.color(QPalette::Text));
+        painter->drawStaticText(QPointF(x, y), text);
+        painter->restore();
+        if (opt.state & QStyle::State_HasFocus) {
+            const QWidget* widget = opt.widget;
+            QStyle* style = widget ? widget->style() : QApplication::style();
+            style->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, painter, widget);
+        }
+    }
+
+private:
+    const QStaticText& laidOut(const QString& text, const QFont& font, int width) const {
+        const QString key =
+            font.key() + QLatin1Char('|') + QString::number(width) + QLatin1Char('|') + text;
+        auto it = m_laidOut.find(key);
+        if (it == m_laidOut.end()) {
+            // A cart's texts are few; a long day's worth is let go at once.
+            if (m_laidOut.size() > 2000)
+                m_laidOut.clear();
+            QStaticText made(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
+            made.setTextFormat(Qt::PlainText);
+            made.prepare(QTransform(), font);
+            it = m_laidOut.insert(key, made);
+        }
+        return *it;
+    }
+
+    mutable QHash<QString, QStaticText> m_laidOut;
+};
 
 } // namespace
 
@@ -137,24 +210,31 @@ QWidget* KeranjangTable::buildCartPage() {
         item->setTextAlignment(Qt::AlignCenter);
         m_table->setHorizontalHeaderItem(centred, item);
     }
-    m_table->setStyleSheet(Theme::css(QStringLiteral(
-        "QTableWidget { background: white; alternate-background-color: @surfaceAlternate; border: "
-        "none; }"
-        "QTableWidget::item { padding: 0 8px; border: none; }"
-        "QHeaderView::section { background: #F1F4F8; color: @onSurfaceVariant; border: none; "
-        "border-bottom: 1px solid #E3E7ED; padding: 0 8px; font-size: 12px; font-weight: 600; }"
-        "QToolButton { border: 1px solid @outlineVariant; border-radius: 15px; background: white; }"
-        "QToolButton:hover { background: @seedTint; }"
-        "QToolButton#kurangButton { border-color: #F1C4BE; }"
-        "QToolButton#kurangButton:hover { background: @statusRedLight; }"
-        "QToolButton#tambahButton { border-color: #BFE3CD; }"
-        "QToolButton#tambahButton:hover { background: @statusGreenLight; }"
-        "QToolButton#hapusItemButton { border: none; background: transparent; }"
-        "QToolButton#hapusItemButton:hover { background: @statusRedLight; }"
-        "QPushButton#jumlahButton { border: 1px solid #C9D3DE; border-radius: 6px; "
-        "background: white; color: @onSurface; padding: 0; min-width: 40px; max-width: 40px; "
-        "min-height: 28px; max-height: 28px; font-weight: 700; }"
-        "QPushButton#jumlahButton:hover { border-color: @seed; background: @seedTint; }")));
+    m_table->setStyleSheet(Theme::css(
+        QStringLiteral(
+            "QTableWidget { background: white; alternate-background-color: @surfaceAlternate; "
+            "border: "
+            "none; }"
+            "QTableWidget::item { padding: 0 @cellPaddingpx; border: none; }"
+            "QHeaderView::section { background: #F1F4F8; color: @onSurfaceVariant; border: none; "
+            "border-bottom: 1px solid #E3E7ED; padding: 0 8px; font-size: 12px; font-weight: 600; }"
+            "QToolButton { border: 1px solid @outlineVariant; border-radius: 15px; background: "
+            "white; }"
+            "QToolButton:hover { background: @seedTint; }"
+            "QToolButton#kurangButton { border-color: #F1C4BE; }"
+            "QToolButton#kurangButton:hover { background: @statusRedLight; }"
+            "QToolButton#tambahButton { border-color: #BFE3CD; }"
+            "QToolButton#tambahButton:hover { background: @statusGreenLight; }"
+            "QToolButton#hapusItemButton { border: none; background: transparent; }"
+            "QToolButton#hapusItemButton:hover { background: @statusRedLight; }"
+            "QPushButton#jumlahButton { border: 1px solid #C9D3DE; border-radius: 6px; "
+            "background: white; color: @onSurface; padding: 0; min-width: 40px; max-width: 40px; "
+            "min-height: 28px; max-height: 28px; font-weight: 700; }"
+            "QPushButton#jumlahButton:hover { border-color: @seed; background: @seedTint; }")
+            .replace(QStringLiteral("@cellPadding"), QString::number(kCellPadding))));
+    m_table->setItemDelegate(new TextCellDelegate(m_table));
+    for (const Column controls : {QtyColumn, HapusColumn})
+        m_table->setItemDelegateForColumn(controls, new ControlCellDelegate(m_table));
     column->addWidget(m_table, 1);
 
     auto* footer = new QFrame(page);
@@ -222,56 +302,114 @@ bool KeranjangTable::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void KeranjangTable::setCart(const QList<CartItem>& cart, qint64 totalItem) {
-    m_cart = cart;
+    const QList<CartItem> old = std::exchange(m_cart, cart);
     m_stack->setCurrentWidget(cart.isEmpty() ? m_empty : m_cartPage);
-    // The lines are built afresh; the keyboard stays on the same line (or the last one left).
     const int currentRow = m_table->currentRow();
     const int currentColumn = std::max(0, m_table->currentColumn());
-    m_table->setRowCount(0);
-    m_table->setRowCount(int(cart.size()));
-    for (int i = 0; i < cart.size(); ++i) {
-        const CartItem& line = cart.at(i);
-        const Produk& produk = line.produk;
-        m_table->setItem(i, NomorColumn, cell(QString::number(i + 1), Qt::AlignCenter));
-        QTableWidgetItem* nama = cell(produk.nama_produk, Qt::AlignLeft);
-        nama->setFont(Theme::font(14, QFont::DemiBold));
-        nama->setToolTip(Theme::plainToolTip(produk.nama_produk));
-        m_table->setItem(i, ItemColumn, nama);
-        m_table->setItem(i, HargaColumn, cell(formatRupiah(produk.harga_jual), Qt::AlignRight));
-        QTableWidgetItem* diskon = cell(
-            produk.diskon < 1 ? QStringLiteral("-") : formatRupiah(produk.diskon), Qt::AlignRight);
-        diskon->setForeground(produk.diskon < 1 ? Theme::outline() : Theme::statusOrange());
-        m_table->setItem(i, DiskonColumn, diskon);
-        // The controls drawn over the quantity and remove cells are not part of the table's
-        // accessible tree: the cells under them say what they hold and which keys act.
-        QTableWidgetItem* qty = cell(QString(), Qt::AlignCenter);
-        qty->setData(Qt::AccessibleTextRole, QString::number(line.jumlah));
-        qty->setData(Qt::AccessibleDescriptionRole,
-                     QStringLiteral("Qty %1: %2. Tombol minus mengurangi, plus menambah, "
-                                    "Enter mengubah qty.")
-                         .arg(produk.nama_produk)
-                         .arg(line.jumlah));
-        m_table->setItem(i, QtyColumn, qty);
-        m_table->setCellWidget(i, QtyColumn, qtyCell(line));
-        QTableWidgetItem* subtotal =
-            cell(formatRupiah((produk.harga_jual - produk.diskon) * line.jumlah), Qt::AlignRight);
-        subtotal->setForeground(Theme::statusGreen());
-        subtotal->setFont(Theme::font(14, QFont::Bold));
-        m_table->setItem(i, SubtotalColumn, subtotal);
-        QTableWidgetItem* hapus = cell(QString(), Qt::AlignCenter);
-        hapus->setData(Qt::AccessibleTextRole, QStringLiteral("Hapus item"));
-        hapus->setData(
-            Qt::AccessibleDescriptionRole,
-            QStringLiteral("Tombol Delete menghapus %1 dari keranjang.").arg(produk.nama_produk));
-        m_table->setItem(i, HapusColumn, hapus);
-        m_table->setCellWidget(i, HapusColumn, hapusCell(line));
+
+    // Only the lines that changed are built: a scan adds one line or counts one up, and building
+    // every line's controls again made each scan slower the longer the cart was. The lines of
+    // the same products at the start and at the end stay; those between are replaced.
+    const auto sameProduk = [&](qsizetype oldIndex, qsizetype newIndex) {
+        return old.at(oldIndex).isSameProduk(cart.at(newIndex).produk);
+    };
+    qsizetype head = 0;
+    while (head < old.size() && head < cart.size() && sameProduk(head, head))
+        ++head;
+    qsizetype tail = 0;
+    while (head + tail < old.size() && head + tail < cart.size() &&
+           sameProduk(old.size() - 1 - tail, cart.size() - 1 - tail))
+        ++tail;
+    const int removed = int(old.size() - head - tail);
+    const int added = int(cart.size() - head - tail);
+    for (int i = 0; i < removed; ++i)
+        m_table->removeRow(int(head));
+    for (int i = 0; i < added; ++i) {
+        m_table->insertRow(int(head) + i);
+        showLine(int(head) + i, cart.at(head + i));
     }
+    const auto unchanged = [](const CartItem& a, const CartItem& b) {
+        return a.jumlah == b.jumlah && a.produk.nama_produk == b.produk.nama_produk &&
+               a.produk.harga_jual == b.produk.harga_jual && a.produk.diskon == b.produk.diskon;
+    };
+    for (qsizetype i = 0; i < cart.size(); ++i) {
+        if (i >= head && i < head + added)
+            continue;
+        const qsizetype before = i < head ? i : i - added + removed;
+        if (!unchanged(old.at(before), cart.at(i)) || (removed != added && i >= head))
+            showLine(int(i), cart.at(i));
+    }
+
+    // Laid out now rather than from the event loop after the first paint, which painted the
+    // cart a second time.
+    if (removed > 0 || added > 0)
+        m_table->doItemsLayout();
+
     if (currentRow >= 0 && !cart.isEmpty())
         m_table->setCurrentCell(std::min(currentRow, int(cart.size()) - 1), currentColumn);
     m_summary->setText(QStringLiteral("%1 jenis · %2 pcs").arg(cart.size()).arg(totalItem));
 }
 
-QWidget* KeranjangTable::qtyCell(const CartItem& line) {
+void KeranjangTable::showLine(int row, const CartItem& line) {
+    const Produk& produk = line.produk;
+    const auto text = [this, row](Column column, const QString& value, Qt::Alignment alignment) {
+        QTableWidgetItem* item = m_table->item(row, column);
+        if (!item) {
+            item = cell(value, alignment);
+            m_table->setItem(row, column, item);
+        } else {
+            item->setText(value);
+        }
+        return item;
+    };
+    text(NomorColumn, QString::number(row + 1), Qt::AlignCenter);
+    QTableWidgetItem* nama = text(ItemColumn, produk.nama_produk, Qt::AlignLeft);
+    nama->setFont(Theme::font(14, QFont::DemiBold));
+    nama->setToolTip(Theme::plainToolTip(produk.nama_produk));
+    text(HargaColumn, formatRupiah(produk.harga_jual), Qt::AlignRight);
+    QTableWidgetItem* diskon =
+        text(DiskonColumn, produk.diskon < 1 ? QStringLiteral("-") : formatRupiah(produk.diskon),
+             Qt::AlignRight);
+    diskon->setForeground(produk.diskon < 1 ? Theme::outline() : Theme::statusOrange());
+    // The controls drawn over the quantity and remove cells are not part of the table's
+    // accessible tree: the cells under them say what they hold and which keys act.
+    QTableWidgetItem* qty = text(QtyColumn, QString(), Qt::AlignCenter);
+    qty->setData(Qt::AccessibleTextRole, QString::number(line.jumlah));
+    qty->setData(Qt::AccessibleDescriptionRole,
+                 QStringLiteral("Qty %1: %2. Tombol minus mengurangi, plus menambah, "
+                                "Enter mengubah qty.")
+                     .arg(produk.nama_produk)
+                     .arg(line.jumlah));
+    QTableWidgetItem* subtotal =
+        text(SubtotalColumn, formatRupiah((produk.harga_jual - produk.diskon) * line.jumlah),
+             Qt::AlignRight);
+    subtotal->setForeground(Theme::statusGreen());
+    subtotal->setFont(Theme::font(14, QFont::Bold));
+    QTableWidgetItem* hapus = text(HapusColumn, QString(), Qt::AlignCenter);
+    hapus->setData(Qt::AccessibleTextRole, QStringLiteral("Hapus item"));
+    hapus->setData(
+        Qt::AccessibleDescriptionRole,
+        QStringLiteral("Tombol Delete menghapus %1 dari keranjang.").arg(produk.nama_produk));
+
+    if (!m_table->cellWidget(row, QtyColumn))
+        m_table->setCellWidget(row, QtyColumn, qtyCell());
+    if (!m_table->cellWidget(row, HapusColumn))
+        m_table->setCellWidget(row, HapusColumn, hapusCell());
+    auto* jumlah = m_table->cellWidget(row, QtyColumn)
+                       ->findChild<QPushButton*>(QStringLiteral("jumlahButton"));
+    jumlah->setText(QString::number(line.jumlah));
+    jumlah->setAccessibleName(QStringLiteral("Qty: ") + produk.nama_produk);
+}
+
+const CartItem* KeranjangTable::lineOf(const QWidget* cell, Column column) const {
+    for (int row = 0; row < m_table->rowCount() && row < m_cart.size(); ++row) {
+        if (m_table->cellWidget(row, column) == cell)
+            return &m_cart.at(row);
+    }
+    return nullptr;
+}
+
+QWidget* KeranjangTable::qtyCell() {
     auto* box = new QWidget();
     box->setObjectName(QStringLiteral("qtyControls"));
     auto* row = new QHBoxLayout(box);
@@ -280,9 +418,8 @@ QWidget* KeranjangTable::qtyCell(const CartItem& line) {
     row->addStretch(1);
     auto* kurang = roundButton(QStringLiteral("remove"), Theme::statusRed(),
                                QStringLiteral("Kurangi"), QStringLiteral("kurangButton"), box);
-    auto* jumlah = new QPushButton(QString::number(line.jumlah), box);
+    auto* jumlah = new QPushButton(box);
     jumlah->setObjectName(QStringLiteral("jumlahButton"));
-    jumlah->setAccessibleName(QStringLiteral("Qty: ") + line.produk.nama_produk);
     jumlah->setToolTip(QStringLiteral("Ubah qty"));
     jumlah->setFocusPolicy(Qt::NoFocus);
     jumlah->setCursor(Qt::PointingHandCursor);
@@ -293,23 +430,33 @@ QWidget* KeranjangTable::qtyCell(const CartItem& line) {
     row->addWidget(tambah);
     row->addStretch(1);
 
-    const Produk produk = line.produk;
-    const qint64 current = line.jumlah;
-    connect(kurang, &QToolButton::clicked, this, [this, produk] { emit kurangRequested(produk); });
-    connect(tambah, &QToolButton::clicked, this, [this, produk] { emit tambahRequested(produk); });
-    connect(jumlah, &QPushButton::clicked, this,
-            [this, produk, current] { emit jumlahRequested(produk, current); });
+    // The controls outlive the line they were made for, so they ask which line is theirs when
+    // pressed.
+    connect(kurang, &QToolButton::clicked, this, [this, box] {
+        if (const CartItem* line = lineOf(box, QtyColumn))
+            emit kurangRequested(line->produk);
+    });
+    connect(tambah, &QToolButton::clicked, this, [this, box] {
+        if (const CartItem* line = lineOf(box, QtyColumn))
+            emit tambahRequested(line->produk);
+    });
+    connect(jumlah, &QPushButton::clicked, this, [this, box] {
+        if (const CartItem* line = lineOf(box, QtyColumn))
+            emit jumlahRequested(line->produk, line->jumlah);
+    });
     return box;
 }
 
-QWidget* KeranjangTable::hapusCell(const CartItem& line) {
+QWidget* KeranjangTable::hapusCell() {
     auto* box = new QWidget();
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 6, 0);
     auto* hapus = roundButton(QStringLiteral("close"), Theme::statusRed(),
                               QStringLiteral("Hapus item"), QStringLiteral("hapusItemButton"), box);
     row->addWidget(hapus, 0, Qt::AlignCenter);
-    const Produk produk = line.produk;
-    connect(hapus, &QToolButton::clicked, this, [this, produk] { emit hapusRequested(produk); });
+    connect(hapus, &QToolButton::clicked, this, [this, box] {
+        if (const CartItem* line = lineOf(box, HapusColumn))
+            emit hapusRequested(line->produk);
+    });
     return box;
 }

@@ -52,8 +52,12 @@ protected:
 private:
     QWidget* buildEmptyState();
     QWidget* buildCartPage();
-    QWidget* qtyCell(const CartItem& line);
-    QWidget* hapusCell(const CartItem& line);
+    // Puts `line` into table row `row`, making the row's items and controls if it has none yet.
+    void showLine(int row, const CartItem& line);
+    QWidget* qtyCell();
+    QWidget* hapusCell();
+    // The line whose control cell in `column` is `cell`, or null.
+    const CartItem* lineOf(const QWidget* cell, Column column) const;
 
     QList<CartItem> m_cart;
     QStackedWidget* m_stack = nullptr;

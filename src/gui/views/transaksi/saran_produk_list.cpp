@@ -3,16 +3,19 @@
 #include "core/utils/format_helper.h"
 #include "gui/theme/theme.h"
 #include "gui/widgets/badge_label.h"
+#include "gui/widgets/drop_shadow.h"
 #include "gui/widgets/elided_label.h"
 #include "gui/widgets/scroll_area.h"
 
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,14 +33,12 @@ SaranProdukList::SaranProdukList(QWidget* parent) : QFrame(parent) {
         "QFrame[saran=\"true\"] { background: white; border: none; "
         "border-bottom: 1px solid @divider; }"
         "QFrame[saran=\"true\"]:hover { background: @seedTint; }"
-        "QFrame[saran=\"true\"][habis=\"true\"] { background: #F6F7F9; }")));
+        "QFrame[saran=\"true\"][habis=\"true\"] { background: #F6F7F9; }"
+        "QFrame[saran=\"true\"][last=\"true\"] { border: none; }")));
 
     // Lifted off the cart it covers.
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setBlurRadius(18);
-    shadow->setOffset(0, 4);
-    shadow->setColor(QColor(0, 0, 0, 45));
-    setGraphicsEffect(shadow);
+    if (parent)
+        new DropShadow(this, 12, QPoint(0, 4), QColor(0, 0, 0, 45), 10);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(1, 1, 1, 1);
@@ -60,107 +61,157 @@ SaranProdukList::SaranProdukList(QWidget* parent) : QFrame(parent) {
     column->addWidget(m_scroll);
 }
 
+void SaranProdukList::prepareRows(int count) {
+    while (m_rows.size() < count) {
+        m_rows.append(makeRow(int(m_rows.size())));
+        QFrame* frame = m_rows.last().frame;
+        m_rowsLayout->insertWidget(int(m_rows.size()) - 1, frame);
+        if (m_rows.size() > m_produk.size())
+            frame->hide();
+        frame->ensurePolished();
+    }
+}
+
 void SaranProdukList::setProduk(const QList<Produk>& produk) {
+    // Typing a code often keeps the same first products ("8", "89", "899"...): the rows then
+    // stay as they are, with nothing to lay out or paint again.
+    const auto sameRow = [](const Produk& a, const Produk& b) {
+        return a.id_produk == b.id_produk && a.nama_produk == b.nama_produk &&
+               a.kode_produk == b.kode_produk && a.stok == b.stok && a.harga_jual == b.harga_jual;
+    };
+    const bool unchanged =
+        std::equal(produk.cbegin(), produk.cend(), m_produk.cbegin(), m_produk.cend(), sameRow);
     m_produk = produk;
     m_pressedRow = nullptr;
     m_tapping = false;
-    // Rows go later: a tap on one of them is what rebuilds the list.
-    for (QWidget* row : std::as_const(m_rows)) {
-        row->removeEventFilter(this);
-        m_rowsLayout->removeWidget(row);
-        row->hide();
-        row->deleteLater();
+    if (unchanged)
+        return;
+    prepareRows(int(m_produk.size()));
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        Row& row = m_rows[i];
+        if (i < m_produk.size()) {
+            fillRow(row, m_produk.at(i), i == m_produk.size() - 1);
+            row.frame->show();
+        } else {
+            row.frame->hide();
+        }
     }
-    m_rows.clear();
-    for (int i = 0; i < m_produk.size(); ++i) {
-        QWidget* row = makeRow(m_produk.at(i), i);
-        m_rowsLayout->insertWidget(i, row);
-        m_rows.append(row);
-    }
-    // The last row needs no separator under it: the frame closes the list.
-    if (!m_rows.isEmpty())
-        m_rows.last()->setStyleSheet(QStringLiteral("QFrame[saran=\"true\"] { border: none; }"));
 }
 
 QWidget* SaranProdukList::row(int index) const {
-    return index >= 0 && index < m_rows.size() ? m_rows.at(index) : nullptr;
+    return index >= 0 && index < m_produk.size() ? m_rows.at(index).frame : nullptr;
+}
+
+int SaranProdukList::rowIndex(const QObject* frame) const {
+    for (qsizetype i = 0; i < m_produk.size() && i < m_rows.size(); ++i) {
+        if (m_rows.at(i).frame == frame)
+            return int(i);
+    }
+    return -1;
 }
 
 int SaranProdukList::preferredHeight() const {
-    return std::min<int>(kMaxHeight, int(m_rows.size()) * kRowHeight + 2);
+    return std::min<int>(kMaxHeight, int(m_produk.size()) * kRowHeight + 2);
 }
 
-QWidget* SaranProdukList::makeRow(const Produk& produk, int index) {
-    const bool habis = produk.stok <= 0;
-    auto* row = new QFrame(m_content);
-    row->setObjectName(QStringLiteral("saranItem_%1").arg(index));
-    row->setProperty("saran", true);
-    row->setProperty("habis", habis);
-    row->setAccessibleName(produk.nama_produk);
-    row->setFixedHeight(kRowHeight);
-    row->setFocusPolicy(Qt::NoFocus);
-    row->setCursor(habis ? Qt::ForbiddenCursor : Qt::PointingHandCursor);
-    row->installEventFilter(this);
+SaranProdukList::Row SaranProdukList::makeRow(int index) {
+    Row row;
+    row.frame = new QFrame(m_content);
+    row.frame->setObjectName(QStringLiteral("saranItem_%1").arg(index));
+    row.frame->setProperty("saran", true);
+    row.frame->setProperty("habis", false);
+    row.frame->setProperty("last", false);
+    row.frame->setFixedHeight(kRowHeight);
+    row.frame->setFocusPolicy(Qt::NoFocus);
+    row.frame->setCursor(Qt::PointingHandCursor);
 
-    auto* line = new QHBoxLayout(row);
+    auto* line = new QHBoxLayout(row.frame);
     line->setContentsMargins(14, 6, 14, 6);
     line->setSpacing(12);
 
     auto* texts = new QVBoxLayout();
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(3);
-    auto* nama = new ElidedLabel(produk.nama_produk, row);
-    nama->setObjectName(QStringLiteral("saranNama"));
-    nama->setFont(Theme::font(14, QFont::DemiBold));
-    nama->setTextColor(habis ? Theme::outline() : Theme::onSurface());
-    texts->addWidget(nama);
+    row.nama = new ElidedLabel(QString(), row.frame);
+    row.nama->setObjectName(QStringLiteral("saranNama"));
+    row.nama->setFont(Theme::font(14, QFont::DemiBold));
+    row.nama->setTextColor(Theme::onSurface());
+    texts->addWidget(row.nama);
 
-    auto* detail = new QHBoxLayout();
-    detail->setContentsMargins(0, 0, 0, 0);
-    detail->setSpacing(6);
-    const QString kode = produk.kode_produk.value_or(QString());
-    if (!kode.isEmpty()) {
-        auto* kodeLabel = new QLabel(kode + QStringLiteral(" · "), row);
-        kodeLabel->setObjectName(QStringLiteral("saranKode"));
-        kodeLabel->setFont(Theme::font(12, QFont::Normal));
-        Theme::setTextColor(kodeLabel, habis ? Theme::outline() : kGrey);
-        detail->addWidget(kodeLabel);
-    }
-    QColor stokColor = Theme::statusGreen();
-    QColor stokBackground = Theme::statusGreenLight();
-    if (produk.stok <= 0) {
-        stokColor = Theme::statusRed();
-        stokBackground = Theme::statusRedLight();
-    } else if (produk.stok <= 5) {
-        stokColor = Theme::statusOrange();
-        stokBackground = Theme::statusOrangeLight();
-    }
-    auto* stok =
-        new BadgeLabel(QStringLiteral("Stok: %1").arg(produk.stok), stokColor, stokBackground, row);
-    stok->setObjectName(QStringLiteral("saranStok"));
-    detail->addWidget(stok);
-    if (habis) {
-        auto* badge = new BadgeLabel(QStringLiteral("HABIS"), Qt::white, Theme::statusRed(), row);
-        badge->setObjectName(QStringLiteral("saranHabis"));
-        detail->addWidget(badge);
-    }
-    detail->addStretch(1);
-    texts->addLayout(detail);
+    row.detail = new QHBoxLayout();
+    row.detail->setContentsMargins(0, 0, 0, 0);
+    row.detail->setSpacing(6);
+    row.kode = new QLabel(row.frame);
+    row.kode->setObjectName(QStringLiteral("saranKode"));
+    row.kode->setFont(Theme::font(12, QFont::Normal));
+    Theme::setTextColor(row.kode, kGrey);
+    row.detail->addWidget(row.kode);
+    row.stok =
+        new BadgeLabel(QString(), Theme::statusGreen(), Theme::statusGreenLight(), row.frame);
+    row.stok->setObjectName(QStringLiteral("saranStok"));
+    row.detail->addWidget(row.stok);
+    row.detail->addStretch(1);
+    texts->addLayout(row.detail);
     line->addLayout(texts, 1);
 
-    auto* harga = new QLabel(formatRupiah(produk.harga_jual), row);
-    harga->setObjectName(QStringLiteral("saranHarga"));
-    harga->setFont(Theme::font(14, QFont::Bold));
-    Theme::setTextColor(harga, habis ? Theme::outline() : Theme::seed());
-    line->addWidget(harga, 0, Qt::AlignVCenter);
+    row.harga = new QLabel(row.frame);
+    row.harga->setObjectName(QStringLiteral("saranHarga"));
+    row.harga->setFont(Theme::font(14, QFont::Bold));
+    Theme::setTextColor(row.harga, Theme::seed());
+    line->addWidget(row.harga, 0, Qt::AlignVCenter);
+    row.frame->installEventFilter(this);
     return row;
 }
 
+void SaranProdukList::fillRow(Row& row, const Produk& produk, bool last) {
+    const bool habis = produk.stok <= 0;
+    row.frame->setAccessibleName(produk.nama_produk);
+    row.nama->setText(produk.nama_produk);
+    const QString kode = produk.kode_produk.value_or(QString());
+    row.kode->setText(kode.isEmpty() ? QString() : kode + QStringLiteral(" · "));
+    row.kode->setVisible(!kode.isEmpty());
+    row.stok->setText(QStringLiteral("Stok: %1").arg(produk.stok));
+    if (produk.stok <= 0)
+        row.stok->setColors(Theme::statusRed(), Theme::statusRedLight());
+    else if (produk.stok <= 5)
+        row.stok->setColors(Theme::statusOrange(), Theme::statusOrangeLight());
+    else
+        row.stok->setColors(Theme::statusGreen(), Theme::statusGreenLight());
+    row.harga->setText(formatRupiah(produk.harga_jual));
+
+    // The look of a row only changes between a product in stock and one without, and for the
+    // last row, which needs no separator under it: the frame closes the list.
+    const bool wasHabis = row.frame->property("habis").toBool();
+    if (habis != wasHabis || last != row.frame->property("last").toBool()) {
+        row.frame->setProperty("habis", habis);
+        row.frame->setProperty("last", last);
+        row.frame->style()->unpolish(row.frame);
+        row.frame->style()->polish(row.frame);
+        row.frame->update();
+    }
+    if (habis == wasHabis)
+        return;
+    row.frame->setCursor(habis ? Qt::ForbiddenCursor : Qt::PointingHandCursor);
+    row.nama->setTextColor(habis ? Theme::outline() : Theme::onSurface());
+    Theme::setTextColor(row.kode, habis ? Theme::outline() : kGrey);
+    Theme::setTextColor(row.harga, habis ? Theme::outline() : Theme::seed());
+    if (habis) {
+        row.habis =
+            new BadgeLabel(QStringLiteral("HABIS"), Qt::white, Theme::statusRed(), row.frame);
+        row.habis->setObjectName(QStringLiteral("saranHabis"));
+        row.detail->insertWidget(2, row.habis);
+    } else {
+        // Gone rather than hidden: a row of a product in stock has no such badge at all.
+        delete row.habis;
+        row.habis = nullptr;
+    }
+}
+
 bool SaranProdukList::eventFilter(QObject* watched, QEvent* event) {
-    auto* row = qobject_cast<QWidget*>(watched);
-    const int index = row ? int(m_rows.indexOf(row)) : -1;
+    const int index = rowIndex(watched);
     if (index < 0)
         return QFrame::eventFilter(watched, event);
+    auto* row = static_cast<QWidget*>(watched);
 
     if (event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

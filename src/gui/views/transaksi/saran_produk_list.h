@@ -5,6 +5,10 @@
 #include <QFrame>
 #include <QList>
 
+class BadgeLabel;
+class ElidedLabel;
+class QHBoxLayout;
+class QLabel;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -21,6 +25,8 @@ public:
     explicit SaranProdukList(QWidget* parent = nullptr);
 
     void setProduk(const QList<Produk>& produk);
+    // Makes and styles `count` rows ahead, so that the first list shown does not wait for them.
+    void prepareRows(int count);
     const QList<Produk>& produk() const { return m_produk; }
     // The row of the product at `index`, or null.
     QWidget* row(int index) const;
@@ -39,10 +45,24 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* makeRow(const Produk& produk, int index);
+    // A row's widgets. Rows are made once and filled again for each list, since the list
+    // changes with every key a person types.
+    struct Row {
+        QFrame* frame = nullptr;
+        ElidedLabel* nama = nullptr;
+        QHBoxLayout* detail = nullptr;
+        QLabel* kode = nullptr;
+        BadgeLabel* stok = nullptr;
+        BadgeLabel* habis = nullptr;
+        QLabel* harga = nullptr;
+    };
+
+    Row makeRow(int index);
+    void fillRow(Row& row, const Produk& produk, bool last);
+    int rowIndex(const QObject* frame) const;
 
     QList<Produk> m_produk;
-    QList<QWidget*> m_rows;
+    QList<Row> m_rows;
     QScrollArea* m_scroll = nullptr;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_rowsLayout = nullptr;
