@@ -4,7 +4,10 @@
 #include "core/controllers/navigation_controller.h"
 #include "core/controllers/produk_controller.h"
 #include "core/controllers/setting_controller.h"
+#include "core/platform/download_folder.h"
 #include "core/services/api_service.h"
+#include "core/services/database_restore.h"
+#include "core/services/sync_service.h"
 #include "gui/app/navigator.h"
 #include "gui/theme/theme.h"
 #include "gui/views/auth/login_screen.h"
@@ -92,11 +95,17 @@ private slots:
     void catalogueControllersSurvivePageChanges();
     void pageFactoryReplacesThePlaceholder();
     void storeNameAndLogoFollowTheSettings();
+    void reloadAsksThenRebuildsTheLayout_data();
+    void reloadAsksThenRebuildsTheLayout();
+    void welcomeSyncTileRunsTheFullSync_data();
+    void welcomeSyncTileRunsTheFullSync();
     void screenshots();
 
 private:
-    // A stored login of this level, the server out of reach, and the session check done.
-    AuthController& startSession(int level, const QString& name = QStringLiteral("Budi"));
+    // A stored login of this level, the server at `origin` (out of reach unless given), and the
+    // session check done.
+    AuthController& startSession(int level, const QString& name = QStringLiteral("Budi"),
+                                 const QUrl& origin = StubHttpServer::closedOrigin());
     MainLayout* showLayout();
 
     std::unique_ptr<TestEnv> m_env;
@@ -124,11 +133,10 @@ void TestMainLayout::cleanup() {
     m_env.reset();
 }
 
-AuthController& TestMainLayout::startSession(int level, const QString& name) {
+AuthController& TestMainLayout::startSession(int level, const QString& name, const QUrl& origin) {
     m_env->secureStore().values().insert(QStringLiteral("auth_token"), QStringLiteral("tok-1"));
     m_env->secureStore().values().insert(QStringLiteral("auth_user"), storedUser(level, name));
-    m_env->registry().put(
-        std::make_unique<ApiService>(m_env->registry(), StubHttpServer::closedOrigin()));
+    m_env->registry().put(std::make_unique<ApiService>(m_env->registry(), origin));
     auto& auth = m_env->registry().put(std::make_unique<AuthController>(m_env->registry()));
     [&] { QTRY_VERIFY(!auth.isCheckingSession()); }();
     return auth;
@@ -648,6 +656,149 @@ void TestMainLayout::storeNameAndLogoFollowTheSettings() {
     setting.path_logo = notImage;
     QVERIFY(settings.save(setting));
     QVERIFY(bar->showsFallbackLogo());
+}
+
+void TestMainLayout::reloadAsksThenRebuildsTheLayout_data() {
+    QTest::addColumn<bool>("byRestore");
+    QTest::newRow("full sync") << false;
+    QTest::newRow("restore") << true;
+}
+
+void TestMainLayout::reloadAsksThenRebuildsTheLayout() {
+    QFETCH(bool, byRestore);
+    startSession(1);
+    auto& sync = m_env->registry().put(std::make_unique<SyncService>(m_env->registry()));
+    UserFolders folders;
+    folders.platformDownloads = m_env->dir();
+    folders.documents = m_env->dir();
+    auto& restore =
+        m_env->registry().put(std::make_unique<DatabaseRestore>(m_env->registry(), folders));
+    const auto askForReload = [&](const QString& message) {
+        if (byRestore)
+            emit restore.reloadRequested(message);
+        else
+            sync._reloadApp(message);
+    };
+    QPointer<MainLayout> layout = showLayout();
+    auto& navigation = m_env->registry().get<NavigationController>();
+    navigation.changeIndex(NavigationController::Kategori);
+    QPointer<NavigationController> oldNavigation = &navigation;
+    QPointer<KategoriController> oldKategori = m_env->registry().find<KategoriController>();
+    QVERIFY(oldKategori);
+
+    askForReload(QStringLiteral("Sinkronisasi berhasil. Halaman akan dimuat ulang."));
+    QPointer<QDialog> dialog = waitForDialog(QStringLiteral("reloadDialog"));
+    QVERIFY(dialog);
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(),
+             QStringLiteral("Berhasil"));
+    QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("dialogIcon")));
+    QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("reloadMessage"))->text(),
+             QStringLiteral("Sinkronisasi berhasil. Halaman akan dimuat ulang."));
+    auto* ok = dialog->findChild<QPushButton*>(QStringLiteral("reloadOkButton"));
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    QCOMPARE(dialog->findChildren<QPushButton*>().size(), 1);
+    // Neither a click beside it nor Escape closes it.
+    QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(6, 6));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QVERIFY(dialog);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(m_navigator->top(), layout.data());
+
+    // Written behind the pages' backs, as a pull does.
+    QSqlQuery insert(m_env->db());
+    QVERIFY(insert.exec(QStringLiteral("INSERT INTO kategori (nama_kategori) VALUES ('Baru')")));
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTRY_VERIFY(dialog.isNull());
+    auto* rebuilt = qobject_cast<MainLayout*>(m_navigator->top());
+    QVERIFY(rebuilt);
+    QVERIFY(rebuilt != layout.data());
+    QCOMPARE(m_navigator->depth(), 1);
+    QTRY_VERIFY(layout.isNull());
+    // The old layout's controllers went with it; the new one has its own.
+    QVERIFY(oldNavigation.isNull());
+    QVERIFY(oldKategori.isNull());
+    QCOMPARE(rebuilt->currentIndex(), int(NavigationController::Dashboard));
+    QTest::mouseClick(rebuilt->menuBar()->entryButton(QStringLiteral("Kategori")), Qt::LeftButton);
+    const auto hasBaru = [this] {
+        for (const Kategori& kategori : m_env->registry().get<KategoriController>().kategoriList())
+            if (kategori.nama_kategori == QStringLiteral("Baru"))
+                return true;
+        return false;
+    };
+    QTRY_VERIFY(hasBaru());
+
+    // The new layout answers the next reload.
+    askForReload(QStringLiteral("Sekali lagi"));
+    dialog = waitForDialog(QStringLiteral("reloadDialog"));
+    QVERIFY(dialog);
+    QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("reloadOkButton")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(dialog.isNull());
+    QVERIFY(m_navigator->top() != rebuilt);
+}
+
+void TestMainLayout::welcomeSyncTileRunsTheFullSync_data() {
+    QTest::addColumn<QByteArray>("pullReply");
+    QTest::addColumn<QStringList>("toasts");
+    QTest::addColumn<bool>("reloads");
+    QTest::newRow("loaded") << QByteArray(R"({"status":"success","data":{}})")
+                            << QStringList{"Memulai sinkronisasi data dengan server...",
+                                           "Sinkronisasi berhasil diselesaikan"}
+                            << true;
+    QTest::newRow("refused") << QByteArray(R"({"status":"error","message":"Token tidak valid"})")
+                             << QStringList{"Memulai sinkronisasi data dengan server...",
+                                            "Token tidak valid"}
+                             << false;
+}
+
+void TestMainLayout::welcomeSyncTileRunsTheFullSync() {
+    QFETCH(QByteArray, pullReply);
+    QFETCH(QStringList, toasts);
+    QFETCH(bool, reloads);
+    StubHttpServer server;
+    QVERIFY(server.start());
+    server.setBehaviour("/api/v1/me", StubHttpServer::Behaviour::Close);
+    server.setBehaviour("/api/v1/sync/pull", StubHttpServer::Behaviour::Hold);
+    server.setReply("/api/v1/sync/setting", 200, R"({"status":"error"})");
+    server.setReply("/api/v1/sync/pull-transaksi", 200, R"({"status":"success","data":{}})");
+    m_env->preferences().remove(MainLayout::firstLaunchKey());
+    startSession(1, QStringLiteral("Budi"), server.origin());
+    m_env->registry().put(std::make_unique<SyncService>(m_env->registry()));
+    auto* layout = m_navigator->push(std::make_unique<MainLayout>(m_env->registry(), *m_navigator));
+    m_window->show();
+    QTRY_VERIFY(qobject_cast<WelcomeDialog*>(QApplication::activeModalWidget()));
+    auto* welcome = qobject_cast<WelcomeDialog*>(QApplication::activeModalWidget());
+    QTest::mouseClick(welcome->tile(WelcomeDialog::Choice::Sinkronisasi), Qt::LeftButton);
+
+    // The progress covers the window until the sync ends; it cannot be clicked away.
+    QPointer<QDialog> progress = waitForDialog(QStringLiteral("syncProgressDialog"));
+    QVERIFY(progress);
+    QTRY_COMPARE(server.pending(), 1);
+    QCOMPARE(progress->findChild<QLabel*>(QStringLiteral("syncProgressText"))->text(),
+             QStringLiteral("Memulai sinkronisasi data dengan server..."));
+    QTest::mouseClick(progress, Qt::LeftButton, {}, QPoint(6, 6));
+    QTest::keyClick(progress, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QVERIFY(progress);
+
+    server.answer(0, pullReply);
+    QTRY_VERIFY(progress.isNull());
+    QTRY_COMPARE(m_env->notifier().entries().size(), toasts.size());
+    QStringList shown;
+    for (const auto& entry : m_env->notifier().entries())
+        shown << entry.message;
+    QCOMPARE(shown, toasts);
+    if (reloads) {
+        QDialog* reload = waitForDialog(QStringLiteral("reloadDialog"));
+        QVERIFY(reload);
+        QCOMPARE(reload->findChild<QLabel*>(QStringLiteral("reloadMessage"))->text(),
+                 QStringLiteral("Sinkronisasi berhasil. Halaman akan dimuat ulang."));
+    } else {
+        QTest::qWait(100);
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+    QCOMPARE(m_navigator->top(), layout);
 }
 
 void TestMainLayout::screenshots() {

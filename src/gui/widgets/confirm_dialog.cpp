@@ -19,10 +19,18 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message,
     column->setContentsMargins(24, 22, 24, 20);
     column->setSpacing(12);
 
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setSpacing(10);
+    m_icon = new QLabel(this);
+    m_icon->setObjectName(QStringLiteral("confirmIcon"));
+    m_icon->setFixedSize(26, 26);
+    m_icon->hide();
+    titleRow->addWidget(m_icon);
     m_title = new QLabel(title, this);
     m_title->setObjectName(QStringLiteral("confirmTitle"));
     m_title->setFont(Theme::font(18, QFont::DemiBold));
-    column->addWidget(m_title);
+    titleRow->addWidget(m_title, 1);
+    column->addLayout(titleRow);
 
     m_message = new QLabel(message, this);
     m_message->setObjectName(QStringLiteral("confirmMessage"));
@@ -61,4 +69,17 @@ QString ConfirmDialog::title() const {
 
 QString ConfirmDialog::message() const {
     return m_message->text();
+}
+
+void ConfirmDialog::setTitleGlyph(GlyphIcon::Glyph glyph, const QColor& color) {
+    m_icon->setPixmap(GlyphIcon::pixmap(glyph, color, 26, devicePixelRatioF()));
+    m_icon->show();
+}
+
+void ConfirmDialog::setConfirmColor(const QColor& color) {
+    m_confirm->setProperty("variant", QVariant());
+    m_confirm->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: white; border: none; "
+                       "padding: 11px 21px; } QPushButton:hover { background: %2; }")
+            .arg(color.name(), color.darker(115).name()));
 }

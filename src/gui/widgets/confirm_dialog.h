@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gui/widgets/glyph_icon.h"
+
 #include <QDialog>
 
 #include <functional>
@@ -24,10 +26,15 @@ public:
 
     QString title() const;
     QString message() const;
+    // A symbol before the title, for questions that are not about deleting something.
+    void setTitleGlyph(GlyphIcon::Glyph glyph, const QColor& color);
+    // Fills the confirm button in `color` instead of red.
+    void setConfirmColor(const QColor& color);
     QPushButton* batalButton() const { return m_batal; }
     QPushButton* confirmButton() const { return m_confirm; }
 
 private:
+    QLabel* m_icon = nullptr;
     QLabel* m_title = nullptr;
     QLabel* m_message = nullptr;
     QPushButton* m_batal = nullptr;

@@ -22,6 +22,25 @@ const char* pathData(GlyphIcon::Glyph glyph) {
     case G::CheckBox:
         return "M19 3H5c-1.11 0-2 .9-2 2v14c0 1.1.89 2 2 2h14c1.11 0 2-.9 2-2V5c0-1.1-.89-2-2-2z"
                "m-9 14l-5-5 1.41-1.41L10 14.17l7.59-7.59L19 8l-9 9z";
+    case G::CloudDone:
+        return "M19.35 10.04C18.67 6.59 15.64 4 12 4 9.11 4 6.6 5.64 5.35 8.04 2.34 8.36 0 10.91 0 "
+               "14c0 3.31 2.69 6 6 6h13c2.76 0 5-2.24 5-5 0-2.64-2.05-4.78-4.65-4.96zM10 17l-3.5"
+               "-3.5 1.41-1.41L10 14.17 15.18 9l1.41 1.41L10 17z";
+    case G::CloudOff:
+        return "M24 15c0-2.64-2.05-4.78-4.65-4.96C18.67 6.59 15.64 4 12 4c-1.33 0-2.57.36-3.65.97"
+               "l1.49 1.49C10.51 6.17 11.23 6 12 6c3.04 0 5.5 2.46 5.5 5.5v.5H19c1.66 0 3 1.34 3 3"
+               " 0 .99-.48 1.85-1.21 2.4l1.41 1.41c1.09-.92 1.8-2.27 1.8-3.81zM4.41 3.86L3 5.27"
+               "l2.77 2.77h-.42C2.34 8.36 0 10.91 0 14c0 3.31 2.69 6 6 6h11.73l2 2 1.41-1.41"
+               "L4.41 3.86zM6 18c-2.21 0-4-1.79-4-4s1.79-4 4-4h1.73l8 8H6z";
+    case G::CloudUpload:
+        return "M19.35 10.04C18.67 6.59 15.64 4 12 4 9.11 4 6.6 5.64 5.35 8.04 2.34 8.36 0 10.91 0 "
+               "14c0 3.31 2.69 6 6 6h13c2.76 0 5-2.24 5-5 0-2.64-2.05-4.78-4.65-4.96zM14 13v4h-4"
+               "v-4H7l5-5 5 5h-3z";
+    case G::Info:
+        return "M12 2C6.48 2 2 6.48 2 12s4.48 10 10 10 10-4.48 10-10S17.52 2 12 2zm1 15h-2v-6h2v6z"
+               "m0-8h-2V7h2v2z";
+    case G::WarningTriangle:
+        return "M1 21h22L12 2 1 21zm12-3h-2v-2h2v2zm0-4h-2v-4h2v4z";
     case G::Edit:
         return "M3 17.25V21h3.75L17.81 9.94l-3.75-3.75L3 17.25zM20.71 7.04c.39-.39.39-1.02 0-1.41"
                "l-2.34-2.34c-.39-.39-1.02-.39-1.41 0l-1.83 1.83 3.75 3.75 1.83-1.83z";
@@ -92,6 +111,8 @@ QString svgName(GlyphIcon::Glyph glyph) {
         return QStringLiteral("restore");
     case G::ShoppingBag:
         return QStringLiteral("shopping_bag");
+    case G::Sync:
+        return QStringLiteral("sync");
     case G::Visibility:
         return QStringLiteral("visibility");
     case G::Warning:

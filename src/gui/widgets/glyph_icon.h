@@ -25,9 +25,13 @@ public:
         CheckBox,
         CheckCircle,
         Close,
+        CloudDone,
+        CloudOff,
+        CloudUpload,
         Delete,
         Download,
         Edit,
+        Info,
         Inventory,
         People,
         Person,
@@ -42,8 +46,10 @@ public:
         Receipt,
         Restore,
         ShoppingBag,
+        Sync,
         Visibility,
         Warning,
+        WarningTriangle,
     };
 
     GlyphIcon() = delete;

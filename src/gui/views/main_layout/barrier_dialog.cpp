@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -72,6 +73,14 @@ bool BarrierDialog::eventFilter(QObject* watched, QEvent* event) {
         (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         followHost();
     return QDialog::eventFilter(watched, event);
+}
+
+void BarrierDialog::keyPressEvent(QKeyEvent* event) {
+    if (!m_dismissible && event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void BarrierDialog::mousePressEvent(QMouseEvent* event) {

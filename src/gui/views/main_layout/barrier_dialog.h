@@ -9,7 +9,7 @@ class QPushButton;
 class QVBoxLayout;
 
 // A modal dialog shown as a white card in the middle of its window, over a dimmed barrier that
-// covers the whole window. A click on the barrier closes it (reject) unless it is made
+// covers the whole window. A click on the barrier or Escape closes it (reject) unless it is made
 // undismissible. It is shown without blocking (open()), so tests drive it like any widget.
 class BarrierDialog : public QDialog {
     Q_OBJECT
@@ -38,6 +38,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 

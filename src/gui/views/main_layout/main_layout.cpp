@@ -5,13 +5,17 @@
 #include "core/controllers/setting_controller.h"
 #include "core/exceptions/app_exceptions.h"
 #include "core/platform/preferences.h"
+#include "core/services/database_restore.h"
+#include "core/services/sync_service.h"
 #include "gui/app/navigator.h"
 #include "gui/theme/theme.h"
 #include "gui/views/auth/login_screen.h"
 #include "gui/views/main_layout/account_menu.h"
 #include "gui/views/main_layout/logout_dialog.h"
 #include "gui/views/main_layout/menu_bar.h"
+#include "gui/views/main_layout/reload_dialog.h"
 #include "gui/views/main_layout/screen_transition.h"
+#include "gui/views/main_layout/sync_progress_dialog.h"
 #include "gui/views/main_layout/welcome_dialog.h"
 #include "gui/views/setting/restore_dialogs.h"
 #include "gui/views/tutorial/tutorial_view.h"
@@ -35,6 +39,15 @@ QCoro::Task<void> logoutInBackground(QPointer<AuthController> auth) {
     } catch (const std::exception& error) {
         qDebug().noquote() << "[Auth] logout failed:" << errorText(error);
     }
+}
+
+// The welcome dialog's full sync, with its progress over the window until it ends; syncAll
+// reports by its own toasts and never fails to its caller.
+QCoro::Task<void> runSyncAll(QPointer<SyncService> sync, QPointer<QDialog> progress) {
+    if (sync)
+        co_await sync->syncAll();
+    if (progress)
+        progress->accept();
 }
 
 } // namespace
@@ -76,6 +89,11 @@ MainLayout::MainLayout(ServiceRegistry& registry, Navigator& navigator, QWidget*
 
     if (PageTable::Factory indicator = PageTable::syncStatusIndicatorFactory())
         m_menuBar->setSyncIndicator(indicator(m_registry, m_menuBar));
+    // A full sync and a restore replace the shop's data; the pages are then built anew.
+    if (auto* sync = m_registry.find<SyncService>())
+        connect(sync, &SyncService::reloadRequested, this, &MainLayout::showReloadDialog);
+    if (auto* restore = m_registry.find<DatabaseRestore>())
+        connect(restore, &DatabaseRestore::reloadRequested, this, &MainLayout::showReloadDialog);
 
     connect(m_menuBar, &MainMenuBar::pageChosen, m_navigation, &NavigationController::changeIndex);
     connect(m_menuBar, &MainMenuBar::assistantRequested, this, &MainLayout::openAssistant);
@@ -92,11 +110,16 @@ MainLayout::MainLayout(ServiceRegistry& registry, Navigator& navigator, QWidget*
 }
 
 MainLayout::~MainLayout() {
+    releaseControllers();
+}
+
+void MainLayout::releaseControllers() {
     // The page goes first: it may still use the controllers released below.
     delete m_page;
     m_page = nullptr;
     for (auto it = m_releases.rbegin(); it != m_releases.rend(); ++it)
         (*it)();
+    m_releases.clear();
 }
 
 MainLayout* MainLayout::of(QWidget* widget) {
@@ -203,15 +226,42 @@ void MainLayout::checkFirstLaunch() {
     preferences->setValue(firstLaunchKey(), true);
     auto* dialog = new WelcomeDialog(this);
     connect(dialog, &WelcomeDialog::chosen, this, [this](WelcomeDialog::Choice choice) {
-        if (choice == WelcomeDialog::Choice::Sinkronisasi)
+        if (choice == WelcomeDialog::Choice::Sinkronisasi) {
             emit initialSyncRequested();
-        else if (choice == WelcomeDialog::Choice::Restore) {
+            syncFromServer();
+        } else if (choice == WelcomeDialog::Choice::Restore) {
             emit initialRestoreRequested();
             restoreFromBackupFile(this, m_registry);
         }
     });
     dialog->present();
     emit welcomeDialogShown(dialog);
+}
+
+void MainLayout::syncFromServer() {
+    auto* sync = m_registry.find<SyncService>();
+    if (!sync)
+        return;
+    auto* dialog = new SyncProgressDialog(this, *sync);
+    m_syncProgress = dialog;
+    dialog->present();
+    runSyncAll(sync, dialog);
+}
+
+void MainLayout::showReloadDialog(const QString& message) {
+    // The full sync asks for the reload before it returns; its progress is over by then.
+    if (m_syncProgress)
+        m_syncProgress->accept();
+    auto* dialog = new ReloadDialog(this, message);
+    connect(dialog, &QDialog::accepted, this, &MainLayout::reload);
+    dialog->present();
+}
+
+void MainLayout::reload() {
+    Navigator& navigator = m_navigator;
+    ServiceRegistry& registry = m_registry;
+    releaseControllers();
+    ScreenTransition::replaceAll(navigator, std::make_unique<MainLayout>(registry, navigator));
 }
 
 void MainLayout::openTutorial() {

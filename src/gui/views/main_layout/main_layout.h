@@ -16,6 +16,7 @@ class AuthController;
 class MainMenuBar;
 class Navigator;
 class NavigationController;
+class QDialog;
 class QPushButton;
 class QVBoxLayout;
 class SettingController;
@@ -61,6 +62,11 @@ public:
     void openAssistant();
     // Asks "Keluar?" and, when confirmed, logs out and returns to the login screen.
     void confirmLogout();
+    // "Berhasil" with `message` after the shop's data was replaced; "OK" rebuilds the layout.
+    void showReloadDialog(const QString& message);
+    // Replaces the whole navigation stack by a new main layout whose pages read the database
+    // afresh. This layout's controllers are released first, so the new one registers its own.
+    void reload();
 
 signals:
     // The welcome dialog's "Sinkronisasi dari Server" and "Restore dari File Backup".
@@ -80,6 +86,8 @@ private:
     void showStore();
     void placeAssistantButton();
     void checkFirstLaunch();
+    void syncFromServer();
+    void releaseControllers();
     void logout();
     int levelUser() const;
 
@@ -93,6 +101,7 @@ private:
     QVBoxLayout* m_bodyLayout = nullptr;
     QWidget* m_page = nullptr;
     QPushButton* m_assistantButton = nullptr;
+    QPointer<QDialog> m_syncProgress;
     QMap<int, PageTable::Factory> m_factories;
     std::vector<std::function<void()>> m_releases;
     bool m_firstFrameSeen = false;

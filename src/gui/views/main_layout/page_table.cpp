@@ -5,6 +5,7 @@
 #include "gui/views/dashboard/dashboard_view.h"
 #include "gui/views/kategori/kategori_view.h"
 #include "gui/views/laporan/laporan_view.h"
+#include "gui/views/main_layout/sync_status_indicator.h"
 #include "gui/views/member/member_view.h"
 #include "gui/views/pembelian/pembelian_view.h"
 #include "gui/views/pengeluaran/pengeluaran_view.h"
@@ -78,7 +79,9 @@ PageTable::Factory PageTable::assistantScreenFactory() {
 }
 
 PageTable::Factory PageTable::syncStatusIndicatorFactory() {
-    return {};
+    return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
+        return new SyncStatusIndicator(registry, parent);
+    };
 }
 
 QWidget* PageTable::placeholderPage(const QString& title, QWidget* parent) {

@@ -24,7 +24,7 @@ public:
     // The assistant's screen ("Velbo AI"), opened over the whole layout; empty while it does
     // not exist.
     static Factory assistantScreenFactory();
-    // The sync status indicator of the title bar; empty while it does not exist.
+    // The sync status indicator of the title bar.
     static Factory syncStatusIndicatorFactory();
 
     static QString emptyStateText() { return QStringLiteral("Halaman ini belum tersedia."); }

@@ -1,9 +1,9 @@
 #include "gui/views/main_layout/welcome_dialog.h"
 
 #include "gui/theme/theme.h"
+#include "gui/widgets/data_tile.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QFrame>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -45,65 +45,9 @@ QPushButton* WelcomeDialog::tile(Choice choice) const {
 
 QPushButton* WelcomeDialog::addTile(Choice choice, const QString& icon, const QColor& color,
                                     const QString& title, const QString& description) {
-    auto* tile = new QPushButton(card());
+    auto* tile = new DataTile(Theme::namedIcon(icon, color, 24), color, title, description, card());
     tile->setObjectName(tileName(choice));
-    tile->setAccessibleName(title);
-    tile->setCursor(Qt::PointingHandCursor);
-    tile->setStyleSheet(Theme::css(
-        QStringLiteral("QPushButton { background: white; border: 1px solid @outlineVariant; "
-                       "border-radius: 12px; "
-                       "padding: 0; text-align: left; } QPushButton:hover { background: #F3F7FB; "
-                       "border-color: %1; }")
-            .arg(color.name())));
-
-    auto* row = new QHBoxLayout(tile);
-    row->setContentsMargins(14, 12, 12, 12);
-    row->setSpacing(14);
-    auto* symbol = new QLabel(tile);
-    symbol->setFixedSize(44, 44);
-    symbol->setAlignment(Qt::AlignCenter);
-    QColor tint = color;
-    tint.setAlpha(30);
-    symbol->setStyleSheet(QStringLiteral("background: rgba(%1, %2, %3, %4); border-radius: 10px;")
-                              .arg(tint.red())
-                              .arg(tint.green())
-                              .arg(tint.blue())
-                              .arg(tint.alpha()));
-    symbol->setPixmap(Theme::namedIcon(icon, color, 24).pixmap(24, 24));
-    row->addWidget(symbol);
-
-    auto* texts = new QVBoxLayout();
-    texts->setSpacing(2);
-    texts->addStretch(1);
-    auto* titleLabel = new QLabel(title, tile);
-    titleLabel->setObjectName(QStringLiteral("tileTitle"));
-    titleLabel->setFont(Theme::font(15, QFont::DemiBold));
-    titleLabel->setStyleSheet(
-        Theme::css(QStringLiteral("color: @onSurface; background: transparent;")));
-    texts->addWidget(titleLabel);
-    auto* descriptionLabel = new QLabel(description, tile);
-    descriptionLabel->setObjectName(QStringLiteral("tileDescription"));
-    descriptionLabel->setWordWrap(true);
-    descriptionLabel->setFont(Theme::font(13, QFont::Normal));
-    descriptionLabel->setStyleSheet(
-        Theme::css(QStringLiteral("color: @onSurfaceVariant; background: transparent;")));
-    texts->addWidget(descriptionLabel);
-    texts->addStretch(1);
-    row->addLayout(texts, 1);
-
-    auto* chevron = new QLabel(tile);
-    chevron->setPixmap(
-        Theme::tintedIcon(QStringLiteral(":/icons/chevron_right.svg"), Theme::outline(), 22)
-            .pixmap(22, 22));
-    row->addWidget(chevron);
-    for (QLabel* label : {symbol, titleLabel, descriptionLabel, chevron})
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    // Room for the title and one line of description; the button's own size hint knows
-    // nothing of the row inside it.
-    tile->setMinimumHeight(72);
     cardLayout()->addWidget(tile);
-
     connect(tile, &QPushButton::clicked, this, [this, choice] {
         accept();
         emit chosen(choice);

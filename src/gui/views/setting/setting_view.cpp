@@ -3,8 +3,10 @@
 #include "core/controllers/setting_controller.h"
 #include "core/registry/service_registry.h"
 #include "core/services/auto_backup_service.h"
+#include "core/services/sync_service.h"
 #include "gui/theme/theme.h"
 #include "gui/views/setting/auto_backup_setting_section.h"
+#include "gui/views/setting/sync_section.h"
 #include "gui/widgets/busy_spinner.h"
 #include "gui/widgets/card.h"
 #include "gui/widgets/scroll_area.h"
@@ -79,6 +81,8 @@ SettingView::SettingView(ServiceRegistry& registry, QWidget* parent)
     m_syncSlot = new QVBoxLayout();
     m_syncSlot->setObjectName(QStringLiteral("syncSectionSlot"));
     m_syncSlot->setContentsMargins(0, 0, 0, 0);
+    if (registry.isRegistered<SyncService>())
+        m_syncSlot->addWidget(new SyncSection(registry, column));
     sections->addLayout(m_syncSlot);
     sections->addStretch(1);
 
