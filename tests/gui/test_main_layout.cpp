@@ -667,12 +667,13 @@ void TestMainLayout::reloadAsksThenRebuildsTheLayout_data() {
 void TestMainLayout::reloadAsksThenRebuildsTheLayout() {
     QFETCH(bool, byRestore);
     startSession(1);
-    auto& sync = m_env->registry().put(std::make_unique<SyncService>(m_env->registry()));
+    // In the program's order: the restore first, then the sync service that passes its request on.
     UserFolders folders;
     folders.platformDownloads = m_env->dir();
     folders.documents = m_env->dir();
     auto& restore =
         m_env->registry().put(std::make_unique<DatabaseRestore>(m_env->registry(), folders));
+    auto& sync = m_env->registry().put(std::make_unique<SyncService>(m_env->registry()));
     const auto askForReload = [&](const QString& message) {
         if (byRestore)
             emit restore.reloadRequested(message);
@@ -689,6 +690,13 @@ void TestMainLayout::reloadAsksThenRebuildsTheLayout() {
     askForReload(QStringLiteral("Sinkronisasi berhasil. Halaman akan dimuat ulang."));
     QPointer<QDialog> dialog = waitForDialog(QStringLiteral("reloadDialog"));
     QVERIFY(dialog);
+    // One request, one dialog.
+    QCoreApplication::processEvents();
+    int reloadDialogs = 0;
+    for (QWidget* widget : QApplication::allWidgets())
+        reloadDialogs +=
+            widget->objectName() == QLatin1String("reloadDialog") && widget->isVisible();
+    QCOMPARE(reloadDialogs, 1);
     QCOMPARE(dialog->findChild<QLabel*>(QStringLiteral("dialogTitle"))->text(),
              QStringLiteral("Berhasil"));
     QVERIFY(dialog->findChild<QLabel*>(QStringLiteral("dialogIcon")));

@@ -90,9 +90,11 @@ MainLayout::MainLayout(ServiceRegistry& registry, Navigator& navigator, QWidget*
     if (PageTable::Factory indicator = PageTable::syncStatusIndicatorFactory())
         m_menuBar->setSyncIndicator(indicator(m_registry, m_menuBar));
     // A full sync and a restore replace the shop's data; the pages are then built anew.
+    // The sync service passes a restore's request on after reloading the lists; only without it
+    // does the layout listen to the restore itself.
     if (auto* sync = m_registry.find<SyncService>())
         connect(sync, &SyncService::reloadRequested, this, &MainLayout::showReloadDialog);
-    if (auto* restore = m_registry.find<DatabaseRestore>())
+    else if (auto* restore = m_registry.find<DatabaseRestore>())
         connect(restore, &DatabaseRestore::reloadRequested, this, &MainLayout::showReloadDialog);
 
     connect(m_menuBar, &MainMenuBar::pageChosen, m_navigation, &NavigationController::changeIndex);
