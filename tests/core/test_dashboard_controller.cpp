@@ -448,11 +448,13 @@ private slots:
         sql::exec(m_env->db(), "DROP TABLE supplier");
         storeExpense(*m_env, 5000, "2025-03-17T09:00:00.000000");
 
+        // The read may fail before load() returns, so the spinner is followed by its signals.
+        QSignalSpy loading(&dashboard, &DashboardController::isLoadingChanged);
         auto outcome = track(dashboard.load(silent));
-        QCOMPARE(dashboard.isLoading(), !silent);
         QTRY_VERIFY(outcome->done);
         QVERIFY(!outcome->error);
         QVERIFY(!dashboard.isLoading());
+        QCOMPARE(loading.size(), silent ? 0 : 2);
         QCOMPARE(m_env->notifier().entries().size(), 1);
         QCOMPARE(m_env->notifier().last().kind, Kind::Error);
         QCOMPARE(m_env->notifier().lastMessage(),

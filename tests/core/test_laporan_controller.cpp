@@ -80,8 +80,8 @@ private slots:
         QSignalSpy loading(r.controller.get(), &LaporanController::isLoadingChanged);
         QSignalSpy figures(r.controller.get(), &LaporanController::figuresChanged);
 
+        // The read may end before loadData() returns; the flag's signals show it went up and down.
         auto outcome = track(r.controller->loadData());
-        QVERIFY(r.controller->isLoading());
         QTRY_VERIFY(outcome->done);
 
         QCOMPARE(loading.size(), 2);
