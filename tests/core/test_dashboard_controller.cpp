@@ -463,6 +463,32 @@ private slots:
         QCOMPARE(dashboard.pengeluaranHariIni(), 25000);
     }
 
+    void persistentFailureIsShownOnceByTheRefresh() {
+        DashboardController& dashboard = openDashboard(*m_env);
+        sql::exec(m_env->db(), "ALTER TABLE supplier RENAME TO supplier_lama");
+        const auto loadOnce = [&](bool silent) {
+            auto outcome = track(dashboard.load(silent));
+            QTRY_VERIFY(outcome->done);
+        };
+        loadOnce(true);
+        loadOnce(true);
+        loadOnce(true);
+        QCOMPARE(m_env->notifier().entries().size(), 1);
+        // The refresh button always answers.
+        loadOnce(false);
+        QCOMPARE(m_env->notifier().entries().size(), 2);
+
+        // Once the page has loaded again, the next failure is news.
+        sql::exec(m_env->db(), "ALTER TABLE supplier_lama RENAME TO supplier");
+        loadOnce(true);
+        QCOMPARE(m_env->notifier().entries().size(), 2);
+        sql::exec(m_env->db(), "ALTER TABLE supplier RENAME TO supplier_lama");
+        loadOnce(true);
+        QCOMPARE(m_env->notifier().entries().size(), 3);
+        QCOMPARE(m_env->notifier().lastMessage(),
+                 QString("Gagal memuat dashboard: no such table: supplier"));
+    }
+
     void lastStartedLoadWins() {
         m_env->clock().set(QDateTime(QDate(2025, 3, 17), QTime(16, 0)));
         DashboardController& dashboard = openDashboard(*m_env);

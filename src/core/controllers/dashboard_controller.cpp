@@ -115,8 +115,10 @@ QCoro::Task<void> DashboardController::load(bool silent) {
                 setCounts(result->counts);
         }
         setLoading(false);
-        if (!result)
-            notify::error(m_registry, kTag, QStringLiteral("Gagal memuat dashboard: ") + failure);
+        if (result)
+            m_shownFailure.clear();
+        else
+            reportFailure(failure, silent);
     }
     emit loadFinished(silent);
 }
@@ -139,7 +141,16 @@ QCoro::Task<void> DashboardController::reloadCounts() {
     if (counts)
         setCounts(*counts);
     else
-        notify::error(m_registry, kTag, QStringLiteral("Gagal memuat dashboard: ") + failure);
+        reportFailure(failure, /*silent=*/true);
+}
+
+void DashboardController::reportFailure(const QString& failure, bool silent) {
+    // The 30 s refresh of a page left open would otherwise repeat the same toast all day while
+    // the database stays unreadable; a load the user asked for always answers.
+    if (silent && failure == m_shownFailure)
+        return;
+    m_shownFailure = failure;
+    notify::error(m_registry, kTag, QStringLiteral("Gagal memuat dashboard: ") + failure);
 }
 
 void DashboardController::resume() {

@@ -100,6 +100,7 @@ signals:
     void loadFinished(bool silent);
 
 private:
+    void reportFailure(const QString& failure, bool silent);
     // Watches the lists of the controllers registered now that are not watched yet.
     void listenControllers();
     template <class C, class Signal, class Action>
@@ -125,4 +126,6 @@ private:
     QTimer m_refreshTimer;
     QTimer m_reloadDelay;
     QSet<const QObject*> m_watched;
+    // The failure last shown, so that silent refreshes do not repeat it.
+    QString m_shownFailure;
 };
