@@ -240,9 +240,16 @@ const SyncTable& pembelian() {
     static const SyncTable table{
         QStringLiteral("pembelian"),
         QStringLiteral("store_purchases"),
-        {id(QStringLiteral("id_supplier")), money(QStringLiteral("total_item"), false),
-         money(QStringLiteral("total_harga"), false), money(QStringLiteral("diskon"), false),
-         money(QStringLiteral("bayar"), false), createdAt(true), updatedAt()}};
+        {id(QStringLiteral("id_supplier")),
+         money(QStringLiteral("total_item"), false),
+         money(QStringLiteral("total_harga"), false),
+         money(QStringLiteral("diskon"), false),
+         money(QStringLiteral("bayar"), false),
+         createdAt(true),
+         updatedAt(),
+         // "lunas" (paid) or "hutang" (owed); a till that does not send it paid.
+         {QStringLiteral("status_bayar"), QStringLiteral("status_bayar"), Type::Text, false,
+          QVariant(QStringLiteral("lunas")), 0, 255}}};
     return table;
 }
 
