@@ -247,9 +247,13 @@ QString salesList(const QList<ProductSales>& list) {
     QStringList lines;
     for (qsizetype i = 0; i < list.size(); ++i) {
         const ProductSales& p = list.at(i);
+        // A product the store no longer has, sold before its name reached the service.
+        const QString name =
+            p.nama.isEmpty() ? QStringLiteral("barang yang sudah dihapus (id %1)").arg(p.idProduk)
+                             : bold(p.nama);
         lines.append(QStringLiteral("%1. %2: %3 terjual (%4)")
                          .arg(i + 1)
-                         .arg(bold(p.nama))
+                         .arg(name)
                          .arg(p.terjual)
                          .arg(rp(p.omzet)));
     }
