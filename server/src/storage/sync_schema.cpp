@@ -146,6 +146,8 @@ std::variant<QVariantList, QString> SyncTable::read(const QJsonObject& object,
 QJsonObject SyncTable::toJson(const QVariantList& values) const {
     QJsonObject object;
     for (int i = 0; i < fields.size() && i < values.size(); ++i) {
+        if (!fields.at(i).pulled)
+            continue;
         const QVariant& value = values.at(i);
         if (value.isNull()) {
             object.insert(fields.at(i).key, QJsonValue::Null);
@@ -247,9 +249,11 @@ const SyncTable& pembelian() {
          money(QStringLiteral("bayar"), false),
          createdAt(true),
          updatedAt(),
-         // "lunas" (paid) or "hutang" (owed); a till that does not send it paid.
+         // "lunas" (paid) or "hutang" (owed); a till that does not send it paid. Kept for the
+         // assistant's answers on supplier debts; pulls leave it out, since each till keeps
+         // its own payment status.
          {QStringLiteral("status_bayar"), QStringLiteral("status_bayar"), Type::Text, false,
-          QVariant(QStringLiteral("lunas")), 0, 255}}};
+          QVariant(QStringLiteral("lunas")), 0, 255, false}}};
     return table;
 }
 
