@@ -5,6 +5,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace tarvo::cloud {
 
 namespace {
@@ -17,15 +19,6 @@ QVariantList rangeOf(qint64 storeId, const DayRange& days) {
 
 qint64 integer(const QSqlQuery& q, int column) {
     return q.value(column).toLongLong();
-}
-
-// LIKE pattern of a literal text, with its wildcard characters escaped by "\".
-QString containing(const QString& text) {
-    QString escaped = text.toLower();
-    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
-    escaped.replace(QLatin1Char('%'), QStringLiteral("\\%"));
-    escaped.replace(QLatin1Char('_'), QStringLiteral("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
 const QString productColumns = QStringLiteral(
@@ -72,17 +65,20 @@ PeriodTotals ShopFigures::totals(qint64 storeId, const DayRange& days) const {
         totals.transaksi = integer(sales, 0);
         totals.penjualan = integer(sales, 1);
     }
-    // CAST(... AS INTEGER) cuts toward zero, as the program's report does for a product it no
-    // longer has.
+    // Lines summed per product first, then one product lookup each (a month holds far fewer
+    // products than lines). CAST(... AS INTEGER) cuts toward zero, as the program's report does
+    // for a product it no longer has.
     QSqlQuery cost = m_db.exec(
-        QStringLiteral("SELECT COALESCE(SUM(l.jumlah * COALESCE(p.harga_beli,"
-                       " CAST(l.harga_jual * 0.7 AS INTEGER))), 0)"
+        QStringLiteral("SELECT COALESCE(SUM(CASE WHEN p.id_produk IS NULL THEN t.tanpa_produk"
+                       " ELSE t.terjual * p.harga_beli END), 0) FROM ("
+                       "SELECT l.id_produk AS id_produk, SUM(l.jumlah) AS terjual,"
+                       " SUM(l.jumlah * CAST(l.harga_jual * 0.7 AS INTEGER)) AS tanpa_produk"
                        " FROM store_sales s JOIN store_sale_lines l"
                        " ON l.store_id = s.store_id AND l.parent_id = s.id"
-                       " LEFT JOIN store_products p"
-                       " ON p.store_id = l.store_id AND p.id_produk = l.id_produk"
-                       " WHERE s.store_id = ? AND s.created_at >= ? AND s.created_at < ?"),
-        range);
+                       " WHERE s.store_id = ? AND s.created_at >= ? AND s.created_at < ?"
+                       " GROUP BY l.id_produk) t LEFT JOIN store_products p"
+                       " ON p.store_id = ? AND p.id_produk = t.id_produk"),
+        range + QVariantList{storeId});
     if (cost.next())
         totals.hpp = integer(cost, 0);
     QSqlQuery expenses = m_db.exec(
@@ -113,23 +109,38 @@ QList<ProductSales> ShopFigures::bestSellers(qint64 storeId, const DayRange& day
 
 QList<ProductSales> ShopFigures::slowSellers(qint64 storeId, const DayRange& days,
                                              qint64& unsold) const {
-    const QString joined = QStringLiteral(" FROM store_products p LEFT JOIN (") + periodLines +
-                           QStringLiteral(") t ON t.id_produk = p.id_produk WHERE p.store_id = ?");
-    // The store id is bound twice: once inside the period's lines, once for the products.
-    const QVariantList bound = rangeOf(storeId, days) + QVariantList{storeId};
-    QSqlQuery count = m_db.exec(QStringLiteral("SELECT COUNT(*)") + joined +
-                                    QStringLiteral(" AND t.terjual IS NULL"),
-                                bound);
+    // Unsold products are found through the set of products the period's lines name, built
+    // once per statement; a year's shop has tens of thousands of them and few sold ones each.
+    const QString soldIds =
+        QStringLiteral("SELECT l.id_produk FROM store_sales s JOIN store_sale_lines l"
+                       " ON l.store_id = s.store_id AND l.parent_id = s.id"
+                       " WHERE s.store_id = ? AND s.created_at >= ? AND s.created_at < ?");
+    const QString unsoldWhere =
+        QStringLiteral(" FROM store_products p WHERE p.store_id = ? AND p.id_produk NOT IN (") +
+        soldIds + QLatin1Char(')');
+    const QVariantList bound = QVariantList{storeId} + rangeOf(storeId, days);
+    QSqlQuery count = m_db.exec(QStringLiteral("SELECT COUNT(*)") + unsoldWhere, bound);
     unsold = count.next() ? integer(count, 0) : 0;
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT p.id_produk, p.nama_produk,"
-                                           " COALESCE(t.terjual, 0), COALESCE(t.omzet, 0)") +
-                                joined +
-                                QStringLiteral(" ORDER BY COALESCE(t.terjual, 0), p.id_produk"
-                                               " LIMIT ?"),
-                            bound + QVariantList{listLength});
+
     QList<ProductSales> list;
-    while (q.next())
-        list.append({integer(q, 0), q.value(1).toString(), integer(q, 2), integer(q, 3)});
+    QSqlQuery none = m_db.exec(QStringLiteral("SELECT p.id_produk, p.nama_produk") + unsoldWhere +
+                                   QStringLiteral(" ORDER BY p.id_produk LIMIT ?"),
+                               bound + QVariantList{listLength});
+    while (none.next())
+        list.append({integer(none, 0), none.value(1).toString(), 0, 0});
+    if (list.size() >= listLength)
+        return list;
+
+    // Fewer unsold products than the list holds: the least sold of the rest follow.
+    QSqlQuery least = m_db.exec(
+        QStringLiteral("SELECT t.id_produk, p.nama_produk, t.terjual, t.omzet FROM (") +
+            periodLines +
+            QStringLiteral(") t JOIN store_products p ON p.store_id = ? AND p.id_produk ="
+                           " t.id_produk ORDER BY t.terjual, t.omzet, t.id_produk LIMIT ?"),
+        rangeOf(storeId, days) + QVariantList{storeId, listLength - list.size()});
+    while (least.next())
+        list.append(
+            {integer(least, 0), least.value(1).toString(), integer(least, 2), integer(least, 3)});
     return list;
 }
 
@@ -175,47 +186,86 @@ QList<SupplierDebt> ShopFigures::supplierDebts(qint64 storeId) const {
     return debts;
 }
 
-std::optional<ProductInfo> ShopFigures::firstProduct(const QString& where,
-                                                     const QVariantList& values) const {
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT ") + productColumns + QStringLiteral(" WHERE ") +
-                                where + QStringLiteral(" LIMIT 1"),
-                            values);
+std::optional<ProductInfo> ShopFigures::product(qint64 storeId, qint64 idProduk) const {
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT ") + productColumns +
+                                QStringLiteral(" WHERE p.store_id = ? AND p.id_produk = ?"),
+                            {storeId, idProduk});
     if (!q.next())
         return std::nullopt;
     return productOf(q);
 }
 
+QList<ShopFigures::Name> ShopFigures::namesBetween(qint64 storeId, const QString& from,
+                                                   const QString& to) const {
+    // A range over the (store, lower(name)) index; bounded, for a word many names start with.
+    QSqlQuery q = m_db.exec(QStringLiteral("SELECT id_produk, lower(nama_produk)"
+                                           " FROM store_products WHERE store_id = ? AND"
+                                           " lower(nama_produk) >= ? AND lower(nama_produk) <= ?"
+                                           " LIMIT 5000"),
+                            {storeId, from, to});
+    QList<Name> names;
+    while (q.next())
+        names.append({integer(q, 0), q.value(1).toString()});
+    return names;
+}
+
 std::optional<ProductInfo> ShopFigures::productNamedIn(qint64 storeId,
                                                        const QString& question) const {
-    // The names are the pattern here, with their own wildcard characters escaped.
-    return firstProduct(
-        QStringLiteral("p.store_id = ? AND length(p.nama_produk) >= 3 AND ? LIKE '%' ||"
-                       " replace(replace(replace(lower(p.nama_produk), '\\', '\\\\'),"
-                       " '%', '\\%'), '_', '\\_') || '%' ESCAPE '\\'"
-                       " ORDER BY length(p.nama_produk) DESC, p.id_produk"),
-        {storeId, question.toLower()});
+    // A name that occurs in the question starts at one of its words, and is then a prefix of
+    // the question's rest from there: it sorts between that word and that rest.
+    const QString text = question.toLower();
+    std::optional<Name> best;
+    int starts = 0;
+    for (qsizetype i = 0; i < text.size() && starts < 40; ++i) {
+        if (!text.at(i).isLetterOrNumber() || (i > 0 && text.at(i - 1).isLetterOrNumber()))
+            continue;
+        ++starts;
+        const QString rest = text.mid(i);
+        qsizetype wordEnd = 0;
+        while (wordEnd < rest.size() && rest.at(wordEnd).isLetterOrNumber())
+            ++wordEnd;
+        for (const Name& name : namesBetween(storeId, rest.first(wordEnd), rest)) {
+            const qsizetype size = name.lowered.size();
+            const bool wholeWords = size == rest.size() || !rest.at(size).isLetterOrNumber();
+            if (size >= 3 && rest.startsWith(name.lowered) && wholeWords &&
+                (!best || size > best->lowered.size()))
+                best = name;
+        }
+    }
+    return best ? product(storeId, best->idProduk) : std::nullopt;
 }
 
 std::optional<ProductInfo> ShopFigures::productByName(qint64 storeId, const QString& name) const {
-    if (auto exact = firstProduct(
-            QStringLiteral("p.store_id = ? AND lower(p.nama_produk) = ? ORDER BY p.id_produk"),
-            {storeId, name.toLower()}))
-        return exact;
-    return productWithWords(storeId, {name});
+    const QString lowered = name.trimmed().toLower();
+    if (lowered.isEmpty())
+        return std::nullopt;
+    const QList<Name> names = namesBetween(storeId, lowered, lowered + QChar(0xFFFF));
+    const auto shortest =
+        std::min_element(names.begin(), names.end(), [](const Name& a, const Name& b) {
+            return a.lowered.size() < b.lowered.size();
+        });
+    if (shortest != names.end())
+        return product(storeId, shortest->idProduk);
+    return productWithWords(storeId, lowered.split(QLatin1Char(' '), Qt::SkipEmptyParts));
 }
 
 std::optional<ProductInfo> ShopFigures::productWithWords(qint64 storeId,
                                                          const QStringList& words) const {
-    if (words.isEmpty())
-        return std::nullopt;
-    QString where = QStringLiteral("p.store_id = ?");
-    QVariantList values{storeId};
+    // Names that start with one of the words and hold all of them; the shortest wins.
+    std::optional<Name> best;
     for (const QString& word : words) {
-        where += QStringLiteral(" AND lower(p.nama_produk) LIKE ? ESCAPE '\\'");
-        values.append(containing(word));
+        const QString lowered = word.toLower();
+        if (lowered.size() < 3)
+            continue;
+        for (const Name& name : namesBetween(storeId, lowered, lowered + QChar(0xFFFF))) {
+            const bool all = std::all_of(words.begin(), words.end(), [&](const QString& w) {
+                return name.lowered.contains(w.toLower());
+            });
+            if (all && (!best || name.lowered.size() < best->lowered.size()))
+                best = name;
+        }
     }
-    return firstProduct(where + QStringLiteral(" ORDER BY length(p.nama_produk), p.id_produk"),
-                        values);
+    return best ? product(storeId, best->idProduk) : std::nullopt;
 }
 
 } // namespace tarvo::cloud

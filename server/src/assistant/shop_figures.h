@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -81,15 +82,22 @@ public:
     StockLevels stockLevels(qint64 storeId) const;
     QList<SupplierDebt> supplierDebts(qint64 storeId) const;
 
-    // The product whose whole name occurs in `question` (the longest such name), if any.
+    // Names are compared in lower case, through an index on it.
+    // The product whose whole name occurs in `question` as whole words (the longest), if any.
     std::optional<ProductInfo> productNamedIn(qint64 storeId, const QString& question) const;
-    // The product called `name`, or else the shortest name that contains it.
+    // The product with the shortest name that starts with `name`, or else the one that
+    // productWithWords() finds for its words.
     std::optional<ProductInfo> productByName(qint64 storeId, const QString& name) const;
-    // The product with the shortest name that contains every one of `words`.
+    // The product with the shortest name that starts with one of `words` and contains all.
     std::optional<ProductInfo> productWithWords(qint64 storeId, const QStringList& words) const;
 
 private:
-    std::optional<ProductInfo> firstProduct(const QString& where, const QVariantList& values) const;
+    struct Name {
+        qint64 idProduk = 0;
+        QString lowered;
+    };
+    std::optional<ProductInfo> product(qint64 storeId, qint64 idProduk) const;
+    QList<Name> namesBetween(qint64 storeId, const QString& from, const QString& to) const;
 
     const CloudDatabase& m_db;
 };

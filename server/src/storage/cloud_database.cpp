@@ -230,6 +230,8 @@ const std::vector<QStringList>& migrations() {
             QStringLiteral("CREATE INDEX store_purchases_status"
                            " ON store_purchases(store_id, status_bayar)"),
             QStringLiteral("CREATE INDEX store_products_stok ON store_products(store_id, stok)"),
+            QStringLiteral("CREATE INDEX store_products_name"
+                           " ON store_products(store_id, lower(nama_produk))"),
         },
     };
     return steps;
