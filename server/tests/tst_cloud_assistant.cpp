@@ -4,7 +4,9 @@
 
 #include "http_test_client.h"
 #include "in_process_cloud.h"
+#include "pinned_clock.h"
 
+#include "assistant/chat_model_client.h"
 #include "catalog/store_catalog.h"
 #include "common/clock.h"
 #include "http/cloud_server.h"
@@ -21,15 +23,6 @@
 using namespace tarvo::cloud;
 
 namespace {
-
-class PinnedClock final : public Clock {
-public:
-    QDateTime now() const override { return m_now; }
-    void set(const QDateTime& now) { m_now = now; }
-
-private:
-    QDateTime m_now;
-};
 
 // 12:00 in Jakarta (UTC+7) on 15 December 2026.
 const QDateTime noonInJakarta(QDate(2026, 12, 15), QTime(5, 0), Qt::UTC);
@@ -263,6 +256,8 @@ private slots:
     void modelAnswersWithTheStoresFigures();
     void modelFailureFallsBackToTheBuiltInAnswer_data();
     void modelFailureFallsBackToTheBuiltInAnswer();
+    void modelUrlNamesTheChatEndpoint_data();
+    void modelUrlNamesTheChatEndpoint();
 
 private:
     HttpTestClient::Reply ask(const QJsonObject& body, const QString& token = {});
@@ -323,6 +318,9 @@ void TestCloudAssistant::answersFromTheStoresFigures_data() {
     QTest::newRow("revenue with an appended product")
         << "pendapatan bulan ini (produk: Kopi Susu)"
         << QStringList{"Penjualan bulan ini (Des 2026): Rp 85.600 dari 5 transaksi."} << none;
+    QTest::newRow("secara is not a how-to question")
+        << "Secara keseluruhan berapa laba bulan ini?"
+        << QStringList{"Laba bersih bulan ini (Des 2026): -Rp 76.300 (rugi)"} << none;
     QTest::newRow("revenue last month")
         << "penjualan bulan lalu"
         << QStringList{"Penjualan bulan lalu (Nov 2026): Rp 30.000 dari 1 transaksi."} << none;
@@ -618,6 +616,24 @@ void TestCloudAssistant::modelFailureFallsBackToTheBuiltInAnswer() {
     QCOMPARE(reply("Berapa omzet hari ini?"),
              QStringLiteral("Penjualan hari ini (15 Des 2026): Rp 32.600 dari 3 transaksi."));
     QVERIFY(!model.lastRequest.isEmpty());
+}
+
+void TestCloudAssistant::modelUrlNamesTheChatEndpoint_data() {
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("used");
+    const QString endpoint = QStringLiteral("http://127.0.0.1:11434/v1/chat/completions");
+    QTest::newRow("origin") << "http://127.0.0.1:11434" << endpoint;
+    QTest::newRow("origin with a slash") << "http://127.0.0.1:11434/" << endpoint;
+    QTest::newRow("OpenAI-style base") << "http://127.0.0.1:11434/v1/" << endpoint;
+    QTest::newRow("the endpoint itself") << endpoint << endpoint;
+    QTest::newRow("under a path") << "https://model.toko.test/llm"
+                                  << "https://model.toko.test/llm/v1/chat/completions";
+}
+
+void TestCloudAssistant::modelUrlNamesTheChatEndpoint() {
+    QFETCH(QString, given);
+    QFETCH(QString, used);
+    QCOMPARE(ChatModelClient::completionsUrl(QUrl(given)).toString(), used);
 }
 
 QTEST_GUILESS_MAIN(TestCloudAssistant)

@@ -57,6 +57,9 @@ QUrl ChatModelClient::completionsUrl(const QUrl& base) {
         return url;
     while (path.endsWith(QLatin1Char('/')))
         path.chop(1);
+    // "http://host:port/v1", as OpenAI-style clients are usually given, names the same place.
+    if (path.endsWith(QLatin1String("/v1")))
+        path.chop(3);
     url.setPath(path + QStringLiteral("/v1/chat/completions"));
     return url;
 }

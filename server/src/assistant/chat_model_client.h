@@ -28,7 +28,8 @@ public:
     bool enabled() const { return m_settings.url.isValid() && !m_settings.url.isEmpty(); }
 
     // The endpoint a base URL names: the URL itself when it already ends in
-    // "/chat/completions", else the URL with "/v1/chat/completions" added to its path.
+    // "/chat/completions", else the URL with "/v1/chat/completions" added to its path (to the
+    // path before a final "/v1").
     static QUrl completionsUrl(const QUrl& base);
 
     // `messages` in the chat format ({"role", "content"} objects). `done` gets the answer, or

@@ -372,7 +372,9 @@ QString ShopAssistant::answer(const Question& q) const {
     const QString text = parsed.question.toLower();
     const qint64 store = q.storeId;
 
-    if (containsAny(text, {"cara ", "caranya", "langkah", "panduan", "tutorial"})) {
+    // Blanks around the text let " cara " stand for the word alone (not "secara").
+    const QString padded = QLatin1Char(' ') + text + QLatin1Char(' ');
+    if (containsAny(padded, {" cara ", " caranya", "langkah", "panduan", "tutorial"})) {
         const QString guide = guideAnswer(text, q.cashier);
         if (!guide.isEmpty())
             return guide;
