@@ -8,7 +8,10 @@
 
 using namespace tarvo::cloud;
 
-InProcessCloud::InProcessCloud(const Clock& clock) : m_clock(clock) {
+InProcessCloud::InProcessCloud(const Clock& clock) : InProcessCloud(clock, CloudServerSettings{}) {}
+
+InProcessCloud::InProcessCloud(const Clock& clock, const CloudServerSettings& settings)
+    : m_clock(clock) {
     if (!m_dir.isValid()) {
         m_errorString = QStringLiteral("no temporary folder");
         return;
@@ -16,7 +19,7 @@ InProcessCloud::InProcessCloud(const Clock& clock) : m_clock(clock) {
     m_database = std::make_unique<CloudDatabase>(m_dir.filePath(QStringLiteral("cloud.db")));
     m_database->open();
     m_hasher = std::make_unique<PasswordHasher>(PasswordHasher::Strength::Minimal);
-    m_server = std::make_unique<CloudServer>(*m_database, *m_hasher, m_clock);
+    m_server = std::make_unique<CloudServer>(*m_database, *m_hasher, m_clock, settings);
     m_port = m_server->listen(QHostAddress::LocalHost, 0);
     m_errorString = m_server->errorString();
     m_client.setOrigin(QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_port)));

@@ -12,6 +12,7 @@ class Clock;
 class CloudDatabase;
 class CloudServer;
 class PasswordHasher;
+struct CloudServerSettings;
 } // namespace tarvo::cloud
 
 // The service inside the test process, for tests that pin its clock or reach its stores
@@ -20,6 +21,8 @@ class PasswordHasher;
 class InProcessCloud final {
 public:
     explicit InProcessCloud(const tarvo::cloud::Clock& clock);
+    InProcessCloud(const tarvo::cloud::Clock& clock,
+                   const tarvo::cloud::CloudServerSettings& settings);
     ~InProcessCloud();
 
     InProcessCloud(const InProcessCloud&) = delete;

@@ -389,6 +389,23 @@ void TestCloudCommandLine::usageErrorsExitWithCode2_data() {
                                      QString::fromLatin1(option), QStringLiteral("5")}
             << password << QString::fromLatin1(option);
     }
+    QTest::newRow("assistant over plain http to another machine")
+        << QStringList{QStringLiteral("--db"), db, QStringLiteral("--assistant-url"),
+                       QStringLiteral("http://model.example:8080")}
+        << QByteArray() << QStringLiteral("--assistant-url");
+    QTest::newRow("assistant url of another scheme")
+        << QStringList{QStringLiteral("--db"), db, QStringLiteral("--assistant-url"),
+                       QStringLiteral("ftp://127.0.0.1/model")}
+        << QByteArray() << QStringLiteral("--assistant-url");
+    QTest::newRow("assistant time-out 0")
+        << QStringList{QStringLiteral("--db"), db, QStringLiteral("--assistant-timeout"),
+                       QStringLiteral("0")}
+        << QByteArray() << QStringLiteral("--assistant-timeout");
+    QTest::newRow("assistant with user-add")
+        << userAdd + QStringList{QStringLiteral("--level"), QStringLiteral("2"),
+                                 QStringLiteral("--assistant-url"),
+                                 QStringLiteral("http://127.0.0.1:8080")}
+        << password << QStringLiteral("--assistant-url");
     QTest::newRow("demo with user-add")
         << userAdd +
                QStringList{QStringLiteral("--level"), QStringLiteral("2"), QStringLiteral("--demo")}

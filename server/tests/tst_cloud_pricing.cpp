@@ -3,6 +3,7 @@
 
 #include "http_test_client.h"
 #include "in_process_cloud.h"
+#include "pinned_clock.h"
 
 #include "catalog/store_catalog.h"
 #include "common/clock.h"
@@ -19,15 +20,6 @@
 using namespace tarvo::cloud;
 
 namespace {
-
-class PinnedClock final : public Clock {
-public:
-    QDateTime now() const override { return m_now; }
-    void set(const QDateTime& now) { m_now = now; }
-
-private:
-    QDateTime m_now;
-};
 
 // 15:00 in Jakarta (WIB, UTC+7) on 1 March 2024.
 const QDateTime afternoon(QDate(2024, 3, 1), QTime(8, 0), Qt::UTC);

@@ -93,6 +93,20 @@ struct Options {
         QStringLiteral("Failed logins from one client address within 15 minutes before it is "
                        "refused (default 30)."),
         QStringLiteral("n")};
+    QCommandLineOption assistantUrl{
+        QStringLiteral("assistant-url"),
+        QStringLiteral("OpenAI-compatible chat endpoint (llama.cpp, Ollama) the assistant asks "
+                       "first; http only on loopback. Without it: the built-in answers."),
+        QStringLiteral("url")};
+    QCommandLineOption assistantModel{
+        QStringLiteral("assistant-model"),
+        QStringLiteral("Model name sent to --assistant-url (default \"default\")."),
+        QStringLiteral("name")};
+    QCommandLineOption assistantTimeout{
+        QStringLiteral("assistant-timeout"),
+        QStringLiteral("Seconds the assistant waits for --assistant-url before it answers "
+                       "itself (default 20)."),
+        QStringLiteral("seconds")};
     QCommandLineOption email{QStringLiteral("email"), QStringLiteral("user-add: e-mail address."),
                              QStringLiteral("email")};
     QCommandLineOption name{QStringLiteral("name"), QStringLiteral("user-add: display name."),
@@ -118,7 +132,10 @@ struct Options {
             &hashWorkers,    &maxFailedLoginsPerAddress};
     }
     QList<const QCommandLineOption*> serveOnly() const {
-        return QList<const QCommandLineOption*>{&port, &bind, &tlsCert, &tlsKey, &demo} + limits();
+        return QList<const QCommandLineOption*>{
+                   &port, &bind,         &tlsCert,        &tlsKey,
+                   &demo, &assistantUrl, &assistantModel, &assistantTimeout} +
+               limits();
     }
     QList<const QCommandLineOption*> userAddOnly() const {
         return {&email, &name, &level, &store, &memberPosId, &state};
@@ -198,12 +215,31 @@ std::variant<CloudServerSettings, QString> readSettings(const QCommandLineParser
         {&options.hashWorkers, positive(options.hashWorkers, settings.passwordWorkers)},
         {&options.maxFailedLoginsPerAddress,
          positive(options.maxFailedLoginsPerAddress, settings.maxFailedLoginsPerAddress)},
+        {&options.assistantTimeout, positive(options.assistantTimeout, settings.assistant.timeout)},
     };
     for (const auto& [option, ok] : checks) {
         if (!ok)
             return QStringLiteral("--%1 needs a whole number from 1 to 1000000")
                 .arg(option->names().constFirst());
     }
+    if (parser.isSet(options.assistantUrl)) {
+        const QUrl url(parser.value(options.assistantUrl), QUrl::StrictMode);
+        const QString scheme = url.scheme().toLower();
+        if (!url.isValid() || url.host().isEmpty() ||
+            (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+            return QStringLiteral("--assistant-url needs an http or https URL");
+        // The store's figures go with every question: in clear text only to this machine.
+        const QHostAddress host(url.host());
+        const bool loopback = host.isLoopback() || url.host().compare(QLatin1String("localhost"),
+                                                                      Qt::CaseInsensitive) == 0;
+        if (scheme == QLatin1String("http") && !loopback)
+            return QStringLiteral("--assistant-url: plain http only to a loopback address; use "
+                                  "https for %1")
+                .arg(url.host());
+        settings.assistant.url = url;
+    }
+    if (parser.isSet(options.assistantModel))
+        settings.assistant.model = parser.value(options.assistantModel);
     return settings;
 }
 
@@ -394,11 +430,27 @@ int runCommandLine(const QStringList& arguments) {
                        "user with the user-add command."));
     const QCommandLineOption helpOption = parser.addHelpOption();
     const Options options;
-    parser.addOptions({options.db, options.port, options.bind, options.tlsCert, options.tlsKey,
-                       options.demo, options.maxConnections, options.maxConnectionsPerAddress,
-                       options.headerTimeout, options.bodyTimeout, options.idleTimeout,
-                       options.hashWorkers, options.maxFailedLoginsPerAddress, options.email,
-                       options.name, options.level, options.store, options.memberPosId,
+    parser.addOptions({options.db,
+                       options.port,
+                       options.bind,
+                       options.tlsCert,
+                       options.tlsKey,
+                       options.demo,
+                       options.maxConnections,
+                       options.maxConnectionsPerAddress,
+                       options.headerTimeout,
+                       options.bodyTimeout,
+                       options.idleTimeout,
+                       options.hashWorkers,
+                       options.maxFailedLoginsPerAddress,
+                       options.assistantUrl,
+                       options.assistantModel,
+                       options.assistantTimeout,
+                       options.email,
+                       options.name,
+                       options.level,
+                       options.store,
+                       options.memberPosId,
                        options.state});
     const QList<QCommandLineOption> storeOptions = StoreCommands::options();
     parser.addOptions(storeOptions);

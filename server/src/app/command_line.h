@@ -18,7 +18,8 @@ enum ExitCode : int {
 //   tarvo-cloud --db FILE [--port N] [--bind ADDR] [--tls-cert F --tls-key F] [--demo]
 //               [--max-connections N] [--max-connections-per-address N] [--header-timeout S]
 //               [--body-timeout S] [--idle-timeout S] [--hash-workers N]
-//               [--max-failed-logins-per-address N]
+//               [--max-failed-logins-per-address N] [--assistant-url URL]
+//               [--assistant-model NAME] [--assistant-timeout S]
 //   tarvo-cloud --db FILE user-add --email E --name N --level L [--store S]
 //               [--member-pos-id M] [--state active|inactive|blocked]   (password on stdin)
 int runCommandLine(const QStringList& arguments);

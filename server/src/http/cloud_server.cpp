@@ -1,5 +1,6 @@
 #include "http/cloud_server.h"
 
+#include "assistant/assistant_endpoint.h"
 #include "auth/email_address.h"
 #include "auth/password_hasher.h"
 #include "http/json_http.h"
@@ -116,10 +117,13 @@ CloudServer::CloudServer(CloudDatabase& database, const PasswordHasher& hasher, 
              settings.maxFailedLoginsPerAddress),
       m_catalog(database), m_syncStore(database),
       m_sync(std::make_unique<SyncEndpoints>(*this, m_catalog, m_syncStore, clock)),
+      m_assistant(std::make_unique<AssistantEndpoint>(*this, m_catalog, database, clock,
+                                                      settings.assistant)),
       m_passwordWorkers(hasher, settings.passwordWorkers) {
     addAccountRoutes();
     PricingEndpoint::install(*this, m_catalog, clock);
     m_sync->install();
+    m_assistant->install();
 }
 
 CloudServer::~CloudServer() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "assistant/chat_model_client.h"
 #include "auth/auth_service.h"
 #include "auth/password_workers.h"
 #include "catalog/store_catalog.h"
@@ -22,6 +23,7 @@
 
 namespace tarvo::cloud {
 
+class AssistantEndpoint;
 class CloudDatabase;
 class Clock;
 class PasswordHasher;
@@ -32,6 +34,8 @@ struct CloudServerSettings {
     HttpLimits http;
     int passwordWorkers = 2;
     int maxFailedLoginsPerAddress = AuthService::defaultMaxFailedLoginsPerAddress;
+    // An outside model for the assistant; none by default.
+    AssistantModelSettings assistant;
 };
 
 // The HTTP face of the service: JSON endpoints under "/api/v1". This class owns the listener
@@ -98,6 +102,7 @@ private:
     StoreCatalog m_catalog;
     SqlSyncStore m_syncStore;
     std::unique_ptr<SyncEndpoints> m_sync;
+    std::unique_ptr<AssistantEndpoint> m_assistant;
     QHash<QString, DeferredHandler> m_routes; // by "METHOD /path"
     QSet<QString> m_bulkRoutes;
     // Replies of work done on the password workers come back through this object's thread.

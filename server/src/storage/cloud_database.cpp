@@ -222,6 +222,17 @@ const std::vector<QStringList>& migrations() {
             QStringLiteral(
                 "CREATE INDEX store_expenses_created ON store_expenses(store_id, created_at)"),
         },
+        {
+            // Whether a purchase is still owed to its supplier, as the till keeps it, so the
+            // assistant can answer for supplier debts; and the indexes its questions use.
+            QStringLiteral("ALTER TABLE store_purchases ADD COLUMN"
+                           " status_bayar TEXT NOT NULL DEFAULT 'lunas'"),
+            QStringLiteral("CREATE INDEX store_purchases_status"
+                           " ON store_purchases(store_id, status_bayar)"),
+            QStringLiteral("CREATE INDEX store_products_stok ON store_products(store_id, stok)"),
+            QStringLiteral("CREATE INDEX store_products_name"
+                           " ON store_products(store_id, lower(nama_produk))"),
+        },
     };
     return steps;
 }

@@ -146,6 +146,8 @@ std::variant<QVariantList, QString> SyncTable::read(const QJsonObject& object,
 QJsonObject SyncTable::toJson(const QVariantList& values) const {
     QJsonObject object;
     for (int i = 0; i < fields.size() && i < values.size(); ++i) {
+        if (!fields.at(i).pulled)
+            continue;
         const QVariant& value = values.at(i);
         if (value.isNull()) {
             object.insert(fields.at(i).key, QJsonValue::Null);
@@ -240,9 +242,18 @@ const SyncTable& pembelian() {
     static const SyncTable table{
         QStringLiteral("pembelian"),
         QStringLiteral("store_purchases"),
-        {id(QStringLiteral("id_supplier")), money(QStringLiteral("total_item"), false),
-         money(QStringLiteral("total_harga"), false), money(QStringLiteral("diskon"), false),
-         money(QStringLiteral("bayar"), false), createdAt(true), updatedAt()}};
+        {id(QStringLiteral("id_supplier")),
+         money(QStringLiteral("total_item"), false),
+         money(QStringLiteral("total_harga"), false),
+         money(QStringLiteral("diskon"), false),
+         money(QStringLiteral("bayar"), false),
+         createdAt(true),
+         updatedAt(),
+         // "lunas" (paid) or "hutang" (owed); a till that does not send it paid. Kept for the
+         // assistant's answers on supplier debts; pulls leave it out, since each till keeps
+         // its own payment status.
+         {QStringLiteral("status_bayar"), QStringLiteral("status_bayar"), Type::Text, false,
+          QVariant(QStringLiteral("lunas")), 0, 255, false}}};
     return table;
 }
 

@@ -24,6 +24,8 @@ struct SyncField {
     QVariant fallback;
     qint64 minimum = std::numeric_limits<qint64>::min(); // integers
     qsizetype maxLength = 255;                           // texts
+    // False for a value the tills send but do not get back in pulls.
+    bool pulled = true;
 };
 
 // The synchronised rows of one of the program's tables, field by field in the order the service
