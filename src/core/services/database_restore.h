@@ -79,6 +79,9 @@ public:
     // Where the backup of the current data goes for a restore starting now; never the file
     // being restored.
     QString safetyBackupPath(const QString& restoredFile = {}) const;
+    // Where the backup of the current data goes before a login as another account empties the
+    // local tables (its name holds "sebelum_ganti_akun").
+    QString accountSwitchBackupPath() const;
     // Writes the JSON backup of the ten tables to `path`; returns the path as shown.
     QCoro::Task<QString> writeSafetyBackup(QString path);
 
@@ -94,6 +97,8 @@ signals:
 private:
     using OpenSource = std::function<std::unique_ptr<QIODevice>()>;
     QCoro::Task<void> restore(OpenSource open, QString safetyPath, bool checked);
+    // The folder of the backups with a JSON backup name of this minute labelled `label`.
+    QString backupPathLabelled(const QString& label) const;
     void setRestoring(bool restoring);
     void setProgress(int percent);
 
