@@ -377,9 +377,12 @@ TableColumns tableColumns(const QSqlDatabase& db) {
     return columns;
 }
 
-BackupFileInfo checkBackup(QIODevice& file, const TableColumns& columns) {
+BackupFileInfo checkBackup(QIODevice& file, const TableColumns& columns,
+                           const std::function<void(qint64 bytesRead)>& progress) {
     try {
-        return BackupWalk(file, columns, {}).run();
+        BackupWalk walk(file, columns, {});
+        walk.progress = progress;
+        return walk.run();
     } catch (const JsonSyntaxError&) {
         throw RestoreRefused(QStringLiteral("File bukan JSON yang valid"));
     }
@@ -463,14 +466,48 @@ QCoro::Task<void> DatabaseRestore::restoreFile(QString filePath, QString safetyB
 QCoro::Task<BackupFileInfo> DatabaseRestore::checkFile(QString filePath) {
     const auto columns =
         database_restore::tableColumns(m_registry.get<DatabaseHelper>().database());
-    const QFuture<BackupFileInfo> checked = onPool<BackupFileInfo>([filePath, columns] {
+    const std::shared_ptr<bool> alive = m_alive;
+    setChecking(true);
+    setCheckProgress(0);
+    const PercentReport report = percentReporter(&DatabaseRestore::setCheckProgress);
+    const QFuture<BackupFileInfo> checked = onPool<BackupFileInfo>([filePath, columns, report] {
         QFile file(filePath);
         if (!file.open(QIODevice::ReadOnly))
             throw AppError(QStringLiteral("File %1 tidak dapat dibaca: %2")
                                .arg(QDir::toNativeSeparators(filePath), file.errorString()));
-        return database_restore::checkBackup(file, columns);
+        const qint64 size = file.size();
+        return database_restore::checkBackup(file, columns,
+                                             [&](qint64 bytesRead) { report(bytesRead, size); });
     });
-    co_return co_await checked;
+    BackupFileInfo info;
+    try {
+        info = co_await checked;
+    } catch (...) {
+        if (*alive)
+            setChecking(false);
+        throw;
+    }
+    if (*alive) {
+        setCheckProgress(100);
+        setChecking(false);
+    }
+    co_return info;
+}
+
+DatabaseRestore::PercentReport
+DatabaseRestore::percentReporter(void (DatabaseRestore::*setter)(int)) {
+    const std::shared_ptr<bool> alive = m_alive;
+    return [this, alive, setter](qint64 bytesRead, qint64 size) {
+        const int percent = int(std::min<qint64>(99, bytesRead * 100 / std::max<qint64>(1, size)));
+        // To the window's thread, to an object that may be gone by then.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this, alive, setter, percent] {
+                if (*alive)
+                    (this->*setter)(percent);
+            },
+            Qt::QueuedConnection);
+    };
 }
 
 QString DatabaseRestore::backupPathLabelled(const QString& label) const {
@@ -537,21 +574,13 @@ QCoro::Task<void> DatabaseRestore::restore(OpenSource open, QString safetyPath, 
         const std::shared_ptr<bool> alive = m_alive;
         const QFuture<void> replaced = background_read::run<void>(
             helper.filePath(),
-            [this, open, columns, alive](const QSqlDatabase& db) {
+            [open, columns,
+             report = percentReporter(&DatabaseRestore::setProgress)](const QSqlDatabase& db) {
                 const std::unique_ptr<QIODevice> source = open();
-                const qint64 size = std::max<qint64>(1, source->size());
+                const qint64 size = source->size();
                 sql::Transaction transaction(db);
-                database_restore::replaceTables(db, *source, columns, [&](qint64 bytesRead) {
-                    const int percent = int(std::min<qint64>(99, bytesRead * 100 / size));
-                    // To the window's thread, to an object that may be gone by then.
-                    QMetaObject::invokeMethod(
-                        QCoreApplication::instance(),
-                        [this, alive, percent] {
-                            if (*alive)
-                                setProgress(percent);
-                        },
-                        Qt::QueuedConnection);
-                });
+                database_restore::replaceTables(db, *source, columns,
+                                                [&](qint64 bytesRead) { report(bytesRead, size); });
                 transaction.commit();
             },
             background_read::Access::ReadWrite);
@@ -574,6 +603,22 @@ void DatabaseRestore::setRestoring(bool restoring) {
         return;
     m_restoring = restoring;
     emit restoringChanged(restoring);
+}
+
+void DatabaseRestore::setChecking(bool checking) {
+    if (m_checking == checking)
+        return;
+    m_checking = checking;
+    emit checkingChanged(checking);
+}
+
+void DatabaseRestore::setCheckProgress(int percent) {
+    // A report still on its way when the check ended is stale (the end may come first when
+    // the pool finished before the result was awaited).
+    if (m_checkProgress == percent || !m_checking)
+        return;
+    m_checkProgress = percent;
+    emit checkProgressChanged(percent);
 }
 
 void DatabaseRestore::setProgress(int percent) {
