@@ -252,6 +252,11 @@ void TestDatabaseRestore::refusedFileChangesNothing_data() {
     QTest::newRow("not UTF-8")
         << QByteArray("{\"data\": {\"kategori\": [{\"nama_kategori\": \"\xff\xfe\"}]}}")
         << "File bukan teks UTF-8 yang valid (posisi 41)";
+    // The bad byte opens the second piece of the read buffer (256 KiB).
+    const QByteArray head = R"({"data": {"kategori": [{"nama_kategori": ")";
+    QTest::newRow("not UTF-8 where a read piece begins")
+        << head + QByteArray(256 * 1024 - head.size(), 'a') + "\xff\"}]}}"
+        << QStringLiteral("File bukan teks UTF-8 yang valid (posisi %1)").arg(head.size() - 1);
 }
 
 void TestDatabaseRestore::refusedFileChangesNothing() {

@@ -320,8 +320,11 @@ std::string_view JsonStreamReader::readString() {
             readEscape();
         else if (c < 0x20)
             fail("Karakter kendali di dalam string");
-        else
-            m_text += char(c); // the run stopped at the end of a piece; this byte opens the next
+        else {
+            // The run stopped at the end of a piece; this byte opens the next.
+            ascii = ascii && c < 0x80;
+            m_text += char(c);
+        }
     }
     if (!ascii && !isUtf8(text))
         throw JsonEncodingError(
