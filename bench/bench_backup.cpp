@@ -93,34 +93,42 @@ void BM_RestoreJson(benchmark::State& state) {
         columns = database_restore::tableColumns(db);
     });
     const long before = resetPeakKiB();
-    std::vector<double> check, safetyMs, replace;
+    std::vector<double> check, safetyMs, replace, checkCpu, safetyCpu, replaceCpu;
+    // Wall and CPU time of one step.
+    auto timed = [](std::vector<double>& wall, std::vector<double>& cpu, const auto& step) {
+        const auto start = bench_stats::SteadyClock::now();
+        const double cpuStart = bench_stats::threadCpuMilliseconds();
+        step();
+        cpu.push_back(bench_stats::threadCpuMilliseconds() - cpuStart);
+        wall.push_back(bench_stats::millisecondsSince(start));
+    };
     for (auto _ : state) {
-        auto start = bench_stats::SteadyClock::now();
-        QFile checked(file);
-        checked.open(QIODevice::ReadOnly);
-        database_restore::checkBackup(checked, columns);
-        check.push_back(bench_stats::millisecondsSince(start));
-
-        start = bench_stats::SteadyClock::now();
-        backupOf(target.path(), BackupFormat::Json, safety.path());
-        safetyMs.push_back(bench_stats::millisecondsSince(start));
-
-        start = bench_stats::SteadyClock::now();
-        background_read::withConnection(
-            target.path(),
-            [&](const QSqlDatabase& db) {
-                QFile input(file);
-                input.open(QIODevice::ReadOnly);
-                sql::Transaction transaction(db);
-                database_restore::replaceTables(db, input, columns);
-                transaction.commit();
-            },
-            background_read::Access::ReadWrite);
-        replace.push_back(bench_stats::millisecondsSince(start));
+        timed(check, checkCpu, [&] {
+            QFile checked(file);
+            checked.open(QIODevice::ReadOnly);
+            database_restore::checkBackup(checked, columns);
+        });
+        timed(safetyMs, safetyCpu,
+              [&] { backupOf(target.path(), BackupFormat::Json, safety.path()); });
+        timed(replace, replaceCpu, [&] {
+            background_read::withConnection(
+                target.path(),
+                [&](const QSqlDatabase& db) {
+                    QFile input(file);
+                    input.open(QIODevice::ReadOnly);
+                    sql::Transaction transaction(db);
+                    database_restore::replaceTables(db, input, columns);
+                    transaction.commit();
+                },
+                background_read::Access::ReadWrite);
+        });
     }
     state.counters["check_ms"] = bench_stats::median(check);
     state.counters["safety_backup_ms"] = bench_stats::median(safetyMs);
     state.counters["replace_ms"] = bench_stats::median(replace);
+    state.counters["check_cpu_ms"] = bench_stats::median(checkCpu);
+    state.counters["safety_backup_cpu_ms"] = bench_stats::median(safetyCpu);
+    state.counters["replace_cpu_ms"] = bench_stats::median(replaceCpu);
     state.counters["file_MiB"] = double(QFileInfo(file).size()) / (1024.0 * 1024.0);
     state.counters["peak_rss_growth_MiB"] = double(statusKiB("VmHWM:") - before) / 1024.0;
 }

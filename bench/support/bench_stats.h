@@ -4,6 +4,10 @@
 #include <chrono>
 #include <vector>
 
+#if defined(__unix__)
+#include <time.h>
+#endif
+
 // Small figures the benchmarks report beside Google Benchmark's own: steady-clock
 // milliseconds and the median of a series.
 namespace bench_stats {
@@ -12,6 +16,17 @@ using SteadyClock = std::chrono::steady_clock;
 
 inline double millisecondsSince(SteadyClock::time_point start) {
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+// CPU time of the calling thread in milliseconds (0 where unknown): beside the wall time on a
+// machine shared with other work.
+inline double threadCpuMilliseconds() {
+#if defined(__unix__)
+    timespec now{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) == 0)
+        return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1.0e6;
+#endif
+    return 0;
 }
 
 inline double median(std::vector<double> values) {

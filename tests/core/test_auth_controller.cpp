@@ -3,11 +3,15 @@
 #include "core/database/sql.h"
 #include "core/exceptions/app_exceptions.h"
 #include "core/services/api_service.h"
+#include "core/services/database_restore.h"
 #include "manual_app_lifecycle.h"
 #include "stub_http_server.h"
 #include "task_outcome.h"
 #include "test_env.h"
 
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
@@ -52,7 +56,15 @@ struct Fixture {
             env.registry().put<AppLifecycle>(std::make_unique<ManualAppLifecycle>()));
         api = &env.registry().put(std::make_unique<ApiService>(
             env.registry(), origin.isEmpty() ? stub.origin() : origin));
+        // The backups (the one before a login as another account empties the tables) go here.
+        UserFolders folders;
+        folders.platformDownloads = backupFolder();
+        folders.documents = env.dir();
+        QDir().mkpath(backupFolder());
+        env.registry().put(std::make_unique<DatabaseRestore>(env.registry(), folders));
     }
+
+    QString backupFolder() const { return env.dir() + QStringLiteral("/Downloads"); }
 
     void storeLogin(const QString& token = QStringLiteral("tok-123")) {
         env.secureStore().values().insert("auth_token", token);
@@ -575,6 +587,67 @@ private slots:
         QCOMPARE(row.value("ppn_persen").toDouble(), 11.0);
         QCOMPARE(row.value("promo_kode").toString(), QStringLiteral("HEMAT10"));
         QCOMPARE(row.value("promo_nilai").toDouble(), 10.0);
+    }
+
+    // Confirming the reset never loses a sale for good: the data is saved first, where the
+    // question said.
+    void confirmedResetSavesTheLocalDataFirst() {
+        Fixture f;
+        f.env.clock().set(QDateTime(QDate(2025, 6, 1), QTime(10, 5)));
+        fillEveryTable(f.env.db());
+        f.env.preferences().setValue("last_logged_email", "lama@toko.id");
+        f.stub.setReply(kLogin, 200, loginReply("tok", QJsonObject{{"name", "Ani"}}));
+        AuthController& auth = f.start();
+        QList<LocalDataLoss> asked;
+        auto ok = track(auth.login("baru@toko.id", "rahasia", agreeing(&asked)));
+        QTRY_VERIFY(ok->done);
+        QCOMPARE(ok->value, std::optional<bool>(true));
+        const QString path =
+            f.backupFolder() +
+            QStringLiteral("/backup_tarvo_pos_sebelum_ganti_akun_20250601_1005.json");
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked.first().safetyBackupPath, QDir::toNativeSeparators(path));
+        QCOMPARE(rowCount(f.env.db(), "penjualan"), 0);
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonObject data =
+            QJsonDocument::fromJson(file.readAll()).object().value("data").toObject();
+        const QJsonArray penjualan = data.value("penjualan").toArray();
+        QCOMPARE(penjualan.size(), 1);
+        QCOMPARE(penjualan.first().toObject().value("id_penjualan").toInt(), 1);
+        QCOMPARE(penjualan.first().toObject().value("total_harga").toInt(), 5000);
+        QCOMPARE(penjualan.first().toObject().value("is_synced").toInt(), 0);
+        QCOMPARE(data.value("pengeluaran").toArray().size(), 1);
+        QCOMPARE(data.value("setting").toArray().first().toObject().value("nama_perusahaan"),
+                 QJsonValue("Toko Lama"));
+    }
+
+    void failedSafetyBackupDeletesNothingAndLogsNotIn() {
+        Fixture f;
+        fillEveryTable(f.env.db());
+        f.env.preferences().setValue("last_logged_email", "lama@toko.id");
+        f.stub.setReply(kLogin, 200, loginReply("tok", QJsonObject{{"name", "Ani"}}));
+        AuthController& auth = f.start();
+        // A folder where the backup file should go: the file cannot be written.
+        AuthController::ResetConfirmer confirmer = [](LocalDataLoss loss) -> QCoro::Task<bool> {
+            QDir().mkpath(QDir::fromNativeSeparators(loss.safetyBackupPath));
+            co_return true;
+        };
+        auto ok = track(auth.login("baru@toko.id", "rahasia", confirmer));
+        QTRY_VERIFY(ok->done);
+        const auto error = ok->errorAs<LocalBackupFailed>();
+        QVERIFY(error.has_value());
+        QVERIFY2(error->message().startsWith(QStringLiteral(
+                     "Backup data lokal gagal, login dibatalkan dan data lokal tidak dihapus: ")),
+                 qPrintable(error->message()));
+        QVERIFY(!auth.isLoggedIn());
+        QVERIFY(!auth.isLoading());
+        QVERIFY(!f.env.secureStore().values().contains("auth_token"));
+        QCOMPARE(f.env.preferences().value("last_logged_email").toString(),
+                 QStringLiteral("lama@toko.id"));
+        for (const QString& table : kAllTables)
+            QCOMPARE(rowCount(f.env.db(), table), 1);
     }
 
     void declinedResetKeepsEverythingAndLogsNotIn_data() {

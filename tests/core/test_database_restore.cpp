@@ -15,6 +15,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+
 using Kind = Notifier::Kind;
 
 namespace {
@@ -83,6 +85,7 @@ private slots:
     void confirmationShowsTheFileItsTimeAndTheSafetyBackup();
     void batalChangesNothing();
     void yaRestoresAndReports();
+    void checkOfAFileReportsItsProgress();
 
 private:
     DatabaseRestore& restorer();
@@ -249,6 +252,11 @@ void TestDatabaseRestore::refusedFileChangesNothing_data() {
     QTest::newRow("not UTF-8")
         << QByteArray("{\"data\": {\"kategori\": [{\"nama_kategori\": \"\xff\xfe\"}]}}")
         << "File bukan teks UTF-8 yang valid (posisi 41)";
+    // The bad byte opens the second piece of the read buffer (256 KiB).
+    const QByteArray head = R"({"data": {"kategori": [{"nama_kategori": ")";
+    QTest::newRow("not UTF-8 where a read piece begins")
+        << head + QByteArray(256 * 1024 - head.size(), 'a') + "\xff\"}]}}"
+        << QStringLiteral("File bukan teks UTF-8 yang valid (posisi %1)").arg(head.size() - 1);
 }
 
 void TestDatabaseRestore::refusedFileChangesNothing() {
@@ -436,4 +444,53 @@ void TestDatabaseRestore::yaRestoresAndReports() {
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseRestore)
+
+void TestDatabaseRestore::checkOfAFileReportsItsProgress() {
+    QByteArray text = R"({"data": {"kategori": [)";
+    for (int i = 1; i <= 5000; ++i)
+        text += (i > 1 ? "," : "") + QByteArray(R"({"id_kategori": )") + QByteArray::number(i) +
+                R"(, "nama_kategori": "K"})";
+    const QString path = backupFolder() + QStringLiteral("/besar.json");
+    writeFile(path, text + "]}}");
+    // The walk reports the bytes read as it goes.
+    QList<qint64> read;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    database_restore::checkBackup(file, database_restore::tableColumns(m_env->db()),
+                                  [&read](qint64 bytes) { read << bytes; });
+    QCOMPARE(read.size(), 2); // every 2048 rows
+    QVERIFY(read.first() > 0 && read.last() < file.size());
+    QVERIFY(read.first() < read.last());
+
+    // On the pool, the same reports reach the window's thread as percents while the check runs
+    // (when the pool is quicker than the window, the end may overtake them), then 100.
+    QSignalSpy checking(&restorer(), &DatabaseRestore::checkingChanged);
+    QSignalSpy progress(&restorer(), &DatabaseRestore::checkProgressChanged);
+    auto outcome = track(restorer().checkFile(path));
+    QVERIFY(restorer().isChecking());
+    QTRY_VERIFY_WITH_TIMEOUT(outcome->done, 20000);
+    QVERIFY(!outcome->error);
+    QVERIFY(!restorer().isChecking());
+    QCOMPARE(checking.count(), 2);
+    QCOMPARE(checking.at(0).first().toBool(), true);
+    QCOMPARE(checking.at(1).first().toBool(), false);
+    QList<int> percents;
+    for (const auto& call : progress)
+        percents << call.first().toInt();
+    QCOMPARE(percents.last(), 100);
+    QVERIFY(std::is_sorted(percents.cbegin(), percents.cend()));
+    QTest::qWait(50);
+    QCOMPARE(progress.count(), percents.size()); // nothing stale after the end
+    QCOMPARE(restorer().checkProgress(), 100);
+
+    // A refused file ends the check too.
+    writeFile(path, "{\"data\": [1]}");
+    checking.clear();
+    auto refused = track(restorer().checkFile(path));
+    QTRY_VERIFY_WITH_TIMEOUT(refused->done, 20000);
+    QVERIFY(refused->errorAs<RestoreRefused>());
+    QCOMPARE(checking.count(), 2);
+    QVERIFY(!restorer().isChecking());
+}
+
 #include "test_database_restore.moc"

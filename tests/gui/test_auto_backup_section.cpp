@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -65,6 +66,7 @@ private slots:
     void backupNowShowsTheSpinnerWhileItRuns();
     void restoreAsksFirstAndBatalChangesNothing();
     void restoreWithYaReplacesTheData();
+    void checkOfALargeFileShowsItsProgress();
     void settingsPageHoldsTheSection();
     void pictures();
 
@@ -75,6 +77,17 @@ private:
     void open();
     AutoBackupService& service() { return *m_service; }
     QString writeBackupFile(const QByteArray& text);
+    // A backup of `rows` categories: enough rows for the check to report its progress.
+    QString writeLargeBackupFile(int rows);
+    // Clicks "Restore dari Backup JSON" for a file of `rows` categories and keeps what the
+    // window showed as the check ended (grabbing it into `picture` when given); ends at the
+    // confirmation, answered with Batal.
+    struct CheckSeen {
+        QString dialog;
+        QString title;
+        int bar = -1;
+    };
+    CheckSeen runCheckOfLargeFile(int rows, const QString& picture = {});
 
     std::unique_ptr<TestEnv> m_env;
     AutoBackupService* m_service = nullptr;
@@ -119,6 +132,45 @@ QString TestAutoBackupSection::writeBackupFile(const QByteArray& text) {
     if (file.open(QIODevice::WriteOnly))
         file.write(text);
     return path;
+}
+
+QString TestAutoBackupSection::writeLargeBackupFile(int rows) {
+    QByteArray text = R"({"backup_at": "2025-03-01T22:00:01.500000", "data": {"kategori": [)";
+    for (int i = 1; i <= rows; ++i) {
+        text += QStringLiteral(R"(%1{"id_kategori": %2, "nama_kategori": "Kategori %2"})")
+                    .arg(i > 1 ? QStringLiteral(",\n") : QString())
+                    .arg(i)
+                    .toUtf8();
+    }
+    return writeBackupFile(text + "]}}");
+}
+
+TestAutoBackupSection::CheckSeen
+TestAutoBackupSection::runCheckOfLargeFile(int rows, const QString& picture) {
+    CheckSeen seen;
+    open();
+    m_chooser->setNextFileName(writeLargeBackupFile(rows));
+    auto& restore = m_env->registry().get<DatabaseRestore>();
+    // Connected before the click, so called before the window's own dialog hears of the end:
+    // what the window shows at the last report.
+    const auto seenAt = QObject::connect(
+        &restore, &DatabaseRestore::checkingChanged, m_section.get(), [&seen, picture](bool on) {
+            auto* dialog = qobject_cast<RestoreProgressDialog*>(QApplication::activeModalWidget());
+            if (on || !dialog)
+                return;
+            seen.dialog = dialog->objectName();
+            seen.title = dialog->findChild<QLabel*>("dialogTitle")->text();
+            seen.bar = dialog->bar()->value();
+            if (!picture.isEmpty())
+                grabTo(dialog->card(), picture);
+        });
+    QTest::mouseClick(find<QPushButton>("restoreJsonButton"), Qt::LeftButton);
+    QDialog* confirm = waitForDialog("restoreConfirmDialog");
+    QObject::disconnect(seenAt);
+    if (confirm)
+        confirm->reject();
+    (void)QTest::qWaitFor([] { return !QApplication::activeModalWidget(); }, 5000);
+    return seen;
 }
 
 void TestAutoBackupSection::nextBackupText_data() {
@@ -368,6 +420,18 @@ void TestAutoBackupSection::restoreWithYaReplacesTheData() {
     QTRY_VERIFY(!QApplication::activeModalWidget());
 }
 
+void TestAutoBackupSection::checkOfALargeFileShowsItsProgress() {
+    const CheckSeen seen = runCheckOfLargeFile(5000);
+    QVERIFY(!QApplication::activeModalWidget());
+    // The check ran under its own dialog, whose bar followed it to the end.
+    QCOMPARE(seen.dialog, QStringLiteral("restoreCheckDialog"));
+    QCOMPARE(seen.title, QStringLiteral("Memeriksa file backup..."));
+    QCOMPARE(seen.bar, 100);
+    // The confirmation followed the check, and nothing was restored.
+    QVERIFY(m_env->notifier().isEmpty());
+    QCOMPARE(sql::select(m_env->db(), "SELECT 1 FROM kategori").size(), 0);
+}
+
 void TestAutoBackupSection::settingsPageHoldsTheSection() {
     m_env->registry().put(std::make_unique<SettingController>(m_env->registry()));
     SettingView page(m_env->registry());
@@ -404,6 +468,9 @@ void TestAutoBackupSection::pictures() {
     QVERIFY(grabTo(confirm->card(), QStringLiteral("restore_confirm_dialog.png")));
     confirm->reject();
     QTRY_VERIFY(!QApplication::activeModalWidget());
+
+    QVERIFY(
+        !runCheckOfLargeFile(5000, QStringLiteral("restore_check_dialog.png")).dialog.isEmpty());
 }
 
 QTEST_MAIN(TestAutoBackupSection)

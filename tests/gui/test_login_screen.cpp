@@ -4,6 +4,7 @@
 #include "core/controllers/setting_controller.h"
 #include "core/database/sql.h"
 #include "core/services/api_service.h"
+#include "core/services/database_restore.h"
 #include "core/utils/cloud_origin.h"
 #include "gui/app/navigator.h"
 #include "gui/theme/theme.h"
@@ -25,6 +26,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
@@ -128,6 +130,11 @@ void TestLoginScreen::init() {
     m_launcher = &static_cast<RecordingUrlLauncher&>(
         m_env->registry().put<UrlLauncher>(std::make_unique<RecordingUrlLauncher>()));
     m_env->registry().put(std::make_unique<SettingController>(m_env->registry()));
+    UserFolders folders;
+    folders.platformDownloads = m_env->dir() + QStringLiteral("/Downloads");
+    folders.documents = m_env->dir();
+    QDir().mkpath(folders.platformDownloads);
+    m_env->registry().put(std::make_unique<DatabaseRestore>(m_env->registry(), folders));
     m_window = std::make_unique<QMainWindow>();
     m_navigator = new Navigator(m_window.get());
     m_window->setCentralWidget(m_navigator);
@@ -390,6 +397,11 @@ void TestLoginScreen::anotherAccountAsksBeforeUnsyncedSalesAreDeleted() {
     QVERIFY(dialog);
     QVERIFY2(dialog->message().contains(QStringLiteral("1 penjualan")),
              qPrintable(dialog->message()));
+    // The question says where the data is saved before it goes.
+    const QString backup = m_env->registry().get<DatabaseRestore>().accountSwitchBackupPath();
+    QVERIFY2(
+        dialog->message().contains(QStringLiteral("Data saat ini disalin dulu ke:\n") + backup),
+        qPrintable(dialog->message()));
     QVERIFY(grabTo(dialog, QStringLiteral("login_ganti_akun.png")));
     QTest::mouseClick(dialog->batalButton(), Qt::LeftButton);
     QTRY_COMPARE(m_env->notifier().lastMessage(),
@@ -406,6 +418,7 @@ void TestLoginScreen::anotherAccountAsksBeforeUnsyncedSalesAreDeleted() {
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     QTRY_VERIFY(qobject_cast<MainLayout*>(m_navigator->top()));
     QVERIFY(sql::select(m_env->db(), QStringLiteral("SELECT * FROM penjualan")).isEmpty());
+    QVERIFY(QFile::exists(QDir::fromNativeSeparators(backup)));
 }
 
 void TestLoginScreen::cashierLoginLandsOnTheTill() {

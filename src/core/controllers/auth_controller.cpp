@@ -10,6 +10,7 @@
 #include "core/registry/service_registry.h"
 #include "core/services/api_service.h"
 #include "core/services/auto_sync_service.h"
+#include "core/services/database_restore.h"
 #include "core/services/secure_storage_service.h"
 
 #include <QDebug>
@@ -293,7 +294,11 @@ LocalDataLoss AuthController::_unsyncedTransactions() const {
                     .arg(QLatin1String(table)));
         return row ? row->first().toLongLong() : 0;
     };
-    return {count("penjualan"), count("pembelian"), count("pengeluaran")};
+    LocalDataLoss loss;
+    loss.penjualan = count("penjualan");
+    loss.pembelian = count("pembelian");
+    loss.pengeluaran = count("pengeluaran");
+    return loss;
 }
 
 QCoro::Task<bool> AuthController::login(QString email, QString password,
@@ -323,8 +328,12 @@ QCoro::Task<bool> AuthController::login(QString email, QString password,
         Preferences* preferences = registry.find<Preferences>();
         if (isAnotherAccount(email)) {
             // Sales that never reached the cloud exist only here: nobody deletes them unasked.
-            const LocalDataLoss loss = _unsyncedTransactions();
+            LocalDataLoss loss = _unsyncedTransactions();
             if (!loss.isEmpty()) {
+                // Confirming must never lose a sale for good: the data is saved first.
+                DatabaseRestore* restore = registry.find<DatabaseRestore>();
+                if (restore)
+                    loss.safetyBackupPath = restore->accountSwitchBackupPath();
                 bool agreed = false;
                 if (confirmReset)
                     agreed = co_await confirmReset(loss);
@@ -334,6 +343,19 @@ QCoro::Task<bool> AuthController::login(QString email, QString password,
                     setLoading(false);
                     co_return false;
                 }
+                try {
+                    if (!restore)
+                        throw AppError(QStringLiteral("tidak ada tempat untuk backup"));
+                    QCoro::Task<QString> saving = restore->writeSafetyBackup(loss.safetyBackupPath);
+                    co_await std::move(saving);
+                } catch (const std::exception& error) {
+                    throw LocalBackupFailed(
+                        QStringLiteral("Backup data lokal gagal, login dibatalkan dan data lokal "
+                                       "tidak dihapus: ") +
+                        errorText(error));
+                }
+                if (!self)
+                    co_return false;
             }
             _resetLocalData();
             // The title bar, receipts and the settings form show the reset store from now on.
@@ -358,6 +380,10 @@ QCoro::Task<bool> AuthController::login(QString email, QString password,
             autoSync->triggerAfterLogin();
         co_return true;
     } catch (const AccountException&) {
+        if (self)
+            setLoading(false);
+        throw;
+    } catch (const LocalBackupFailed&) {
         if (self)
             setLoading(false);
         throw;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/exceptions/app_exceptions.h"
 #include "core/registry/service.h"
 
 #include <QCoroTask>
@@ -20,10 +21,19 @@ struct LocalDataLoss {
     qint64 penjualan = 0;
     qint64 pembelian = 0;
     qint64 pengeluaran = 0;
+    // Where the local data is saved as a JSON backup before it is deleted.
+    QString safetyBackupPath;
 
     bool isEmpty() const { return penjualan == 0 && pembelian == 0 && pengeluaran == 0; }
     // "3 penjualan, 1 pembelian, 2 pengeluaran", naming only the kinds that are there.
     QString describe() const;
+};
+
+// The backup of the local data that a login as another account writes before deleting it
+// failed; nothing was deleted and the login did not take place.
+class LocalBackupFailed final : public AppError {
+public:
+    using AppError::AppError;
 };
 
 // The login state of the program: whether a cloud account is logged in and who the user is.
@@ -76,7 +86,9 @@ public:
 
     // True when logged in, false when the server refused the e-mail and password, or when the
     // login would delete unsynced transactions and `confirmReset` (absent: nobody to ask) did
-    // not agree; nothing local changes then. Throws the account exceptions unchanged, and
+    // not agree; nothing local changes then. Once agreed, the local data is first saved as a
+    // JSON backup at the path the question named; LocalBackupFailed when that fails, and
+    // nothing is deleted. Throws the account exceptions unchanged, and
     // AppError(loginFailedText()) for any other failure.
     QCoro::Task<bool> login(QString email, QString password, ResetConfirmer confirmReset = {});
     // Whether `email` belongs to another account than the one last logged in here (e-mails

@@ -79,6 +79,38 @@ void SqliteQuery::fail() const {
     throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(m_db)));
 }
 
+void SqliteQuery::bindNull(int index) {
+    if (sqlite3_bind_null(m_statement, index) != SQLITE_OK)
+        fail();
+}
+
+void SqliteQuery::bindInteger(int index, qint64 value) {
+    if (sqlite3_bind_int64(m_statement, index, value) != SQLITE_OK)
+        fail();
+}
+
+void SqliteQuery::bindReal(int index, double value) {
+    if (sqlite3_bind_double(m_statement, index, value) != SQLITE_OK)
+        fail();
+}
+
+void SqliteQuery::bindText(int index, std::string_view utf8) {
+    // A null pointer would bind NULL: an empty text stays a text.
+    const char* bytes = utf8.data() ? utf8.data() : "";
+    if (sqlite3_bind_text(m_statement, index, bytes, int(utf8.size()), SQLITE_STATIC) != SQLITE_OK)
+        fail();
+}
+
+void SqliteQuery::execute() {
+    const int result = sqlite3_step(m_statement);
+    if (result != SQLITE_DONE && result != SQLITE_ROW) {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_reset(m_statement);
+        throw DatabaseError(message);
+    }
+    sqlite3_reset(m_statement);
+}
+
 bool SqliteQuery::next() {
     const int result = sqlite3_step(m_statement);
     if (result == SQLITE_ROW)

@@ -28,6 +28,14 @@ public:
     // Starts the statement over with new values, for one statement run many times (the rows of
     // a sync pull).
     void rebind(const QVariantList& binds);
+    // Binds one value (1-based index), for a statement run many times without QVariants. A
+    // text's bytes must stay unchanged until the statement has run.
+    void bindNull(int index);
+    void bindInteger(int index, qint64 value);
+    void bindReal(int index, double value);
+    void bindText(int index, std::string_view utf8);
+    // Runs a statement that returns no rows and makes it ready to run again.
+    void execute();
     // Steps to the next row; false after the last one.
     bool next();
     int columnCount() const;

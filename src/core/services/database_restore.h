@@ -41,7 +41,9 @@ TableColumns tableColumns(const QSqlDatabase& db);
 // column of the table and each value a string, number, true, false or null. Throws
 // RestoreRefused with the user's text, or AppError for a key that is no column ("table produk
 // has no column named harga"), or JsonEncodingError.
-BackupFileInfo checkBackup(QIODevice& file, const TableColumns& columns);
+// `progress` gets the bytes read so far.
+BackupFileInfo checkBackup(QIODevice& file, const TableColumns& columns,
+                           const std::function<void(qint64 bytesRead)>& progress = {});
 
 // Replaces the ten tables with the file's rows inside the caller's transaction: every row of
 // the ten deleted (in reverse backup order), then each row object inserted as INSERT OR REPLACE
@@ -74,32 +76,51 @@ public:
     // `safetyBackupPath`: where the backup of the current data goes (safetyBackupPath() when
     // empty).
     QCoro::Task<void> restoreFile(QString filePath, QString safetyBackupPath = {});
-    // The checks of checkBackup on a file, on a pool thread.
+    // The checks of checkBackup on a file, on a pool thread (a year's backup takes seconds),
+    // with isChecking and checkProgress telling how far it is.
     QCoro::Task<BackupFileInfo> checkFile(QString filePath);
     // Where the backup of the current data goes for a restore starting now; never the file
     // being restored.
     QString safetyBackupPath(const QString& restoredFile = {}) const;
+    // Where the backup of the current data goes before a login as another account empties the
+    // local tables (its name holds "sebelum_ganti_akun").
+    QString accountSwitchBackupPath() const;
     // Writes the JSON backup of the ten tables to `path`; returns the path as shown.
     QCoro::Task<QString> writeSafetyBackup(QString path);
 
     bool isRestoring() const { return m_restoring; }
     // Percent of the file restored, 0 to 100, while restoring.
     int progress() const { return m_progress; }
+    bool isChecking() const { return m_checking; }
+    // Percent of the file checked, 0 to 100, while checking.
+    int checkProgress() const { return m_checkProgress; }
 
 signals:
     void reloadRequested(const QString& message);
     void restoringChanged(bool restoring);
     void progressChanged(int percent);
+    void checkingChanged(bool checking);
+    void checkProgressChanged(int percent);
 
 private:
     using OpenSource = std::function<std::unique_ptr<QIODevice>()>;
     QCoro::Task<void> restore(OpenSource open, QString safetyPath, bool checked);
+    // The folder of the backups with a JSON backup name of this minute labelled `label`.
+    QString backupPathLabelled(const QString& label) const;
     void setRestoring(bool restoring);
     void setProgress(int percent);
+    void setChecking(bool checking);
+    void setCheckProgress(int percent);
+    // A report of the bytes read of a file of `size` bytes, made on a pool thread, passed on as
+    // a percent (at most 99) to `setter` on this object's thread while the object lives.
+    using PercentReport = std::function<void(qint64 bytesRead, qint64 size)>;
+    PercentReport percentReporter(void (DatabaseRestore::*setter)(int));
 
     ServiceRegistry& m_registry;
     UserFolders m_folders;
     bool m_restoring = false;
     int m_progress = 0;
+    bool m_checking = false;
+    int m_checkProgress = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

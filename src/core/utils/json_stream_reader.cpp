@@ -17,39 +17,95 @@ int hexValue(int c) {
         return c - 'A' + 10;
     return -1;
 }
+
+// Whether `text` is well-formed UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool isUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int more = 0;
+        unsigned min = 0;
+        unsigned code = 0;
+        if (c >= 0xC2 && c <= 0xDF) {
+            more = 1;
+            code = c & 0x1F;
+            min = 0x80;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            more = 2;
+            code = c & 0x0F;
+            min = 0x800;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            more = 3;
+            code = c & 0x07;
+            min = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p <= more)
+            return false;
+        for (int i = 1; i <= more; ++i) {
+            if ((p[i] & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (p[i] & 0x3F);
+        }
+        if (code < min || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        p += more + 1;
+    }
+    return true;
+}
+
+void appendUtf8(std::string& out, char32_t code) {
+    if (code < 0x80) {
+        out += char(code);
+    } else if (code < 0x800) {
+        out += char(0xC0 | (code >> 6));
+        out += char(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += char(0xE0 | (code >> 12));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    } else {
+        out += char(0xF0 | (code >> 18));
+        out += char(0x80 | ((code >> 12) & 0x3F));
+        out += char(0x80 | ((code >> 6) & 0x3F));
+        out += char(0x80 | (code & 0x3F));
+    }
+}
+
+bool isSpace(int c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+}
 } // namespace
 
-JsonStreamReader::JsonStreamReader(QIODevice& device)
-    : m_device(device), m_decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless) {
+JsonStreamReader::JsonStreamReader(QIODevice& device) : m_device(device) {
     // A byte-order mark some editors put first is not part of the text.
     if (peekByte() == 0xEF && m_chunk.startsWith(QByteArrayLiteral("\xEF\xBB\xBF")))
         m_pos += 3;
 }
 
-int JsonStreamReader::peekByte() {
-    if (m_pos >= m_chunk.size()) {
-        m_consumed += m_chunk.size();
-        m_chunk = m_device.read(kChunkBytes);
-        m_pos = 0;
-        if (m_chunk.isEmpty())
-            return -1;
-    }
-    return static_cast<unsigned char>(m_chunk.at(m_pos));
-}
-
-int JsonStreamReader::nextByte() {
-    const int c = peekByte();
-    if (c >= 0)
-        ++m_pos;
-    return c;
+int JsonStreamReader::refill() {
+    if (m_pos < m_size)
+        return static_cast<unsigned char>(m_data[m_pos]);
+    m_consumed += m_size;
+    m_chunk = m_device.read(kChunkBytes);
+    m_data = m_chunk.constData();
+    m_size = m_chunk.size();
+    m_pos = 0;
+    return m_size > 0 ? static_cast<unsigned char>(m_data[0]) : -1;
 }
 
 void JsonStreamReader::skipSpace() {
     for (;;) {
-        const int c = peekByte();
-        if (c != ' ' && c != '\n' && c != '\r' && c != '\t')
+        while (m_pos < m_size && isSpace(static_cast<unsigned char>(m_data[m_pos])))
+            ++m_pos;
+        if (m_pos < m_size || refill() < 0)
             return;
-        ++m_pos;
     }
 }
 
@@ -122,14 +178,24 @@ void JsonStreamReader::beginObject() {
     begin('{');
 }
 
-bool JsonStreamReader::nextKey(QString& key) {
+bool JsonStreamReader::nextKey(std::string_view& key) {
     if (!nextMember('}'))
         return false;
     skipSpace();
     if (peekByte() != '"')
         fail("Diharapkan nama kunci");
-    key = readString();
+    // Kept apart from the piece read last, which the space before the colon may replace.
+    m_key.assign(readString());
+    key = m_key;
     expect(':');
+    return true;
+}
+
+bool JsonStreamReader::nextKey(QString& key) {
+    std::string_view bytes;
+    if (!nextKey(bytes))
+        return false;
+    key = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
     return true;
 }
 
@@ -141,26 +207,46 @@ bool JsonStreamReader::nextElement() {
     return nextMember(']');
 }
 
-QVariant JsonStreamReader::readScalar() {
-    switch (peekKind()) {
+JsonStreamReader::Scalar JsonStreamReader::readToken() {
+    Scalar scalar;
+    scalar.kind = peekKind();
+    switch (scalar.kind) {
     case Kind::String:
-        return readString();
+        scalar.text = readString();
+        return scalar;
     case Kind::Number:
-        return readNumber();
+        readNumber(scalar);
+        return scalar;
     case Kind::True:
         readLiteral("true");
-        return true;
+        return scalar;
     case Kind::False:
         readLiteral("false");
-        return false;
+        return scalar;
     case Kind::Null:
         readLiteral("null");
-        return {};
+        return scalar;
     case Kind::Object:
     case Kind::Array:
         break;
     }
     fail("Diharapkan nilai tunggal");
+}
+
+QVariant JsonStreamReader::readScalar() {
+    const Scalar scalar = readToken();
+    switch (scalar.kind) {
+    case Kind::String:
+        return QString::fromUtf8(scalar.text.data(), qsizetype(scalar.text.size()));
+    case Kind::Number:
+        return scalar.isReal ? QVariant(scalar.real) : QVariant(qlonglong(scalar.integer));
+    case Kind::True:
+        return true;
+    case Kind::False:
+        return false;
+    default:
+        return {};
+    }
 }
 
 void JsonStreamReader::skipValue() {
@@ -173,7 +259,7 @@ void JsonStreamReader::skipValueAt(int depth) {
     switch (peekKind()) {
     case Kind::Object: {
         beginObject();
-        QString key;
+        std::string_view key;
         while (nextKey(key))
             skipValueAt(depth + 1);
         return;
@@ -184,7 +270,7 @@ void JsonStreamReader::skipValueAt(int depth) {
             skipValueAt(depth + 1);
         return;
     default:
-        readScalar();
+        readToken();
     }
 }
 
@@ -194,137 +280,180 @@ void JsonStreamReader::expectEnd() {
         fail("Teks tambahan setelah nilai JSON");
 }
 
-QString JsonStreamReader::readString() {
+std::string_view JsonStreamReader::readString() {
     const qint64 start = offset();
     if (nextByte() != '"')
         fail("Diharapkan string");
-    m_raw.resize(0);
+    bool copied = false; // the text is in m_text rather than in the piece
+    bool ascii = true;
+    m_text.clear();
+    std::string_view text;
     for (;;) {
-        // Copy the plain run up to the next quote or backslash in one go.
-        const qsizetype start = m_pos;
-        while (m_pos < m_chunk.size()) {
-            const char c = m_chunk.at(m_pos);
-            if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20)
+        // The plain run up to the next quote, backslash or control character.
+        const qsizetype from = m_pos;
+        unsigned char high = 0;
+        while (m_pos < m_size) {
+            const auto c = static_cast<unsigned char>(m_data[m_pos]);
+            if (c == '"' || c == '\\' || c < 0x20)
                 break;
+            high |= c;
             ++m_pos;
         }
-        m_raw.append(m_chunk.constData() + start, m_pos - start);
-        const int c = nextByte();
-        if (c == '"')
+        ascii = ascii && high < 0x80;
+        const std::string_view run(m_data + from, std::size_t(m_pos - from));
+        if (m_pos < m_size && m_data[m_pos] == '"' && !copied) {
+            // The whole string lies in this piece without escapes: no copy.
+            ++m_pos;
+            text = run;
             break;
+        }
+        m_text.append(run);
+        copied = true;
+        const int c = nextByte();
+        if (c == '"') {
+            text = m_text;
+            break;
+        }
         if (c < 0)
             fail("String tidak ditutup");
-        if (c < 0x20)
+        if (c == '\\')
+            readEscape();
+        else if (c < 0x20)
             fail("Karakter kendali di dalam string");
-        if (c != '\\') {
-            // The run above stopped at the end of a piece; this byte opens the next one.
-            m_raw += char(c);
-            continue;
-        }
-        switch (nextByte()) {
-        case '"':
-            m_raw += '"';
-            break;
-        case '\\':
-            m_raw += '\\';
-            break;
-        case '/':
-            m_raw += '/';
-            break;
-        case 'b':
-            m_raw += '\b';
-            break;
-        case 'f':
-            m_raw += '\f';
-            break;
-        case 'n':
-            m_raw += '\n';
-            break;
-        case 'r':
-            m_raw += '\r';
-            break;
-        case 't':
-            m_raw += '\t';
-            break;
-        case 'u': {
-            auto unit = [this] {
-                int value = 0;
-                for (int i = 0; i < 4; ++i) {
-                    const int digit = hexValue(nextByte());
-                    if (digit < 0)
-                        fail("Escape \\u tidak valid");
-                    value = value * 16 + digit;
-                }
-                return char16_t(value);
-            };
-            QString text{QChar(unit())};
-            if (QChar::isHighSurrogate(text.at(0).unicode()) && peekByte() == '\\') {
-                ++m_pos;
-                if (nextByte() != 'u')
-                    fail("Escape \\u tidak valid");
-                text += QChar(unit());
-            }
-            m_raw += text.toUtf8();
-            break;
-        }
-        default:
-            fail("Escape tidak valid");
+        else {
+            // The run stopped at the end of a piece; this byte opens the next.
+            ascii = ascii && c < 0x80;
+            m_text += char(c);
         }
     }
-    QString text = m_decoder.decode(m_raw);
-    if (m_decoder.hasError())
+    if (!ascii && !isUtf8(text))
         throw JsonEncodingError(
             QStringLiteral("File bukan teks UTF-8 yang valid (posisi %1)").arg(start));
     return text;
 }
 
-QVariant JsonStreamReader::readNumber() {
-    m_raw.resize(0);
+void JsonStreamReader::readEscape() {
+    switch (nextByte()) {
+    case '"':
+        m_text += '"';
+        return;
+    case '\\':
+        m_text += '\\';
+        return;
+    case '/':
+        m_text += '/';
+        return;
+    case 'b':
+        m_text += '\b';
+        return;
+    case 'f':
+        m_text += '\f';
+        return;
+    case 'n':
+        m_text += '\n';
+        return;
+    case 'r':
+        m_text += '\r';
+        return;
+    case 't':
+        m_text += '\t';
+        return;
+    case 'u':
+        break;
+    default:
+        fail("Escape tidak valid");
+    }
+    auto unit = [this] {
+        char32_t value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int digit = hexValue(nextByte());
+            if (digit < 0)
+                fail("Escape \\u tidak valid");
+            value = value * 16 + char32_t(digit);
+        }
+        return value;
+    };
+    constexpr char32_t kReplacement = 0xFFFD;
+    const char32_t first = unit();
+    const bool high = first >= 0xD800 && first <= 0xDBFF;
+    const bool low = first >= 0xDC00 && first <= 0xDFFF;
+    if (!high) {
+        // A lone low surrogate is no character: it reads as the replacement character.
+        appendUtf8(m_text, low ? kReplacement : first);
+        return;
+    }
+    if (peekByte() != '\\') {
+        appendUtf8(m_text, kReplacement);
+        return;
+    }
+    ++m_pos;
+    if (nextByte() != 'u')
+        fail("Escape \\u tidak valid");
+    const char32_t second = unit();
+    if (second >= 0xDC00 && second <= 0xDFFF) {
+        appendUtf8(m_text, 0x10000 + ((first - 0xD800) << 10) + (second - 0xDC00));
+        return;
+    }
+    appendUtf8(m_text, kReplacement);
+    const bool secondIsSurrogate = second >= 0xD800 && second <= 0xDFFF;
+    appendUtf8(m_text, secondIsSurrogate ? kReplacement : second);
+}
+
+void JsonStreamReader::readNumber(Scalar& scalar) {
+    m_number.clear();
     auto digits = [this] {
         int count = 0;
         for (int c = peekByte(); c >= '0' && c <= '9'; c = peekByte()) {
-            m_raw += char(nextByte());
+            m_number += char(c);
+            ++m_pos;
             ++count;
         }
         return count;
     };
+    auto take = [this] {
+        m_number += char(peekByte());
+        ++m_pos;
+    };
     bool real = false;
     if (peekByte() == '-')
-        m_raw += char(nextByte());
+        take();
     if (peekByte() == '0') {
-        m_raw += char(nextByte());
+        take();
     } else if (digits() == 0) {
         fail("Angka tidak valid");
     }
     if (peekByte() == '.') {
         real = true;
-        m_raw += char(nextByte());
+        take();
         if (digits() == 0)
             fail("Angka tidak valid");
     }
     if (peekByte() == 'e' || peekByte() == 'E') {
         real = true;
-        m_raw += char(nextByte());
+        take();
         if (peekByte() == '+' || peekByte() == '-')
-            m_raw += char(nextByte());
+            take();
         if (digits() == 0)
             fail("Angka tidak valid");
     }
-    const char* begin = m_raw.constData();
-    const char* end = begin + m_raw.size();
+    const char* begin = m_number.data();
+    const char* end = begin + m_number.size();
     if (!real) {
-        qlonglong whole = 0;
+        qint64 whole = 0;
         const auto [ptr, error] = std::from_chars(begin, end, whole);
-        if (error == std::errc() && ptr == end)
-            return whole;
+        if (error == std::errc() && ptr == end) {
+            scalar.integer = whole;
+            return;
+        }
     }
+    scalar.isReal = true;
     double value = 0;
     const auto [ptr, error] = std::from_chars(begin, end, value);
     if (ptr != end && error != std::errc::result_out_of_range)
         fail("Angka tidak valid");
-    if (error == std::errc::result_out_of_range)
-        value = m_raw.toDouble(); // infinity or zero, as other readers give it
-    return value;
+    if (error == std::errc::result_out_of_range) // infinity or zero, as other readers give it
+        value = QByteArray::fromRawData(begin, qsizetype(end - begin)).toDouble();
+    scalar.real = value;
 }
 
 void JsonStreamReader::readLiteral(const char* word) {

@@ -47,6 +47,11 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message,
 
     connect(m_batal, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_confirm, &QPushButton::clicked, this, &QDialog::accept);
+
+    // A long message (a file's path) wraps over several lines; a window does not grow for
+    // wrapped text by itself, so it is made as tall as the text needs at its width.
+    const int width = qBound(minimumWidth(), sizeHint().width(), maximumWidth());
+    setMinimumHeight(column->totalHeightForWidth(width));
 }
 
 ConfirmDialog* ConfirmDialog::ask(QWidget* parent, const QString& objectName, const QString& title,

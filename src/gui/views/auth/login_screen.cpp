@@ -471,9 +471,9 @@ QCoro::Task<bool> LoginScreen::_confirmReset(LocalDataLoss loss) {
     auto* dialog = new ConfirmDialog(
         QStringLiteral("Ganti Akun?"),
         QStringLiteral("Akun lain terakhir login di komputer ini. Data lokalnya akan dihapus, "
-                       "termasuk transaksi yang belum terkirim ke server: %1. Transaksi itu "
-                       "akan hilang.")
-            .arg(loss.describe()),
+                       "termasuk transaksi yang belum terkirim ke server: %1.\n\nData saat ini "
+                       "disalin dulu ke:\n%2")
+            .arg(loss.describe(), loss.safetyBackupPath),
         QStringLiteral("Hapus dan Masuk"), this);
     dialog->setObjectName(QStringLiteral("gantiAkunDialog"));
     const bool agreed = co_await answerOf(dialog) == QDialog::Accepted;

@@ -55,39 +55,73 @@ RestoreConfirmDialog::RestoreConfirmDialog(QWidget* host, const RestorePrompt& p
     connect(ya, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-RestoreProgressDialog::RestoreProgressDialog(QWidget* host) : BarrierDialog(host, 380) {
-    setObjectName(QStringLiteral("restoreProgressDialog"));
+RestoreProgressDialog::RestoreProgressDialog(QWidget* host, Stage stage)
+    : BarrierDialog(host, 380) {
+    const bool checking = stage == Stage::Checking;
+    setObjectName(checking ? QStringLiteral("restoreCheckDialog")
+                           : QStringLiteral("restoreProgressDialog"));
     setDismissible(false);
-    addTitle(QStringLiteral("Sedang merestore data..."), QStringLiteral("restore"), kOrange);
+    const QString title = checking ? checkingTitle() : restoringTitle();
+    addTitle(title, QStringLiteral("restore"), kOrange);
     m_bar = new QProgressBar(card());
     m_bar->setObjectName(QStringLiteral("restoreProgress"));
     m_bar->setRange(0, 100);
-    m_bar->setAccessibleName(QStringLiteral("Sedang merestore data..."));
+    m_bar->setValue(0);
+    m_bar->setAccessibleName(title);
     cardLayout()->addWidget(m_bar);
 }
+
+namespace {
+// A progress dialog over `host` that follows one stage of the restore: shown while `running`
+// says so, its bar set by `moved`.
+class StageFollower final {
+public:
+    template <class Running, class Moved>
+    StageFollower(QWidget* host, DatabaseRestore* restore, RestoreProgressDialog::Stage stage,
+                  Running running, Moved moved) {
+        if (!restore)
+            return;
+        m_shown = QObject::connect(restore, running, host, [this, host, stage](bool on) {
+            if (on && !m_dialog) {
+                m_dialog = new RestoreProgressDialog(host, stage);
+                m_dialog->present();
+            } else if (!on && m_dialog) {
+                m_dialog->deleteLater();
+                m_dialog = nullptr;
+            }
+        });
+        m_moved = QObject::connect(restore, moved, host, [this](int percent) {
+            if (m_dialog)
+                m_dialog->bar()->setValue(percent);
+        });
+    }
+    ~StageFollower() {
+        QObject::disconnect(m_shown);
+        QObject::disconnect(m_moved);
+        if (m_dialog)
+            m_dialog->deleteLater();
+    }
+    StageFollower(const StageFollower&) = delete;
+    StageFollower& operator=(const StageFollower&) = delete;
+
+private:
+    QPointer<RestoreProgressDialog> m_dialog;
+    QMetaObject::Connection m_shown;
+    QMetaObject::Connection m_moved;
+};
+} // namespace
 
 QCoro::Task<void> restoreFromBackupFile(QWidget* host, ServiceRegistry& registry) {
     QPointer<QWidget> guard(host);
     auto* restore = registry.find<DatabaseRestore>();
-    QPointer<RestoreProgressDialog> progress;
-    QMetaObject::Connection shown;
-    QMetaObject::Connection moved;
-    if (restore) {
-        shown = QObject::connect(restore, &DatabaseRestore::restoringChanged, host,
-                                 [&progress, host](bool restoring) {
-                                     if (restoring && !progress) {
-                                         progress = new RestoreProgressDialog(host);
-                                         progress->present();
-                                     } else if (!restoring && progress) {
-                                         progress->deleteLater();
-                                     }
-                                 });
-        moved = QObject::connect(restore, &DatabaseRestore::progressChanged, host,
-                                 [&progress](int percent) {
-                                     if (progress)
-                                         progress->bar()->setValue(percent);
-                                 });
-    }
+    // A year's backup takes seconds to check and to restore: the window keeps painting and
+    // shows how far each has come.
+    const StageFollower checking(host, restore, RestoreProgressDialog::Stage::Checking,
+                                 &DatabaseRestore::checkingChanged,
+                                 &DatabaseRestore::checkProgressChanged);
+    const StageFollower restoring(host, restore, RestoreProgressDialog::Stage::Restoring,
+                                  &DatabaseRestore::restoringChanged,
+                                  &DatabaseRestore::progressChanged);
     RestoreConfirm confirm = [guard](RestorePrompt prompt) -> QCoro::Task<bool> {
         if (!guard)
             co_return false;
@@ -98,8 +132,4 @@ QCoro::Task<void> restoreFromBackupFile(QWidget* host, ServiceRegistry& registry
     };
     QCoro::Task<void> running = pickAndRestoreJson(registry, std::move(confirm));
     co_await std::move(running);
-    QObject::disconnect(shown);
-    QObject::disconnect(moved);
-    if (progress)
-        progress->deleteLater();
 }

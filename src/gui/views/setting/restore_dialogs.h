@@ -17,11 +17,16 @@ public:
     RestoreConfirmDialog(QWidget* host, const RestorePrompt& prompt);
 };
 
-// Shown while a restore writes: it cannot be dismissed, so nothing else is changed meanwhile.
+// Shown while the chosen file is checked and while a restore writes, with the percent done: it
+// cannot be dismissed, so nothing else is changed meanwhile.
 class RestoreProgressDialog final : public BarrierDialog {
     Q_OBJECT
 public:
-    explicit RestoreProgressDialog(QWidget* host);
+    enum class Stage { Checking, Restoring };
+    static QString checkingTitle() { return QStringLiteral("Memeriksa file backup..."); }
+    static QString restoringTitle() { return QStringLiteral("Sedang merestore data..."); }
+
+    RestoreProgressDialog(QWidget* host, Stage stage);
     QProgressBar* bar() const { return m_bar; }
 
 private:
@@ -29,5 +34,6 @@ private:
 };
 
 // The JSON restore of the settings section and the welcome dialog: pickAndRestoreJson with the
-// confirmation and the progress shown over `host`'s window.
+// progress of the file's check, the confirmation and the progress of the restore shown over
+// `host`'s window.
 QCoro::Task<void> restoreFromBackupFile(QWidget* host, ServiceRegistry& registry);
