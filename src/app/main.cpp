@@ -171,6 +171,8 @@ QCoro::Task<void> startServicesAndApp(ServiceRegistry& registry, QUrl origin,
     registry.put(std::make_unique<AutoBackupService>(registry));
 
     posApp = std::make_unique<PosApp>(registry);
+    QObject::connect(posApp.get(), &PosApp::databaseRefused, qApp,
+                     [] { QCoreApplication::exit(1); });
     posApp->start();
 
     if (smokeTest)
