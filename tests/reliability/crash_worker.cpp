@@ -7,7 +7,8 @@
 //   crash_worker restore FILE --backup JSON [power-loss options]
 //
 // Power-loss options: --power-loss-at W (stop at the W-th write to the database or its log)
-// and --checkpoint-pages P (checkpoint the log every P pages, so cuts land in checkpoints too).
+// and --checkpoint-pages P (checkpoint the log every P pages, so cuts land in checkpoints too);
+// --synchronous-off commits without flushing, to show that the cuts do lose what was not flushed.
 //
 // Lines printed: "ready" once the file is open; "done ID LINES QUANTITY" per sale or purchase;
 // "restoring" and "restored" around a restore;
@@ -60,6 +61,7 @@ struct Options {
     quint64 seed = 1;
     quint64 powerLossAt = 0;
     int checkpointPages = 0;
+    bool synchronousOff = false;
 };
 
 QList<Produk> loadProducts(const QSqlDatabase& db) {
@@ -152,6 +154,8 @@ QCoro::Task<void> run(ServiceRegistry& registry, Options options) {
                 co_return;
             }
         }
+        if (options.synchronousOff)
+            sql::exec(db, QStringLiteral("PRAGMA synchronous=OFF"));
         if (options.checkpointPages > 0)
             sql::exec(db,
                       QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(options.checkpointPages));
@@ -184,7 +188,8 @@ int main(int argc, char* argv[]) {
                                          QStringLiteral("W"));
     const QCommandLineOption checkpointPages(QStringLiteral("checkpoint-pages"), QString(),
                                              QStringLiteral("P"));
-    parser.addOptions({count, seed, backup, powerLossAt, checkpointPages});
+    const QCommandLineOption synchronousOff(QStringLiteral("synchronous-off"), QString());
+    parser.addOptions({count, seed, backup, powerLossAt, checkpointPages, synchronousOff});
     parser.addPositionalArgument(QStringLiteral("mode"), QString());
     parser.addPositionalArgument(QStringLiteral("file"), QString());
     parser.process(app);
@@ -203,6 +208,7 @@ int main(int argc, char* argv[]) {
         options.seed = parser.value(seed).toULongLong();
     options.powerLossAt = parser.value(powerLossAt).toULongLong();
     options.checkpointPages = parser.value(checkpointPages).toInt();
+    options.synchronousOff = parser.isSet(synchronousOff);
 
     // Before the first connection: every file the program opens from here on goes through it.
     if (options.powerLossAt > 0 && !power_loss::install(options.powerLossAt, options.seed)) {

@@ -337,6 +337,28 @@ private slots:
 
     void purchasesSurvivePowerLoss() { powerLossLoop(QStringLiteral("purchase"), 20 * scale()); }
 
+    // The cuts are no placebo: commits that are not flushed (synchronous=OFF) are lost by them,
+    // and the checks above notice.
+    void powerLossWithoutFlushLosesSales() {
+        const quint64 seed = seedFor("unflushed");
+        const QString path = m_dir.filePath(QStringLiteral("unflushed.db"));
+        makeShop(path);
+        Printed printed;
+        QString problem;
+        for (int round = 0; round < 20 && problem.isEmpty(); ++round) {
+            const Run run =
+                runToEnd({QStringLiteral("sale"), path, QStringLiteral("--seed"),
+                          QString::number(seed + quint64(round)), QStringLiteral("--count"),
+                          QStringLiteral("30"), QStringLiteral("--synchronous-off"),
+                          QStringLiteral("--power-loss-at"), QString::number(between(40, 100))});
+            QVERIFY2(run.exitCode == kPowerLossExit || run.exitCode == 0, qPrintable(run.errors));
+            addPrinted(run, printed);
+            problem = checkShop(path, printed, {});
+        }
+        QVERIFY2(!problem.isEmpty(), "no power cut lost an unflushed sale");
+        qInfo("found: %s", qPrintable(problem));
+    }
+
     // A restore replaces the ten tables in one transaction: killed at any moment, the shop holds
     // either its old data, untouched, or the whole backup; never a mix.
     void interruptedRestoreKeepsOldDataOrAll() {
