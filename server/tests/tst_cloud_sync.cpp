@@ -726,6 +726,9 @@ void TestCloudSync::everyEndpointNeedsALiveToken_data() {
     QTest::newRow("setting") << QByteArray("GET") << "/api/v1/sync/setting";
     QTest::newRow("pull-transaksi")
         << QByteArray("GET") << "/api/v1/sync/pull-transaksi" + everything;
+    QTest::newRow("calculate-payment") << QByteArray("POST") << "/api/v1/sync/calculate-payment";
+    QTest::newRow("me") << QByteArray("GET") << "/api/v1/me";
+    QTest::newRow("logout") << QByteArray("POST") << "/api/v1/logout";
 }
 
 void TestCloudSync::everyEndpointNeedsALiveToken() {
@@ -746,17 +749,7 @@ void TestCloudSync::everyEndpointNeedsALiveToken() {
 // A token that has run out (30 days) or was logged out opens no endpoint, and a push with it
 // stores nothing.
 void TestCloudSync::everyEndpointRefusesExpiredAndRevokedTokens_data() {
-    QTest::addColumn<QByteArray>("verb");
-    QTest::addColumn<QString>("path");
-    QTest::newRow("me") << QByteArray("GET") << "/api/v1/me";
-    QTest::newRow("logout") << QByteArray("POST") << "/api/v1/logout";
-    QTest::newRow("push") << QByteArray("POST") << "/api/v1/sync/push";
-    QTest::newRow("push-all") << QByteArray("POST") << "/api/v1/sync/push-all";
-    QTest::newRow("pull") << QByteArray("GET") << "/api/v1/sync/pull";
-    QTest::newRow("setting") << QByteArray("GET") << "/api/v1/sync/setting";
-    QTest::newRow("pull-transaksi")
-        << QByteArray("GET") << "/api/v1/sync/pull-transaksi" + everything;
-    QTest::newRow("calculate-payment") << QByteArray("POST") << "/api/v1/sync/calculate-payment";
+    everyEndpointNeedsALiveToken_data();
 }
 
 void TestCloudSync::everyEndpointRefusesExpiredAndRevokedTokens() {
@@ -773,11 +766,9 @@ void TestCloudSync::everyEndpointRefusesExpiredAndRevokedTokens() {
     clock.advanceSeconds(30 * 24 * 60 * 60);
     const QString live = cloud.addLoggedInUser("Toko Ani", "ani.tiga@toko.test");
 
-    QByteArray body;
-    if (path.endsWith(u"/calculate-payment"))
-        body = json(QJsonObject{{"items", QJsonArray{}}});
-    else if (verb == "POST")
-        body = json(pushBody({sale(1, "2024-05-06T10:00:00.000000", {line(1, 1)})}));
+    const QByteArray body =
+        verb == "POST" ? json(pushBody({sale(1, "2024-05-06T10:00:00.000000", {line(1, 1)})}))
+                       : QByteArray();
     for (const QString& token : {revoked, expired}) {
         const auto reply = client.send(verb, path, body, HttpTestClient::bearer(token));
         QCOMPARE(reply.status, 401);
@@ -865,6 +856,14 @@ void TestCloudSync::settingCarriesTheStoreSettings() {
     expected["nama_perusahaan"] = "Toko Ani";
     expected["tipe_nota"] = 1;
     QCOMPARE(reply.body["data"].toObject(), expected);
+
+    // Another store's token reads that store's settings, never these.
+    const QString other = m_cloud->addLoggedInUser("Toko Budi", "budi@toko.test");
+    const auto foreign = get("/api/v1/sync/setting", other);
+    QCOMPARE(foreign.status, 200);
+    QCOMPARE(foreign.body["data"]["nama_perusahaan"].toString(), QStringLiteral("Toko Budi"));
+    QVERIFY(foreign.body["data"]["promo_kode"].toString() != QStringLiteral("BELI2"));
+    QVERIFY(foreign.body["data"]["alamat"].toString() != QStringLiteral("Jl. Braga No. 1"));
 }
 
 void TestCloudSync::demoStoreFillsANewTill() {
