@@ -463,35 +463,22 @@ private slots:
     // otherwise found by the full check (which the program runs after its window shows and
     // which closes it). Either way the open writes nothing to the damaged file.
     void damagedFileIsRefusedAndLeftAsItWas_data() {
-        QTest::addColumn<QString>("damage");
-        QTest::newRow("cut to half") << "half";
-        QTest::newRow("last page missing") << "last page";
-        QTest::newRow("zeros over the middle") << "zeros";
+        QTest::addColumn<ShopDamage>("damage");
+        QTest::newRow("cut to half") << ShopDamage::CutToHalf;
+        QTest::newRow("last page missing") << ShopDamage::LastPageMissing;
+        QTest::newRow("zeros over the middle") << ShopDamage::ZerosInTheMiddle;
     }
 
     void damagedFileIsRefusedAndLeftAsItWas() {
-        QFETCH(QString, damage);
+        QFETCH(ShopDamage, damage);
         QTemporaryDir dir;
         const QString path = dir.filePath("pos_database.db");
         writeShop(path);
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            const qint64 size = file.size();
-            QVERIFY(size >= 16 * 4096);
-            if (damage == QLatin1String("half")) {
-                QVERIFY(file.resize(size / 2));
-            } else if (damage == QLatin1String("last page")) {
-                QVERIFY(file.resize(size - 4096));
-            } else {
-                QVERIFY(file.seek(size / 2 / 4096 * 4096));
-                QCOMPARE(file.write(QByteArray(3 * 4096, '\0')), 3 * 4096);
-            }
-        }
+        QVERIFY(damageShop(path, damage));
         const QByteArray before = readAll(path);
         DatabaseHelper helper(path);
         const QString failure = openFailure(helper);
-        if (damage == QLatin1String("zeros")) {
+        if (damage == ShopDamage::ZerosInTheMiddle) {
             QVERIFY2(!failure.isEmpty() || !DatabaseHelper::quickCheck(path).isEmpty(),
                      "zeros over the middle went unnoticed");
         } else {

@@ -33,3 +33,24 @@ inline bool writeDamagedShop(const QString& path) {
         return false;
     return file.write(QByteArray(64, '\xFF')) == 64;
 }
+
+// Damage a file on disk may suffer: cut short (a copy that stopped half-way, a full disk) or
+// zeros over a stretch of its middle (a failing disk). False when the file could not be changed.
+enum class ShopDamage { CutToHalf, LastPageMissing, ZerosInTheMiddle };
+
+inline bool damageShop(const QString& path, ShopDamage damage) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || file.size() < 16 * 4096)
+        return false;
+    const qint64 size = file.size();
+    switch (damage) {
+    case ShopDamage::CutToHalf:
+        return file.resize(size / 2);
+    case ShopDamage::LastPageMissing:
+        return file.resize(size - 4096);
+    case ShopDamage::ZerosInTheMiddle:
+        return file.seek(size / 2 / 4096 * 4096) &&
+               file.write(QByteArray(3 * 4096, '\0')) == 3 * 4096;
+    }
+    return false;
+}
