@@ -119,6 +119,16 @@ QJsonObject changed(QJsonObject body, const QString& list, qsizetype index,
     return body;
 }
 
+// A clock the test moves on, for tokens that run out.
+class SteppedClock final : public Clock {
+public:
+    QDateTime now() const override { return m_now; }
+    void advanceSeconds(qint64 seconds) { m_now = m_now.addSecs(seconds); }
+
+private:
+    QDateTime m_now = QDateTime::currentDateTimeUtc();
+};
+
 } // namespace
 
 class TestCloudSync final : public QObject {
@@ -140,6 +150,8 @@ private slots:
     void pullTransaksiReturnsTheDaysAsked();
     void everyEndpointNeedsALiveToken_data();
     void everyEndpointNeedsALiveToken();
+    void everyEndpointRefusesExpiredAndRevokedTokens_data();
+    void everyEndpointRefusesExpiredAndRevokedTokens();
     void largeBatchesOnlyForLoggedInPushes_data();
     void largeBatchesOnlyForLoggedInPushes();
     void batchBeyondTheLimitIsRefusedBeforeItIsRead();
@@ -714,6 +726,9 @@ void TestCloudSync::everyEndpointNeedsALiveToken_data() {
     QTest::newRow("setting") << QByteArray("GET") << "/api/v1/sync/setting";
     QTest::newRow("pull-transaksi")
         << QByteArray("GET") << "/api/v1/sync/pull-transaksi" + everything;
+    QTest::newRow("calculate-payment") << QByteArray("POST") << "/api/v1/sync/calculate-payment";
+    QTest::newRow("me") << QByteArray("GET") << "/api/v1/me";
+    QTest::newRow("logout") << QByteArray("POST") << "/api/v1/logout";
 }
 
 void TestCloudSync::everyEndpointNeedsALiveToken() {
@@ -729,6 +744,40 @@ void TestCloudSync::everyEndpointNeedsALiveToken() {
         QCOMPARE(reply.body["status"].toString(), QStringLiteral("error"));
     }
     QCOMPARE(transactions()["penjualan"].toArray().size(), 0);
+}
+
+// A token that has run out (30 days) or was logged out opens no endpoint, and a push with it
+// stores nothing.
+void TestCloudSync::everyEndpointRefusesExpiredAndRevokedTokens_data() {
+    everyEndpointNeedsALiveToken_data();
+}
+
+void TestCloudSync::everyEndpointRefusesExpiredAndRevokedTokens() {
+    QFETCH(QByteArray, verb);
+    QFETCH(QString, path);
+    SteppedClock clock;
+    InProcessCloud cloud(clock);
+    QVERIFY2(cloud.isListening(), qPrintable(cloud.errorString()));
+    HttpTestClient& client = cloud.client();
+    const QString revoked = cloud.addLoggedInUser("Toko Ani", "ani@toko.test");
+    const QString expired = cloud.addLoggedInUser("Toko Ani", "ani.dua@toko.test");
+    QCOMPARE(client.send("POST", "/api/v1/logout", {}, HttpTestClient::bearer(revoked)).status,
+             200);
+    clock.advanceSeconds(30 * 24 * 60 * 60);
+    const QString live = cloud.addLoggedInUser("Toko Ani", "ani.tiga@toko.test");
+
+    const QByteArray body =
+        verb == "POST" ? json(pushBody({sale(1, "2024-05-06T10:00:00.000000", {line(1, 1)})}))
+                       : QByteArray();
+    for (const QString& token : {revoked, expired}) {
+        const auto reply = client.send(verb, path, body, HttpTestClient::bearer(token));
+        QCOMPARE(reply.status, 401);
+        QCOMPARE(reply.body["status"].toString(), QStringLiteral("error"));
+    }
+    const auto stored = client.send("GET", "/api/v1/sync/pull-transaksi" + everything, {},
+                                    HttpTestClient::bearer(live));
+    QCOMPARE(stored.status, 200);
+    QCOMPARE(stored.body["data"]["penjualan"].toArray().size(), 0);
 }
 
 void TestCloudSync::largeBatchesOnlyForLoggedInPushes_data() {
@@ -807,6 +856,14 @@ void TestCloudSync::settingCarriesTheStoreSettings() {
     expected["nama_perusahaan"] = "Toko Ani";
     expected["tipe_nota"] = 1;
     QCOMPARE(reply.body["data"].toObject(), expected);
+
+    // Another store's token reads that store's settings, never these.
+    const QString other = m_cloud->addLoggedInUser("Toko Budi", "budi@toko.test");
+    const auto foreign = get("/api/v1/sync/setting", other);
+    QCOMPARE(foreign.status, 200);
+    QCOMPARE(foreign.body["data"]["nama_perusahaan"].toString(), QStringLiteral("Toko Budi"));
+    QVERIFY(foreign.body["data"]["promo_kode"].toString() != QStringLiteral("BELI2"));
+    QVERIFY(foreign.body["data"]["alamat"].toString() != QStringLiteral("Jl. Braga No. 1"));
 }
 
 void TestCloudSync::demoStoreFillsANewTill() {

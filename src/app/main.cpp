@@ -171,10 +171,23 @@ QCoro::Task<void> startServicesAndApp(ServiceRegistry& registry, QUrl origin,
     registry.put(std::make_unique<AutoBackupService>(registry));
 
     posApp = std::make_unique<PosApp>(registry);
+    QObject::connect(posApp.get(), &PosApp::databaseRefused, qApp,
+                     [] { QCoreApplication::exit(1); });
+    // The smoke run ends once the whole database file has been read: a damaged file ends it
+    // with the reason and exit code 1, as the user's closing of the message would.
+    if (smokeTest) {
+        const QString file = QDir::toNativeSeparators(registry.get<DatabaseHelper>().filePath());
+        QObject::connect(
+            posApp.get(), &PosApp::databaseChecked, qApp, [file](const QString& problem) {
+                if (problem.isEmpty()) {
+                    QCoreApplication::quit();
+                    return;
+                }
+                printError(QStringLiteral("File database \"%1\" rusak: %2").arg(file, problem));
+                QCoreApplication::exit(1);
+            });
+    }
     posApp->start();
-
-    if (smokeTest)
-        QTimer::singleShot(0, qApp, &QCoreApplication::quit);
 }
 
 } // namespace

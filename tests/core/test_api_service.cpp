@@ -4,6 +4,7 @@
 #include "task_outcome.h"
 #include "test_env.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QTest>
 
@@ -12,6 +13,18 @@ using namespace std::chrono_literals;
 namespace {
 
 const QByteArray kSuccess = R"({"status":"success","data":{"n":1}})";
+
+// The highest resident memory of this process so far (VmHWM), in bytes; 0 where unknown.
+qint64 peakMemory() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
+}
 
 QJsonObject json(const QByteArray& text) {
     return QJsonDocument::fromJson(text).object();
@@ -336,9 +349,55 @@ private slots:
                  QStringLiteral("Gagal pull data: Permintaan dibatalkan"));
     }
 
+    // A reply that brings more than its limit, or never ends, fails with a plain text as soon
+    // as it passes the limit: the memory it takes stays bounded.
+    void floodedRepliesAreCutOff_data() {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("prefix");
+        QTest::addColumn<qint64>("limit");
+        constexpr qint64 k100MB = 100LL * 1024 * 1024;
+        QTest::newRow("100 MB profile") << "getMe" << QByteArray("/api/v1/me") << k100MB
+                                        << "Tidak ada koneksi: " << ApiService::kMaxReplyBytes;
+        QTest::newRow("100 MB pull")
+            << "pullTransaksi" << QByteArray("/api/v1/sync/pull-transaksi") << k100MB
+            << "Gagal pull transaksi: " << ApiService::kMaxSyncReplyBytes;
+        QTest::newRow("endless pricing")
+            << "calculatePayment" << QByteArray("/api/v1/sync/calculate-payment") << qint64(0)
+            << "Gagal hitung pembayaran: " << ApiService::kMaxReplyBytes;
+        QTest::newRow("endless pull")
+            << "pullMasterData" << QByteArray("/api/v1/sync/pull") << qint64(0)
+            << "Gagal pull data: " << ApiService::kMaxSyncReplyBytes;
+    }
+
+    void floodedRepliesAreCutOff() {
+        QFETCH(QString, endpoint);
+        QFETCH(QByteArray, path);
+        QFETCH(qint64, bytes);
+        QFETCH(QString, prefix);
+        QFETCH(qint64, limit);
+        Fixture f;
+        f.stub.setFlood(path, bytes);
+        const qint64 peakBefore = peakMemory();
+        auto reply = track(callEndpoint(*f.api, endpoint));
+        QTRY_VERIFY_WITH_TIMEOUT(reply->done, 60000);
+        const auto error = reply->errorAs<ApiConnectionError>();
+        QVERIFY(error.has_value());
+        QCOMPARE(error->message(), prefix + ApiService::replyTooLargeDescription(limit));
+        const qint64 grown = peakMemory() - peakBefore;
+        QVERIFY2(grown < limit + 32 * 1024 * 1024,
+                 qPrintable(QStringLiteral("the peak grew by %1 MB").arg(grown >> 20)));
+    }
+
     void bodyThatIsNotAnObjectFails_data() {
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
+        // Nested deeper than any parser should follow: refused, not a crash of the stack.
+        QTest::newRow("deeply nested")
+            << 200
+            << QByteArray(R"({"status":"success","data":)") + QByteArray(100000, '[') +
+                   QByteArray(100000, ']') + "}";
         QTest::newRow("list") << 200 << QByteArray("[1,2]");
         QTest::newRow("text") << 200 << QByteArray("OK");
         QTest::newRow("empty") << 200 << QByteArray();

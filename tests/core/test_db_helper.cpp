@@ -447,6 +447,7 @@ private slots:
         } else {
             writeOldFile(path, version, version8Statements());
         }
+        const QByteArray before = readAll(path);
         DatabaseHelper helper(path);
         helper.setConnectionHook(
             [](QSqlDatabase& db) { sql::exec(db, QStringLiteral("PRAGMA query_only = 1")); });
@@ -454,6 +455,43 @@ private slots:
         QVERIFY2(failure.contains(QStringLiteral("hanya dapat dibaca")), qPrintable(failure));
         QVERIFY(!helper.isOpen());
         QCOMPARE(storedVersion(path), version);
+        QCOMPARE(readAll(path), before);
+    }
+
+    // A file cut short is refused by the open, which compares the file with the length its
+    // header gives. Zeros over the middle are refused when they hit what the open reads and are
+    // otherwise found by the full check (which the program runs after its window shows and
+    // which closes it). Either way the open writes nothing to the damaged file.
+    void damagedFileIsRefusedAndLeftAsItWas_data() {
+        QTest::addColumn<ShopDamage>("damage");
+        QTest::newRow("cut to half") << ShopDamage::CutToHalf;
+        QTest::newRow("last page missing") << ShopDamage::LastPageMissing;
+        QTest::newRow("zeros over the middle") << ShopDamage::ZerosInTheMiddle;
+    }
+
+    void damagedFileIsRefusedAndLeftAsItWas() {
+        QFETCH(ShopDamage, damage);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pos_database.db");
+        writeShop(path);
+        QVERIFY(damageShop(path, damage));
+        const QByteArray before = readAll(path);
+        DatabaseHelper helper(path);
+        const QString failure = openFailure(helper);
+        if (damage == ShopDamage::ZerosInTheMiddle) {
+            QVERIFY2(!failure.isEmpty() || !DatabaseHelper::quickCheck(path).isEmpty(),
+                     "zeros over the middle went unnoticed");
+        } else {
+            QVERIFY2(failure.startsWith(QStringLiteral("File database \"")) &&
+                         failure.contains(QStringLiteral("terpotong")),
+                     qPrintable(failure));
+            QVERIFY(!helper.isOpen());
+        }
+        if (failure.isEmpty()) {
+            // Let the open's connection go as the program's would at its end.
+            QSqlDatabase::database(helper.connectionName(), false).close();
+        }
+        QCOMPARE(readAll(path), before);
     }
 
     // Only "duplicate column" is expected from an upgrade step that adds columns; anything else

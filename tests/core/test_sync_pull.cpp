@@ -360,6 +360,41 @@ private slots:
                  QByteArray("/api/v1/sync/pull-transaksi?dari=2024-01-01&sampai=2024-03-05"));
     }
 
+    // A pull whose reply floods, never ends or nests without end fails before anything is
+    // written: the shop's rows stay as they were.
+    void hostilePullRepliesWriteNothing_data() {
+        QTest::addColumn<QByteArray>("endpoint");
+        QTest::addColumn<qint64>("floodBytes"); // -1: a deeply nested reply instead
+        QTest::newRow("pull of 100 MB") << QByteArray("pull") << qint64(100LL * 1024 * 1024);
+        QTest::newRow("pull nested deep") << QByteArray("pull") << qint64(-1);
+        QTest::newRow("endless pull-transaksi") << QByteArray("pull-transaksi") << qint64(0);
+        QTest::newRow("pull-transaksi nested deep") << QByteArray("pull-transaksi") << qint64(-1);
+    }
+    void hostilePullRepliesWriteNothing() {
+        QFETCH(QByteArray, endpoint);
+        QFETCH(qint64, floodBytes);
+        SyncFixture f;
+        sql::exec(f.db, "INSERT INTO kategori (id_kategori, nama_kategori) VALUES (1, 'Lama')");
+        sql::exec(f.db, "INSERT INTO produk (id_produk, id_kategori, nama_produk, harga_beli, "
+                        "harga_jual, stok) VALUES (1, 1, 'Teh', 1, 2, 3)");
+        f.addSale(1, 1, "2024-03-04T10:00:00.000000");
+        if (floodBytes < 0)
+            f.reply(endpoint.constData(), QByteArray(R"({"status":"success","data":)") +
+                                              QByteArray(200000, '[') + QByteArray(200000, ']') +
+                                              "}");
+        else
+            f.stub.setFlood(SyncFixture::path(endpoint.constData()), floodBytes);
+        bool failed = false;
+        if (endpoint == "pull")
+            failed = bool(f.run(f.sync->pullData())->error);
+        else
+            failed = bool(f.run(f.sync->pullTransaksi("2024-03-01", "2024-03-05"))->error);
+        QVERIFY(failed);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM kategori WHERE nama_kategori = 'Lama'"), 1);
+        QCOMPARE(f.count("SELECT stok FROM produk WHERE id_produk = 1"), 3);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM penjualan_detail WHERE id_penjualan = 1"), 2);
+    }
+
     void syncAllPullsThenPushesAndAsksForAReload() {
         SyncFixture f;
         f.addSale(2, 0);

@@ -126,6 +126,10 @@ void TestPosApp::damagedDatabaseIsReportedAfterTheWindowShows() {
         QVERIFY(box->grab().save(outputDir() + QStringLiteral("/database_rusak.png")));
         QVERIFY(box->text().contains(problem));
         QVERIFY(box->text().contains(QDir::toNativeSeparators(env.databaseHelper().filePath())));
+        QVERIFY(box->text().contains(QStringLiteral("Program ditutup")));
+        QSignalSpy refused(&app, &PosApp::databaseRefused);
+        box->accept();
+        QCOMPARE(refused.count(), 1);
     }
 }
 

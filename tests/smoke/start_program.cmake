@@ -2,6 +2,8 @@
 #   MODE=fresh       a new database is created and the program exits 0
 #   MODE=bad_db      a file that is not a database: exit 1, a message naming the file,
 #                    and the file left byte for byte as it was
+#   MODE=http_origin a cloud origin of plain http to another machine: exit 2 with the reason,
+#                    before any database or window
 cmake_minimum_required(VERSION 3.25)
 set(root "${WORK_DIR}/${MODE}")
 file(REMOVE_RECURSE "${root}")
@@ -17,6 +19,9 @@ set(ENV{LOCALAPPDATA} "${root}/appdata")
 set(ENV{XDG_CONFIG_HOME} "${root}/config")
 set(ENV{XDG_DATA_HOME} "${root}/data")
 set(ENV{TARVO_CLOUD_URL} "")
+if(MODE STREQUAL "http_origin")
+  set(ENV{TARVO_CLOUD_URL} "http://cloud.example.com")
+endif()
 execute_process(COMMAND "${PROGRAM}" --smoke-test
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
 
@@ -26,6 +31,17 @@ if(MODE STREQUAL "fresh")
   endif()
   if(NOT EXISTS "${db}")
     message(FATAL_ERROR "no database was created at ${db}")
+  endif()
+elseif(MODE STREQUAL "http_origin")
+  if(NOT rc EQUAL 2)
+    message(FATAL_ERROR "expected exit code 2 for a plain http origin, got ${rc}:\n${err}")
+  endif()
+  string(FIND "${err}" "harus memakai https" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "the message does not give the reason:\n${err}")
+  endif()
+  if(EXISTS "${db}")
+    message(FATAL_ERROR "a database was created although the origin was refused")
   endif()
 elseif(MODE STREQUAL "bad_db")
   if(NOT rc EQUAL 1)

@@ -3,6 +3,8 @@
 #include <QHostAddress>
 #include <QTcpSocket>
 
+#include <memory>
+
 namespace {
 
 QByteArray reasonPhrase(int status) {
@@ -129,10 +131,45 @@ void StubHttpServer::respond(QTcpSocket* socket, const Request& request) {
     case Behaviour::Hold:
         m_held.append({socket, request});
         return;
+    case Behaviour::Flood:
+        flood(socket, route.floodBytes);
+        return;
     case Behaviour::Reply:
         break;
     }
     reply(socket, route.status, route.body);
+}
+
+void StubHttpServer::setFlood(const QByteArray& path, qint64 bytes) {
+    Route route;
+    route.behaviour = Behaviour::Flood;
+    route.floodBytes = bytes;
+    m_routes.insert(path, route);
+}
+
+void StubHttpServer::flood(QTcpSocket* socket, qint64 bytes) {
+    QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\n";
+    if (bytes > 0)
+        head += "Content-Length: " + QByteArray::number(bytes) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    socket->write(head);
+    const QByteArray start = R"({"status":"success","data":[)";
+    socket->write(start);
+    auto left = std::make_shared<qint64>(bytes > 0 ? bytes - start.size() : -1);
+    // Numbers of a list that never closes, a piece at a time whenever the line has room.
+    auto more = [socket, left] {
+        static const QByteArray piece = QByteArray("1234567,").repeated(8192);
+        while (socket->bytesToWrite() < 4 * piece.size() && *left != 0) {
+            const qint64 size = *left < 0 ? piece.size() : std::min<qint64>(*left, piece.size());
+            socket->write(piece.constData(), size);
+            if (*left > 0)
+                *left -= size;
+        }
+        if (*left == 0)
+            socket->disconnectFromHost();
+    };
+    connect(socket, &QTcpSocket::bytesWritten, socket, more);
+    more();
 }
 
 void StubHttpServer::reply(QTcpSocket* socket, int status, const QByteArray& body) {

@@ -22,6 +22,7 @@ public:
         NeverReply, // keep the connection open and say nothing
         Close,      // close the connection without a reply
         Hold,       // keep the request until the test answers it with answer()
+        Flood,      // a JSON body that goes on and on: setFlood()
     };
 
     struct Request {
@@ -46,6 +47,9 @@ public:
     void setReply(const QByteArray& path, int status, const QByteArray& body,
                   Behaviour behaviour = Behaviour::Reply);
     void setBehaviour(const QByteArray& path, Behaviour behaviour);
+    // `path` answers 200 with a body of `bytes` bytes (announced in Content-Length), or one that
+    // never ends when `bytes` is 0. It is written as the peer reads, so the stub holds little.
+    void setFlood(const QByteArray& path, qint64 bytes);
 
     const QList<Request>& requests() const { return m_requests; }
     int count(const QByteArray& path) const;
@@ -71,7 +75,9 @@ private:
         int status = 200;
         QByteArray body;
         Behaviour behaviour = Behaviour::Reply;
+        qint64 floodBytes = 0;
     };
+    void flood(QTcpSocket* socket, qint64 bytes);
 
     void onNewConnection();
     void onReadyRead(QTcpSocket* socket);

@@ -8,6 +8,7 @@
 #include <QAtomicInteger>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -313,6 +314,38 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_produk_harga_beli ON produk (id_produk, harga_beli)",
 };
 
+// A file shorter than its own header says (a copy that stopped half-way, a full disk) would
+// open and fail later, at whichever page is missing. SQLite keeps the page count in the header
+// valid while the header's change counter matches its "valid for" number. A log beside the file
+// may still hold pages a checkpoint had not written yet, so then SQLite has the last word.
+QString truncation(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray header = file.read(100);
+    if (header.size() < 100 || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return {};
+    const QFileInfo log(path + QStringLiteral("-wal"));
+    if (log.exists() && log.size() > 0)
+        return {};
+    const auto number = [&header](int at, int bytes) {
+        quint64 value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = (value << 8) | quint8(header.at(at + i));
+        return value;
+    };
+    const quint64 pageSize = number(16, 2) == 1 ? 65536 : number(16, 2);
+    const quint64 pages = number(28, 4);
+    if (pages == 0 || number(24, 4) != number(92, 4))
+        return {};
+    const quint64 expected = pages * pageSize;
+    if (quint64(file.size()) >= expected)
+        return {};
+    return QStringLiteral("file tidak lengkap (terpotong): %1 dari %2 byte; file tidak diubah")
+        .arg(file.size())
+        .arg(expected);
+}
+
 void run(QSqlDatabase& db, const QString& statement) {
     sql::exec(db, statement);
 }
@@ -410,6 +443,10 @@ void DatabaseHelper::_initDB() {
         throw failure(QStringLiteral("folder \"%1\" tidak dapat dibuat")
                           .arg(QDir::toNativeSeparators(folder)));
 
+    // Before SQLite reads it: a file cut short fails its first read with a bare "malformed".
+    if (const QString cut = truncation(m_path); !cut.isEmpty())
+        throw failure(cut);
+
     QString reason;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
@@ -462,6 +499,12 @@ void DatabaseHelper::openSchema(QSqlDatabase& db) {
         return query;
     };
 
+    // Whether the file can be written is asked before the journal mode changes (switching to
+    // WAL already writes the header): a read-only file is refused now, untouched, rather than
+    // at the first sale.
+    runWrite(QStringLiteral("BEGIN IMMEDIATE"));
+    run(db, "ROLLBACK");
+
     // WAL with full sync: a committed sale survives a power cut.
     {
         QSqlQuery mode = runWrite(QStringLiteral("PRAGMA journal_mode=WAL"));
@@ -472,12 +515,13 @@ void DatabaseHelper::openSchema(QSqlDatabase& db) {
     run(db, "PRAGMA synchronous=FULL");
 
     // The whole open is one transaction, taken for writing at once so a file that another
-    // program holds fails here rather than half-way through an upgrade.
+    // program holds fails here rather than half-way through an upgrade. A current file is not
+    // written: one that is damaged further in (found by the full check later) stays byte for
+    // byte as it was.
     runWrite(QStringLiteral("BEGIN IMMEDIATE"));
     try {
-        // Writing the version first doubles as the probe that the file can be written at all:
-        // a read-only file is refused now rather than at the first sale.
-        runWrite(QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
+        if (stored != kVersion)
+            runWrite(QStringLiteral("PRAGMA user_version = %1").arg(kVersion));
         if (stored == 0)
             _createDB(db, kVersion);
         else if (stored < kVersion)

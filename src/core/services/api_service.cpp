@@ -65,6 +65,7 @@ ApiService::Request ApiService::makeSyncRequest(Verb verb, QString path) {
     Request request = makeRequest(verb, std::move(path));
     request.sync = true;
     request.timeouts.total = m_syncTimeout;
+    request.maxReplyBytes = kMaxSyncReplyBytes;
     return request;
 }
 
@@ -194,8 +195,25 @@ QCoro::Task<ApiService::Outcome> ApiService::send(Request request) {
         limit->start(request.timeouts.total);
     }
 
+    // A reply that announces or brings more than its limit is cut off as it comes in, before
+    // it fills the memory: a service that floods or never ends its body is a failure.
+    auto tooLarge = std::make_shared<bool>(false);
+    const qint64 maxBytes = request.maxReplyBytes;
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [reply, tooLarge, maxBytes](qint64 received, qint64 total) {
+                if (*tooLarge || (received <= maxBytes && total <= maxBytes))
+                    return;
+                *tooLarge = true;
+                reply->abort();
+            });
+
     co_await reply;
 
+    if (*tooLarge) {
+        outcome.description = replyTooLargeDescription(maxBytes);
+        reply->deleteLater();
+        co_return outcome;
+    }
     outcome.replyArrived = replyArrived(*reply);
     if (outcome.replyArrived) {
         outcome.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -67,6 +67,16 @@ public:
     // can tell two tills of one shop apart and store a repeated push once.
     static QString installationKey() { return QStringLiteral("installation_id"); }
     static QByteArray installationHeader() { return QByteArrayLiteral("X-Tarvo-Installation"); }
+    // The most one reply may bring, so no reply can take the program's memory: the sync's
+    // replies carry months of a busy shop's transactions or its whole catalogue (a year's shop
+    // pulls about 30 MB), every other reply is small.
+    static constexpr qint64 kMaxReplyBytes = 8 * 1024 * 1024;
+    static constexpr qint64 kMaxSyncReplyBytes = 64 * 1024 * 1024;
+    // Description of a reply cut off at `limit` bytes.
+    static QString replyTooLargeDescription(qint64 limit) {
+        return QStringLiteral("Balasan server terlalu besar (lebih dari %1 MB)")
+            .arg(limit / (1024 * 1024));
+    }
 
     // `origin` is scheme, host and port ("https://pos.example.com"). Plain http is refused for
     // anything but this machine: tokens and passwords travel in these requests. Throws AppError
@@ -153,6 +163,8 @@ private:
         ApiTimeouts timeouts;
         // Carries the installation header.
         bool sync = false;
+        // A longer reply is cut off and fails; the bound on what one reply may take of memory.
+        qint64 maxReplyBytes = kMaxReplyBytes;
     };
 
     static Request makeRequest(Verb verb, QString path);

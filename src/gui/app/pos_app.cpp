@@ -61,14 +61,16 @@ void PosApp::onDatabaseChecked() {
     qWarning().noquote() << "[Database] check of" << m_checkedFile << "failed:" << problem;
     auto* box = new QMessageBox(
         QMessageBox::Critical, QStringLiteral("Database Rusak"),
-        QStringLiteral("File database \"%1\" rusak: %2\n\nTransaksi baru mungkin tidak tersimpan "
-                       "dengan benar. Tutup program, simpan salinan file itu, lalu pulihkan data "
-                       "dari backup.")
+        QStringLiteral("File database \"%1\" rusak: %2\n\nProgram ditutup agar tidak ada transaksi "
+                       "yang disimpan ke file yang rusak. Simpan salinan file itu di tempat lain, "
+                       "lalu pulihkan data dari backup.")
             .arg(QDir::toNativeSeparators(m_checkedFile), problem),
         QMessageBox::Ok, m_window.get());
     box->setObjectName(QStringLiteral("databaseRusakDialog"));
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setWindowModality(Qt::ApplicationModal);
+    // A sale written into a damaged file may be lost with it: the program refuses to go on.
+    connect(box, &QMessageBox::finished, this, [this] { emit databaseRefused(); });
     box->open();
 }
 

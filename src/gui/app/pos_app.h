@@ -40,6 +40,8 @@ public:
 signals:
     // The file check has ended: empty when the file is sound, else what was found.
     void databaseChecked(const QString& problem);
+    // The user closed the message about a damaged file: the program ends.
+    void databaseRefused();
 
 private:
     void placeWindow();
