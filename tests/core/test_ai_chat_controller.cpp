@@ -1,6 +1,7 @@
 // The chat screen's state: the greeting, one question at a time, replies and failures as
 // bubbles, clearing the conversation.
 
+#include "ai_chat_replies.h"
 #include "core/controllers/ai_chat_controller.h"
 #include "core/registry/service_registry.h"
 #include "core/services/ai_chat_service.h"
@@ -15,8 +16,6 @@
 #include <QTest>
 
 namespace {
-
-const QByteArray kChatPath = "/api/v1/ai/chat";
 
 struct Fixture {
     Fixture() {

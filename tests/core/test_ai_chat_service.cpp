@@ -1,6 +1,7 @@
 // The assistant's chat service: which questions get the last product appended and which name
 // is found, the request it sends, the history it keeps, and its failures.
 
+#include "ai_chat_replies.h"
 #include "core/exceptions/app_exceptions.h"
 #include "core/registry/service_registry.h"
 #include "core/services/ai_chat_service.h"
@@ -16,14 +17,6 @@
 using namespace std::chrono_literals;
 
 namespace {
-
-const QByteArray kChatPath = "/api/v1/ai/chat";
-
-QByteArray successReply(const QString& reply) {
-    return QJsonDocument(
-               QJsonObject{{"status", "success"}, {"data", QJsonObject{{"reply", reply}}}})
-        .toJson(QJsonDocument::Compact);
-}
 
 QJsonObject bodyOf(const StubHttpServer::Request& request) {
     return QJsonDocument::fromJson(request.body).object();
@@ -66,7 +59,7 @@ struct Fixture {
     // Builds a history by real exchanges: every "u:" line asked, answered by the next "a:" one.
     void talk(const QStringList& lines) {
         for (int i = 0; i + 1 < lines.size(); i += 2) {
-            stub.setReply(kChatPath, 200, successReply(lines.at(i + 1).mid(2)));
+            stub.setReply(kChatPath, 200, chatSuccessReply(lines.at(i + 1).mid(2)));
             auto outcome = ask(lines.at(i).mid(2));
             QVERIFY(outcome->value);
         }
@@ -155,7 +148,7 @@ private slots:
         QCOMPARE(f.service->_enrichMessageWithContext(question), sent);
 
         // What goes over the wire is the same text, with the history before the question.
-        f.stub.setReply(kChatPath, 200, successReply("ok"));
+        f.stub.setReply(kChatPath, 200, chatSuccessReply("ok"));
         auto outcome = f.ask(question);
         QVERIFY(outcome->value);
         const QJsonObject body = bodyOf(f.stub.last());
@@ -165,7 +158,7 @@ private slots:
 
     void requestAndReply() {
         Fixture f;
-        f.stub.setReply(kChatPath, 200, successReply("Laba hari ini **Rp 150.000**."));
+        f.stub.setReply(kChatPath, 200, chatSuccessReply("Laba hari ini **Rp 150.000**."));
         auto outcome = f.ask("Laba hari ini");
         QVERIFY(!outcome->error);
         QCOMPARE(*outcome->value, QStringLiteral("Laba hari ini **Rp 150.000**."));
@@ -196,7 +189,7 @@ private slots:
         QCOMPARE(f.service->history(), historyOf(lines.mid(2)));
 
         // The next request carries those twenty.
-        f.stub.setReply(kChatPath, 200, successReply("Jawaban 12"));
+        f.stub.setReply(kChatPath, 200, chatSuccessReply("Jawaban 12"));
         auto outcome = f.ask("Pertanyaan nomor 12 tentang toko");
         QVERIFY(outcome->value);
         QCOMPARE(bodyOf(f.stub.last()).value("history").toArray(), jsonOf(historyOf(lines.mid(2))));
@@ -221,7 +214,7 @@ private slots:
             << 401 << QByteArray(R"({"status":"error","message":"Token tidak valid"})")
             << "Token tidak valid";
         QTest::newRow("success with another HTTP status")
-            << 202 << successReply("Jawaban") << fallback;
+            << 202 << chatSuccessReply("Jawaban") << fallback;
         QTest::newRow("success without a reply text")
             << 200 << QByteArray(R"({"status":"success","data":{"answer":"x"}})") << fallback;
         QTest::newRow("message that is not a text")
@@ -245,7 +238,7 @@ private slots:
 
         // Asked again, the question goes with the same context.
         const QJsonObject failedBody = bodyOf(f.stub.last());
-        f.stub.setReply(kChatPath, 200, successReply("Stok Kopi Susu: 12"));
+        f.stub.setReply(kChatPath, 200, chatSuccessReply("Stok Kopi Susu: 12"));
         QVERIFY(f.ask("berapa stoknya?")->value);
         QCOMPARE(bodyOf(f.stub.last()), failedBody);
         QCOMPARE(failedBody.value("message").toString(),
@@ -255,7 +248,8 @@ private slots:
     void noReplyFailsWithTheTransportText() {
         Fixture f;
         f.talk({"u:Halo", "a:Halo juga"});
-        f.stub.setReply(kChatPath, 200, successReply("x"), StubHttpServer::Behaviour::NeverReply);
+        f.stub.setReply(kChatPath, 200, chatSuccessReply("x"),
+                        StubHttpServer::Behaviour::NeverReply);
         QCOMPARE(f.service->timeout(), AiChatService::kTimeout);
         f.service->setTimeout(300ms);
         auto outcome = f.ask("Laba hari ini");
@@ -282,7 +276,7 @@ private slots:
         f.talk({"u:Produk terlaris?", "a:**Kopi Susu** paling laku."});
         f.service->clearHistory();
         QVERIFY(f.service->history().isEmpty());
-        f.stub.setReply(kChatPath, 200, successReply("Stok apa?"));
+        f.stub.setReply(kChatPath, 200, chatSuccessReply("Stok apa?"));
         QVERIFY(f.ask("berapa stoknya?")->value);
         QCOMPARE(bodyOf(f.stub.last()),
                  (QJsonObject{{"message", "berapa stoknya?"}, {"history", QJsonArray{}}}));

@@ -10,13 +10,9 @@ namespace {
 const QString kUser = QStringLiteral("user");
 const QString kAssistant = QStringLiteral("assistant");
 
-// The failure as the bubble shows it: its first "Exception: " goes.
+// The failure as the bubble shows it: its first "Exception: " goes, wherever it stands.
 QString bubbleText(const std::exception& error) {
-    QString text;
-    if (const auto* app = dynamic_cast<const AppError*>(&error))
-        text = app->message();
-    else
-        text = QString::fromUtf8(error.what());
+    QString text = QString::fromUtf8(error.what());
     const QString marker = QStringLiteral("Exception: ");
     if (const qsizetype at = text.indexOf(marker); at >= 0)
         text.remove(at, marker.size());
