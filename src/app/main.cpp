@@ -19,6 +19,7 @@
 #include "core/platform/settings_preferences.h"
 #include "core/platform/url_launcher.h"
 #include "core/registry/service_registry.h"
+#include "core/services/ai_chat_service.h"
 #include "core/services/api_service.h"
 #include "core/services/auto_backup_service.h"
 #include "core/services/auto_sync_service.h"
@@ -165,7 +166,7 @@ QCoro::Task<void> startServicesAndApp(ServiceRegistry& registry, QUrl origin,
     registry.put(std::make_unique<AutoSyncService>(registry));
     // Completing a sale, saving a purchase and adding an expense ask the automatic sync for a run.
     registry.put<TransactionListener>(std::make_unique<AutoSyncTrigger>(registry));
-    // The assistant service comes here, after the sync and before the session, once it exists.
+    registry.put(std::make_unique<AiChatService>(registry));
     registry.put(std::make_unique<AuthController>(registry));
     registry.put(std::make_unique<SettingController>(registry));
     registry.put(std::make_unique<AutoBackupService>(registry));

@@ -1,3 +1,4 @@
+#include "core/controllers/ai_chat_controller.h"
 #include "core/controllers/auth_controller.h"
 #include "core/controllers/dashboard_controller.h"
 #include "core/controllers/kategori_controller.h"
@@ -10,6 +11,8 @@
 #include "core/services/sync_service.h"
 #include "gui/app/navigator.h"
 #include "gui/theme/theme.h"
+#include "gui/views/ai_chat/ai_chat_view.h"
+#include "gui/views/ai_chat/ai_fab.h"
 #include "gui/views/auth/login_screen.h"
 #include "gui/views/dashboard/dashboard_view.h"
 #include "gui/views/laporan/laporan_view.h"
@@ -81,6 +84,7 @@ private slots:
     void lainnyaChoosesAPageAndHighlights();
     void settingsButtonOpensTheSettingsPageInAmber();
     void velboAiOpensTheAssistantScreen();
+    void floatingButtonOpensTheAssistantAndRestsInTheBackground();
     void helpOpensTheGuideAndBackReturns();
     void welcomeDialogShowsOnceAndClosesOnAClickBesideIt();
     void welcomeDialogTilesCloseIt_data();
@@ -298,15 +302,55 @@ void TestMainLayout::velboAiOpensTheAssistantScreen() {
     QVERIFY(velbo);
     QTest::mouseClick(velbo, Qt::LeftButton);
     QCOMPARE(m_navigator->depth(), 2);
-    auto* screen = qobject_cast<AppBarPage*>(m_navigator->top());
+    auto* screen = qobject_cast<AiChatView*>(m_navigator->top());
     QVERIFY(screen);
     QCOMPARE(screen->appBar()->title(), QStringLiteral("Velbo AI"));
+    QVERIFY(m_env->registry().isRegistered<AiChatController>());
     // The till stays the current page underneath.
     QCOMPARE(layout->currentIndex(), int(NavigationController::Kasir));
     QTRY_COMPARE(screen->pos(), QPoint(0, 0));
     QTest::mouseClick(screen->appBar()->findChild<QToolButton*>(QStringLiteral("appBarBack")),
                       Qt::LeftButton);
     QCOMPARE(m_navigator->top(), layout);
+    // The screen's controller goes with it.
+    QTRY_VERIFY(!m_env->registry().isRegistered<AiChatController>());
+}
+
+void TestMainLayout::floatingButtonOpensTheAssistantAndRestsInTheBackground() {
+    auto* lifecycle = &m_env->registry().put<AppLifecycle>(std::make_unique<ManualAppLifecycle>());
+    auto* manual = static_cast<ManualAppLifecycle*>(lifecycle);
+    startSession(1);
+    MainLayout* layout = showLayout();
+    AiFab* fab = layout->assistantButton();
+    QVERIFY(fab->isVisible());
+    QVERIFY(fab->isExtended());
+    QCOMPARE(fab->restingRect().height(), AiFab::kExtendedHeight);
+    // At the bottom right of the page, 24 from both edges.
+    const QRect resting = fab->restingRect().translated(fab->pos());
+    QWidget* body = fab->parentWidget();
+    QCOMPARE(body->width() - 1 - resting.right(), 24);
+    QCOMPARE(body->height() - 1 - resting.bottom(), 24);
+    QVERIFY(fab->isAnimating());
+
+    manual->setState(Qt::ApplicationInactive);
+    QVERIFY(!fab->isAnimating());
+    const qreal pulse = fab->pulse();
+    QTest::qWait(100);
+    QCOMPARE(fab->pulse(), pulse);
+    manual->setState(Qt::ApplicationActive);
+    QVERIFY(fab->isAnimating());
+    QTRY_VERIFY(fab->turn() != 0);
+
+    // Another page hides the button and stills it.
+    QTest::mouseClick(layout->menuBar()->entryButton(QStringLiteral("Produk")), Qt::LeftButton);
+    QVERIFY(fab->isHidden());
+    QVERIFY(!fab->isAnimating());
+    QTest::mouseClick(layout->menuBar()->entryButton(QStringLiteral("Dashboard")), Qt::LeftButton);
+    QVERIFY(fab->isAnimating());
+
+    QTest::mouseClick(fab, Qt::LeftButton, {}, fab->restingRect().center());
+    QVERIFY(qobject_cast<AiChatView*>(m_navigator->top()));
+    QTRY_COMPARE(m_navigator->top()->pos(), QPoint(0, 0));
 }
 
 void TestMainLayout::helpOpensTheGuideAndBackReturns() {

@@ -8,6 +8,8 @@
 #include "demo_shop.h"
 #include "gui/app/pos_app.h"
 #include "gui/theme/theme.h"
+#include "gui/views/ai_chat/ai_chat_view.h"
+#include "gui/views/ai_chat/ai_fab.h"
 #include "gui/views/main_layout/main_layout.h"
 #include "gui/widgets/searchable_choice.h"
 #include "test_env.h"
@@ -131,6 +133,15 @@ void ScreenshotTour::owner() {
     QVERIFY(grabTo(form, QStringLiteral("owner_produk_form_kategori_open.png")));
     form->reject();
     QTRY_VERIFY(!QApplication::activeModalWidget());
+
+    // The assistant, from the dashboard's floating button.
+    showPage(NavigationController::Dashboard);
+    AiFab* fab = layout()->assistantButton();
+    QTRY_VERIFY(fab->isVisible());
+    QTest::mouseClick(fab, Qt::LeftButton, {}, fab->restingRect().center());
+    QTRY_VERIFY(find<AiChatView>(QStringLiteral("aiChatView")) &&
+                find<AiChatView>(QStringLiteral("aiChatView"))->pos() == QPoint(0, 0));
+    QVERIFY(grabWindow(QStringLiteral("owner_velbo_ai.png")));
 }
 
 void ScreenshotTour::cashier() {

@@ -2,6 +2,7 @@
 
 #include "core/controllers/auth_controller.h"
 #include "core/controllers/setting_controller.h"
+#include "core/services/ai_chat_service.h"
 #include "core/services/api_service.h"
 #include "gui/app/pos_app.h"
 #include "gui/views/main_layout/main_layout.h"
@@ -16,14 +17,16 @@
 #include <chrono>
 #include <memory>
 
-// The whole program on a test environment, as main() starts it: the cloud client, the session
-// and the settings, then the window with a short splash. `email` is the account that used this
-// shop last, so logging in with it keeps the local data; the welcome dialog is taken as seen.
+// The whole program on a test environment, as main() starts it: the cloud client, the
+// assistant, the session and the settings, then the window with a short splash. `email` is the
+// account that used this shop last, so logging in with it keeps the local data; the welcome dialog
+// is taken as seen.
 inline std::unique_ptr<PosApp> startPosApp(TestEnv& env, const QUrl& origin, const QString& email) {
     ServiceRegistry& registry = env.registry();
     env.preferences().setValue(AuthController::lastLoggedEmailKey(), email);
     env.preferences().setValue(MainLayout::firstLaunchKey(), true);
     registry.put(std::make_unique<ApiService>(registry, origin));
+    registry.put(std::make_unique<AiChatService>(registry));
     registry.put(std::make_unique<AuthController>(registry));
     registry.put(std::make_unique<SettingController>(registry));
     auto app = std::make_unique<PosApp>(registry);

@@ -68,3 +68,10 @@ QToolButton* AppBar::addAction(const QString& svgPath, const QString& accessible
 void AppBar::addTrailingWidget(QWidget* widget) {
     m_layout->addWidget(widget);
 }
+
+void AppBar::setTitleWidget(QWidget* widget) {
+    const int at = m_layout->indexOf(m_title);
+    m_title->hide();
+    widget->setParent(this);
+    m_layout->insertWidget(at, widget, 1);
+}

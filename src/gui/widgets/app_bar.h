@@ -27,6 +27,9 @@ public:
                            const QString& objectName);
     // Any widget at the right end (a status indicator, a menu button).
     void addTrailingWidget(QWidget* widget);
+    // Shows `widget` in the title's place (a title with a subtitle or a badge); title() keeps
+    // the plain title for tests and screen readers.
+    void setTitleWidget(QWidget* widget);
 
 private:
     QHBoxLayout* m_layout = nullptr;

@@ -40,6 +40,7 @@ public:
         Refresh,
         Search,
         SearchOff,
+        Send,
         Tag,
         Truck,
         MoneyOff,

@@ -4,11 +4,14 @@
 #include "core/controllers/navigation_controller.h"
 #include "core/controllers/setting_controller.h"
 #include "core/exceptions/app_exceptions.h"
+#include "core/platform/app_lifecycle.h"
 #include "core/platform/preferences.h"
 #include "core/services/database_restore.h"
 #include "core/services/sync_service.h"
 #include "gui/app/navigator.h"
 #include "gui/theme/theme.h"
+#include "gui/views/ai_chat/ai_chat_view.h"
+#include "gui/views/ai_chat/ai_fab.h"
 #include "gui/views/auth/login_screen.h"
 #include "gui/views/main_layout/account_menu.h"
 #include "gui/views/main_layout/logout_dialog.h"
@@ -19,14 +22,10 @@
 #include "gui/views/main_layout/welcome_dialog.h"
 #include "gui/views/setting/restore_dialogs.h"
 #include "gui/views/tutorial/tutorial_view.h"
-#include "gui/widgets/app_bar.h"
-#include "gui/widgets/app_bar_page.h"
 
 #include <QDebug>
 #include <QPainter>
-#include <QPushButton>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,20 +71,9 @@ MainLayout::MainLayout(ServiceRegistry& registry, Navigator& navigator, QWidget*
     m_bodyLayout->setSpacing(0);
     column->addWidget(m_body, 1);
 
-    m_assistantButton = new QPushButton(QStringLiteral("Velbo AI"), m_body);
-    m_assistantButton->setObjectName(QStringLiteral("velboAiButton"));
-    m_assistantButton->setAccessibleName(QStringLiteral("Velbo AI"));
-    m_assistantButton->setCursor(Qt::PointingHandCursor);
-    m_assistantButton->setIcon(
-        Theme::tintedIcon(QStringLiteral(":/icons/auto_awesome.svg"), Qt::white, 20));
-    m_assistantButton->setIconSize(QSize(20, 20));
-    m_assistantButton->setFixedHeight(48);
-    m_assistantButton->setStyleSheet(Theme::css(
-        QStringLiteral("QPushButton#velboAiButton { background: @seed; color: white; border: none; "
-                       "border-radius: 24px; padding: 0 22px; font-weight: 600; font-size: 14px; } "
-                       "QPushButton#velboAiButton:hover { background: @seedHover; }")));
+    m_assistantButton = new AiFab(true, m_registry.find<AppLifecycle>(), m_body);
     m_assistantButton->hide();
-    connect(m_assistantButton, &QPushButton::clicked, this, &MainLayout::openAssistant);
+    connect(m_assistantButton, &AiFab::clicked, this, &MainLayout::openAssistant);
 
     if (PageTable::Factory indicator = PageTable::syncStatusIndicatorFactory())
         m_menuBar->setSyncIndicator(indicator(m_registry, m_menuBar));
@@ -199,8 +187,11 @@ void MainLayout::showPage(int index) {
 
 void MainLayout::placeAssistantButton() {
     m_assistantButton->adjustSize();
-    m_assistantButton->move(m_body->width() - m_assistantButton->width() - 24,
-                            m_body->height() - m_assistantButton->height() - 24);
+    // The widget holds room for the pulse and the shadow; the resting button stands 24 from
+    // the corner.
+    const QRect resting = m_assistantButton->restingRect();
+    m_assistantButton->move(m_body->width() - 24 - resting.right() - 1,
+                            m_body->height() - 24 - resting.bottom() - 1);
     m_assistantButton->raise();
 }
 
@@ -273,20 +264,9 @@ void MainLayout::openTutorial() {
 }
 
 void MainLayout::openAssistant() {
-    std::unique_ptr<QWidget> screen;
-    if (PageTable::Factory factory = PageTable::assistantScreenFactory()) {
-        screen.reset(factory(m_registry, nullptr));
-    } else {
-        auto* page = static_cast<AppBarPage*>(
-            PageTable::placeholderPage(QStringLiteral("Velbo AI"), nullptr));
-        page->setObjectName(QStringLiteral("velboAiPage"));
-        Navigator* navigator = &m_navigator;
-        connect(page->appBar()->addBackButton(), &QToolButton::clicked, navigator,
-                [navigator] { navigator->pop(); });
-        screen.reset(page);
-    }
-    ScreenTransition::pushSliding(m_navigator, std::move(screen), ScreenTransition::From::Bottom,
-                                  kAssistantSlideMs);
+    ScreenTransition::pushSliding(m_navigator,
+                                  std::make_unique<AiChatView>(m_registry, m_navigator),
+                                  ScreenTransition::From::Bottom, kAssistantSlideMs);
 }
 
 void MainLayout::confirmLogout() {

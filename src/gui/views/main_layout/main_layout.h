@@ -12,12 +12,12 @@
 #include <memory>
 #include <vector>
 
+class AiFab;
 class AuthController;
 class MainMenuBar;
 class Navigator;
 class NavigationController;
 class QDialog;
-class QPushButton;
 class QVBoxLayout;
 class SettingController;
 
@@ -56,7 +56,7 @@ public:
     QWidget* currentPage() const { return m_page; }
     int currentIndex() const;
     // The assistant's floating button (on the dashboard only).
-    QPushButton* assistantButton() const { return m_assistantButton; }
+    AiFab* assistantButton() const { return m_assistantButton; }
 
     void openTutorial();
     void openAssistant();
@@ -100,7 +100,7 @@ private:
     QWidget* m_body = nullptr;
     QVBoxLayout* m_bodyLayout = nullptr;
     QWidget* m_page = nullptr;
-    QPushButton* m_assistantButton = nullptr;
+    AiFab* m_assistantButton = nullptr;
     QPointer<QDialog> m_syncProgress;
     QMap<int, PageTable::Factory> m_factories;
     std::vector<std::function<void()>> m_releases;

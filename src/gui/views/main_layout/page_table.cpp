@@ -74,10 +74,6 @@ PageTable::Factory PageTable::pageFactory(int index) {
     }
 }
 
-PageTable::Factory PageTable::assistantScreenFactory() {
-    return {};
-}
-
 PageTable::Factory PageTable::syncStatusIndicatorFactory() {
     return [](ServiceRegistry& registry, QWidget* parent) -> QWidget* {
         return new SyncStatusIndicator(registry, parent);

@@ -21,9 +21,6 @@ public:
 
     // The page of `index` (NavigationController::Page); empty while the page does not exist.
     static Factory pageFactory(int index);
-    // The assistant's screen ("Velbo AI"), opened over the whole layout; empty while it does
-    // not exist.
-    static Factory assistantScreenFactory();
     // The sync status indicator of the title bar.
     static Factory syncStatusIndicatorFactory();
 
