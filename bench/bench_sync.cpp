@@ -1,7 +1,8 @@
 // The sync pull of three months (about 27,000 sales with their lines) into the one-year shop,
 // from a stub service serving the shop's own rows as canned JSON: the time from the request to
 // the replaced window, and the longest the event loop went without running a 2 ms ticker
-// meanwhile (a stall the window would show as a freeze).
+// meanwhile (a stall the window would show as a freeze). The CPU column is the event loop's thread;
+// counter process_cpu_s adds every thread (the pool's writes and the stub's sending included).
 
 #include "bench_data.h"
 #include "bench_stats.h"
@@ -25,10 +26,17 @@
 #include <QThread>
 #include <QTimer>
 
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 
 namespace {
+
+double processCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 class FixedClock final : public Clock {
 public:
@@ -132,15 +140,19 @@ void BM_PullTransaksiThreeMonths(benchmark::State& state) {
             Qt::BlockingQueuedConnection);
 
         std::vector<double> stalls;
+        std::vector<double> cpu;
         PullSummary summary;
         for (auto _ : state) {
+            const double cpuBefore = processCpuSeconds();
             auto outcome = track(sync.pullTransaksi(window.dari, window.sampai));
             const double longest = waitMeasuringLongestStall(*outcome);
+            cpu.push_back(processCpuSeconds() - cpuBefore);
             if (outcome->error)
                 std::rethrow_exception(outcome->error);
             summary = *outcome->value;
             stalls.push_back(longest);
         }
+        state.counters["process_cpu_s"] = bench_stats::median(cpu);
         state.counters["sales"] = summary.penjualan;
         state.counters["reply_MiB"] = double(reply.size()) / (1024.0 * 1024.0);
         state.counters["longest_stall_ms"] = bench_stats::median(stalls);

@@ -88,6 +88,27 @@ QJsonObject expense(qint64 localId, const QString& createdAt) {
             {"id_pengeluaran_lokal", localId}};
 }
 
+// A return as "/sync/push" sends it under "penjualan_return": the sale's id on the service.
+QJsonObject saleReturn(qint64 localId, qint64 sale, const QString& createdAt,
+                       const QJsonArray& detail) {
+    qint64 items = 0;
+    qint64 refund = 0;
+    for (const QJsonValue& l : detail) {
+        items += l["jumlah"].toInteger();
+        refund += l["subtotal"].toInteger();
+    }
+    return {{"id_penjualan", sale},   {"alasan", "Kemasan rusak"}, {"total_item", items},
+            {"total_refund", refund}, {"created_at", createdAt},   {"id_return_lokal", localId},
+            {"detail", detail}};
+}
+
+QJsonObject returnLine(qint64 produk, qint64 jumlah, qint64 harga = 3500) {
+    return {{"id_produk", produk},
+            {"jumlah", jumlah},
+            {"harga_jual", harga},
+            {"subtotal", harga * jumlah}};
+}
+
 QJsonObject pushBody(const QJsonArray& penjualan, const QJsonArray& pembelian = {},
                      const QJsonArray& pengeluaran = {}) {
     return {{"penjualan", penjualan}, {"pembelian", pembelian}, {"pengeluaran", pengeluaran}};
@@ -155,6 +176,8 @@ private slots:
     void largeBatchesOnlyForLoggedInPushes_data();
     void largeBatchesOnlyForLoggedInPushes();
     void batchBeyondTheLimitIsRefusedBeforeItIsRead();
+    void returnsArePushedOnceAndPulledBack();
+    void pushWithoutReturnsKeepsItsReply();
     void settingCarriesTheStoreSettings();
     void demoStoreFillsANewTill();
 
@@ -521,8 +544,10 @@ void TestCloudSync::refusedBodiesStoreNothing() {
     QCOMPARE(reply.body["status"].toString(), QStringLiteral("error"));
     QCOMPARE(reply.body["message"].toString(), message);
 
-    const QJsonObject nothing{
-        {"penjualan", QJsonArray()}, {"pembelian", QJsonArray()}, {"pengeluaran", QJsonArray()}};
+    const QJsonObject nothing{{"penjualan", QJsonArray()},
+                              {"pembelian", QJsonArray()},
+                              {"pengeluaran", QJsonArray()},
+                              {"penjualan_return", QJsonArray()}};
     QCOMPARE(transactions(), nothing);
     QCOMPARE(masterData(), masterBefore);
 }
@@ -611,8 +636,10 @@ void TestCloudSync::anotherStoreNeitherSeesNorChangesThisStore() {
 
     const QString other = m_cloud->addLoggedInUser("Toko Budi", "budi@toko.test");
     QVERIFY(!other.isEmpty());
-    const QJsonObject nothing{
-        {"penjualan", QJsonArray()}, {"pembelian", QJsonArray()}, {"pengeluaran", QJsonArray()}};
+    const QJsonObject nothing{{"penjualan", QJsonArray()},
+                              {"pembelian", QJsonArray()},
+                              {"pengeluaran", QJsonArray()},
+                              {"penjualan_return", QJsonArray()}};
     QCOMPARE(transactions(other), nothing);
     const QJsonObject noMaster{{"kategori", QJsonArray()},
                                {"produk", QJsonArray()},
@@ -824,6 +851,70 @@ void TestCloudSync::batchBeyondTheLimitIsRefusedBeforeItIsRead() {
     QCOMPARE(reply->status, 413);
 }
 
+void TestCloudSync::returnsArePushedOnceAndPulledBack() {
+    QCOMPARE(
+        push(pushBody({sale(1, "2024-05-06T10:00:00.000000", {line(1, 3), line(2, 1)})}), tillA)
+            .status,
+        200);
+    QJsonObject body = pushBody({});
+    body["penjualan_return"] = QJsonArray{
+        saleReturn(1, 1, "2024-05-06T11:00:00.000000", {returnLine(1, 2), returnLine(2, 1)})};
+    const auto first = push(body, tillA);
+    QCOMPARE(first.status, 200);
+    QCOMPARE(first.body["ids"]["penjualan_return"], QJsonValue(QJsonObject()));
+    // A lost reply and the retry: kept once, the same answer.
+    const auto retry = push(body, tillA);
+    QCOMPARE(retry.body, first.body);
+
+    // Another till's return under the same local id is a return of its own.
+    QJsonObject fromB = pushBody({});
+    fromB["penjualan_return"] =
+        QJsonArray{saleReturn(1, 1, "2024-05-06T12:00:00.000000", {returnLine(1, 1)})};
+    const auto b = push(fromB, tillB);
+    QCOMPARE(b.status, 200);
+    QCOMPARE(b.body["ids"]["penjualan_return"], QJsonValue(QJsonObject{{"1", 2}}));
+
+    const QJsonArray returns = transactions()["penjualan_return"].toArray();
+    QCOMPARE(returns.size(), 2);
+    const QJsonObject fromA = rowWith(returns, "id_return", 1);
+    QCOMPARE(fromA["id_penjualan"].toInteger(), 1);
+    QCOMPARE(fromA["alasan"].toString(), QStringLiteral("Kemasan rusak"));
+    QCOMPARE(fromA["total_item"].toInteger(), 3);
+    QCOMPARE(fromA["total_refund"].toInteger(), 3 * 3500);
+    QCOMPARE(fromA["created_at"].toString(), QStringLiteral("2024-05-06T11:00:00.000000"));
+    const QJsonArray detail = fromA["detail"].toArray();
+    QCOMPARE(detail.size(), 2);
+    QCOMPARE(detail.at(0)["id_return"].toInteger(), 1);
+    QCOMPARE(detail.at(0)["id_produk"].toInteger(), 1);
+    QCOMPARE(detail.at(0)["jumlah"].toInteger(), 2);
+    QCOMPARE(detail.at(0)["harga_jual"].toInteger(), 3500);
+    QCOMPARE(detail.at(0)["subtotal"].toInteger(), 7000);
+    QCOMPARE(rowWith(returns, "id_return", 2)["detail"][0]["jumlah"].toInteger(), 1);
+    // Returned goods are back in stock, once.
+    QCOMPARE(stock(1), startingStock - 3 + 2 + 1);
+    QCOMPARE(stock(2), startingStock - 1 + 1);
+
+    // A bad return refuses the whole push.
+    QJsonObject bad = pushBody({sale(2, "2024-05-07T10:00:00.000000", {line(1, 1)})});
+    QJsonObject spoilt = saleReturn(3, 1, "2024-05-07T11:00:00.000000", {returnLine(1, 1)});
+    spoilt.remove("id_penjualan");
+    bad["penjualan_return"] = QJsonArray{spoilt};
+    const auto refused = push(bad, tillA);
+    QCOMPARE(refused.status, 422);
+    QCOMPARE(
+        refused.body["message"].toString(),
+        QStringLiteral("Data tidak valid: penjualan_return ke-1: \"id_penjualan\" wajib diisi"));
+    QCOMPARE(transactions()["penjualan"].toArray().size(), 1);
+    QCOMPARE(transactions()["penjualan_return"].toArray().size(), 2);
+}
+
+void TestCloudSync::pushWithoutReturnsKeepsItsReply() {
+    const auto reply = push(pushBody({sale(1, "2024-05-06T10:00:00.000000", {line(1, 1)})}), tillA);
+    QCOMPARE(reply.status, 200);
+    QCOMPARE(reply.body["ids"].toObject().keys(),
+             QStringList({"pembelian", "pengeluaran", "penjualan"}));
+}
+
 void TestCloudSync::settingCarriesTheStoreSettings() {
     StoreSettings stored;
     const QJsonObject settings{{"alamat", "Jl. Braga No. 1"},
@@ -912,8 +1003,8 @@ void TestCloudSync::demoStoreFillsANewTill() {
     QCOMPARE(s["promo_tipe"].toString(), QStringLiteral("persen"));
     QCOMPARE(s["promo_nilai"].toDouble(), 10.0);
     QCOMPARE(s["promo_min_belanja"].toInteger(), 50000);
-    QCOMPARE(s["ppn_aktif"], QJsonValue(DemoCatalog::settings().ppnAktif));
-    QCOMPARE(s["ppn_persen"].toDouble(), DemoCatalog::settings().ppnPersen);
+    QCOMPARE(s["ppn_aktif"], QJsonValue(true));
+    QCOMPARE(s["ppn_persen"].toDouble(), 11.0);
     QVERIFY(s["alamat"].isString());
 }
 

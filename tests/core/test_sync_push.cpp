@@ -176,8 +176,16 @@ private slots:
         f.stub.answer(
             0, "{\"status\":\"success\",\"ids\":{\"penjualan\":{\"4\":8,\"5\":6,\"6\":7,\"99\":3},"
                "\"pembelian\":{\"2\":12}}}");
+        // The return waited for its sale and follows alone, naming the sale's new id.
+        QTRY_COMPARE(f.stub.pending(), 1);
+        const QJsonObject second = QJsonDocument::fromJson(f.stub.pendingRequest(0).body).object();
+        QCOMPARE(second.value("penjualan").toArray().size(), 0);
+        QCOMPARE(second.value("penjualan_return").toArray().size(), 1);
+        QCOMPARE(second.value("penjualan_return")[0]["id_penjualan"].toInteger(), 6);
+        f.stub.answer(0, "{\"status\":\"success\",\"ids\":{\"penjualan_return\":{}}}");
         QTRY_VERIFY(outcome->done);
         QVERIFY(!outcome->error);
+        QCOMPARE(f.count("SELECT is_synced FROM penjualan_return"), 1);
 
         const auto lines = [&f](qint64 id) {
             return f.count("SELECT COUNT(*) FROM penjualan_detail WHERE id_penjualan = ?", {id});
@@ -192,6 +200,41 @@ private slots:
         QCOMPARE(f.count("SELECT id_penjualan_asli FROM penjualan_deleted"), 6);
         QCOMPARE(f.count("SELECT COUNT(*) FROM pembelian_detail WHERE id_pembelian = 12"), 1);
         QCOMPARE(f.count("SELECT COUNT(*) FROM penjualan WHERE is_synced = 1"), 3);
+    }
+
+    // A return goes under the added key with its local id; a service that does not answer for
+    // that key gets it again next time.
+    void returnsStayWaitingUntilTheServiceKeepsThem() {
+        SyncFixture f;
+        f.addSale(3, 1);
+        sql::exec(f.db,
+                  "INSERT INTO penjualan_return (id_return, id_penjualan, alasan, total_item, "
+                  "total_refund, created_at) VALUES (2, 3, 'rusak', 1, 3500, "
+                  "'2024-03-04T11:00:00.000000')");
+        sql::exec(f.db, "INSERT INTO penjualan_return_detail (id_return, id_produk, jumlah, "
+                        "harga_jual, subtotal) VALUES (2, 1, 1, 3500, 3500)");
+        f.reply("push", kAccepted);
+        QVERIFY(!f.run(f.sync->pushData())->error);
+        const QJsonArray sent = f.lastBody("push").value("penjualan_return").toArray();
+        QCOMPARE(sent.size(), 1);
+        const QJsonObject expected{
+            {"id_return_lokal", 2},
+            {"id_penjualan", 3},
+            {"alasan", "rusak"},
+            {"total_item", 1},
+            {"total_refund", 3500},
+            {"created_at", "2024-03-04T11:00:00.000000"},
+            {"detail",
+             QJsonArray{QJsonObject{
+                 {"id_produk", 1}, {"jumlah", 1}, {"harga_jual", 3500}, {"subtotal", 3500}}}}};
+        QCOMPARE(sent.first().toObject(), expected);
+        QCOMPARE(f.count("SELECT is_synced FROM penjualan_return"), 0);
+
+        f.reply("push", "{\"status\":\"success\",\"ids\":{\"penjualan_return\":{\"2\":5}}}");
+        QVERIFY(!f.run(f.sync->pushData())->error);
+        QCOMPARE(f.lastBody("push").value("penjualan_return").toArray().size(), 1);
+        QCOMPARE(f.count("SELECT is_synced FROM penjualan_return WHERE id_return = 5"), 1);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM penjualan_return_detail WHERE id_return = 5"), 1);
     }
 
     void everySyncRequestCarriesTheSameInstallationId() {

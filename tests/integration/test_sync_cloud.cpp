@@ -94,6 +94,39 @@ struct Till {
         return id;
     }
 
+    // A return of `jumlah` units of product 1 of sale `sale`, stock moved back as the till does.
+    qint64 returnSale(qint64 sale, const QString& createdAt, qint64 jumlah = 1) {
+        sql::Transaction transaction(db());
+        const qint64 id = sql::insert(db(), "penjualan_return",
+                                      {{"id_penjualan", sale},
+                                       {"alasan", "Rusak"},
+                                       {"total_item", jumlah},
+                                       {"total_refund", jumlah * 3500},
+                                       {"created_at", createdAt}});
+        sql::insert(db(), "penjualan_return_detail",
+                    {{"id_return", id},
+                     {"id_produk", 1},
+                     {"jumlah", jumlah},
+                     {"harga_jual", 3500},
+                     {"subtotal", jumlah * 3500}});
+        sql::exec(db(), "UPDATE produk SET stok = stok + ? WHERE id_produk = 1", {jumlah});
+        transaction.commit();
+        return id;
+    }
+
+    // Returns as "<time of the return> <time of its sale>" → how often, with the number of
+    // their lines.
+    QMap<QString, qint64> returns() {
+        QMap<QString, qint64> found;
+        for (const sql::Row& row :
+             sql::select(db(), "SELECT r.created_at || ' ' || IFNULL(p.created_at, '-') AS k, "
+                               "COUNT(*) AS n FROM penjualan_return r LEFT JOIN penjualan p ON "
+                               "p.id_penjualan = r.id_penjualan GROUP BY 1"))
+            found.insert(row.value("k").toString(), row.value("n").toLongLong());
+        found.insert("lines", count("SELECT COUNT(*) FROM penjualan_return_detail"));
+        return found;
+    }
+
     // The sales as time stamp → local id, and how often each stamp occurs.
     QMap<QString, qint64> sales() {
         QMap<QString, qint64> byStamp;
@@ -184,8 +217,23 @@ struct Shop {
 
     // Sales the service keeps, as time stamp → how often.
     QMap<QString, qint64> serviceSales() {
+        return serviceCounts("SELECT created_at, COUNT(*) FROM store_sales GROUP BY 1");
+    }
+    // Returns the service keeps, keyed as Till::returns.
+    QMap<QString, qint64> serviceReturns() {
+        QMap<QString, qint64> found = serviceCounts(
+            "SELECT r.created_at || ' ' || IFNULL(s.created_at, '-'), COUNT(*) FROM "
+            "store_returns r LEFT JOIN store_sales s ON s.store_id = r.store_id AND s.id = "
+            "r.id_penjualan GROUP BY 1");
+        found.insert(
+            "lines",
+            serviceCounts("SELECT 'lines', COUNT(*) FROM store_return_lines").value("lines"));
+        return found;
+    }
+    // A statement's rows of (key, count) on the service's database.
+    QMap<QString, qint64> serviceCounts(const QString& statement) {
         const QString name = QStringLiteral("service-%1").arg(++m_reads);
-        QMap<QString, qint64> byStamp;
+        QMap<QString, qint64> byKey;
         {
             QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             db.setDatabaseName(cloud.databasePath());
@@ -193,12 +241,12 @@ struct Shop {
             if (!db.open())
                 qFatal("cannot read the service's database");
             QSqlQuery q(db);
-            q.exec("SELECT created_at, COUNT(*) FROM store_sales GROUP BY 1");
+            q.exec(statement);
             while (q.next())
-                byStamp.insert(q.value(0).toString(), q.value(1).toLongLong());
+                byKey.insert(q.value(0).toString(), q.value(1).toLongLong());
         }
         QSqlDatabase::removeDatabase(name);
-        return byStamp;
+        return byKey;
     }
 
     CloudServerProcess cloud;
@@ -232,6 +280,8 @@ private slots:
         AutoSyncService::Delays delays;
         delays.afterStart = 10ms;
         delays.afterReconnect = 10ms;
+        delays.afterTransaction = 10ms;
+        delays.retryFirst = 200ms;
         auto& autoSync = registry.put(std::make_unique<AutoSyncService>(registry, delays));
         QSignalSpy finished(&autoSync, &AutoSyncService::syncFinished);
         // Before the first login the service refuses the run.
@@ -251,12 +301,30 @@ private slots:
         QCOMPARE(till.count("SELECT COUNT(*) FROM setting WHERE promo_aktif = 1 AND "
                             "promo_kode = 'HEMAT10'"),
                  1);
+        QCOMPARE(till.count("SELECT COUNT(*) FROM setting WHERE ppn_aktif = 1 AND "
+                            "ppn_persen = 11"),
+                 1);
 
         // Later runs only refresh stock: a product of this till's own stays.
         sql::exec(till.db(), "UPDATE produk SET nama_produk = 'Diganti' WHERE id_produk = 1");
         QVERIFY(!finish(autoSync.syncManual())->error);
         QCOMPARE(autoSync.lastError(), QString());
         QCOMPARE(till.count("SELECT COUNT(*) FROM produk WHERE nama_produk = 'Diganti'"), 1);
+
+        // A sale while the service is stopped fails its run; the service back on its port gets
+        // it from the next try, with no sale, network change or periodic run to start one.
+        const int port = cloud.origin().port();
+        cloud.stop();
+        const qint64 sale = till.sell(stamp(1));
+        autoSync.triggerAfterTransaction();
+        QVERIFY(finished.wait(20000));
+        QVERIFY(!autoSync.lastError().isEmpty());
+        QCOMPARE(autoSync.pendingCount(), 1);
+        QVERIFY(cloud.start({QStringLiteral("--demo"), "--port", QString::number(port)}));
+        // The count is refreshed at the end of a successful run.
+        QTRY_COMPARE_WITH_TIMEOUT(autoSync.pendingCount(), 0, 20000);
+        QCOMPARE(autoSync.lastError(), QString());
+        QCOMPARE(till.count("SELECT is_synced FROM penjualan WHERE id_penjualan = ?", {sale}), 1);
     }
 
     void pushThenPullKeepsEveryColumn() {
@@ -288,12 +356,23 @@ private slots:
         sql::exec(db, "INSERT INTO pengeluaran (id_pengeluaran, deskripsi, nominal, created_at, "
                       "updated_at, is_synced) VALUES (4, 'Listrik', 200000, "
                       "'2024-03-02T12:00:00.000000', '2024-03-02T12:30:00.000000', 0)");
-        const QStringList tables{"penjualan", "penjualan_detail", "pembelian", "pembelian_detail",
-                                 "pengeluaran"};
+        // A return of the tea, made before the sale was pushed: it follows its sale.
+        sql::exec(db, "INSERT INTO penjualan_return (id_return, id_penjualan, alasan, total_item, "
+                      "total_refund, created_at) VALUES (9, 5, 'Salah rasa', 1, 4300, "
+                      "'2024-03-04T11:00:00.000000')");
+        sql::exec(db, "INSERT INTO penjualan_return_detail (id_return, id_produk, jumlah, "
+                      "harga_jual, subtotal) VALUES (9, 2, 1, 4500, 4300)");
+        const QStringList tables{"penjualan",
+                                 "penjualan_detail",
+                                 "pembelian",
+                                 "pembelian_detail",
+                                 "pengeluaran",
+                                 "penjualan_return",
+                                 "penjualan_return_detail"};
         // Line ids are the service's to number, is_synced is what the push changes and a
         // transaction's updated_at never leaves the till.
         const QStringList local{"is_synced", "id_penjualan_detail", "id_pembelian_detail",
-                                "updated_at"};
+                                "id_return_detail", "updated_at"};
         QHash<QString, sql::Rows> before;
         for (const QString& table : tables)
             before[table] = sql::select(db, "SELECT * FROM " + table + " ORDER BY 1");
@@ -310,7 +389,9 @@ private slots:
                     sql::select(till->db(), "SELECT * FROM " + table + " ORDER BY 1");
                 QCOMPARE(after.size(), before[table].size());
                 for (qsizetype i = 0; i < after.size(); ++i) {
-                    QCOMPARE(after[i].value("is_synced").toInt(), 1);
+                    // Return lines follow their return and have no flag of their own.
+                    if (table != "penjualan_return_detail")
+                        QCOMPARE(after[i].value("is_synced").toInt(), 1);
                     sql::Row expected = withoutKeys(before[table][i], local);
                     // Another till cannot know this till's payment status of a purchase.
                     if (till == b.get() && table == "pembelian")
@@ -327,10 +408,10 @@ private slots:
                 }
             }
         }
-        // The service moved its stock with the sale and the purchase.
+        // The service moved its stock with the sale, the purchase and the return.
         QVERIFY(!finish(b->sync->pullStokProduk())->error);
         QCOMPARE(b->stok(1), 100 - 2 + 10);
-        QCOMPARE(b->stok(2), 100 - 1);
+        QCOMPARE(b->stok(2), 100 - 1 + 1);
     }
 
     void refusedPushLeavesRowsUnsyncedAndThePullKeepsThem() {
@@ -439,6 +520,30 @@ private slots:
         QCOMPARE(b->stok(1), 98);
     }
 
+    void lostReplyThenRetryStoresTheReturnOnce() {
+        Shop shop;
+        auto b = shop.secondTillBehindProxy();
+        FaultProxy& proxy = shop.proxy();
+        b->returnSale(b->sell(stamp(1), 2), stamp(5));
+        // The sale, then in a second request its return.
+        QCOMPARE(b->syncTransactions(), QString());
+        b->returnSale(b->saleId(stamp(1)), stamp(6));
+
+        proxy.setFault(FaultProxy::Fault::LateReply, "/sync/push");
+        QVERIFY(finish(b->sync->pushData())->errorAs<ApiConnectionError>());
+        QCOMPARE(b->count("SELECT COUNT(*) FROM penjualan_return WHERE is_synced = 0"), 1);
+
+        proxy.setFault(FaultProxy::Fault::None);
+        QCOMPARE(b->syncTransactions(), QString());
+        const QMap<QString, qint64> expected{
+            {stamp(5) + ' ' + stamp(1), 1}, {stamp(6) + ' ' + stamp(1), 1}, {"lines", 2}};
+        QCOMPARE(shop.serviceReturns(), expected);
+        QCOMPARE(b->returns(), expected);
+        QCOMPARE(b->count("SELECT COUNT(*) FROM penjualan_return WHERE is_synced = 0"), 0);
+        QVERIFY(!finish(b->sync->pullStokProduk())->error);
+        QCOMPARE(b->stok(1), 100 - 2 + 1 + 1);
+    }
+
     void twoTillsOfflineConverge() {
         Shop shop;
         auto a = shop.till();
@@ -456,13 +561,11 @@ private slots:
         shop.cloud.stop();
         const qint64 returned = a->sell(stamp(10), 2);
         a->sell(stamp(11));
-        sql::exec(a->db(),
-                  "INSERT INTO penjualan_return (id_penjualan, alasan, total_item, total_refund, "
-                  "created_at) VALUES (?, 'Rusak', 1, 3500, ?)",
-                  {returned, stamp(30)});
+        a->returnSale(returned, stamp(30));
         b->sell(stamp(20));
         const qint64 unpushed = b->sell(stamp(21));
-        b->sell(stamp(22), 3);
+        // B's return has the same local id as A's, and its sale is renumbered on the way.
+        b->returnSale(b->sell(stamp(22), 3), stamp(31));
         PenjualanController penjualan(b->env.registry());
         for (const qint64 id : {b->saleId(stamp(1)), unpushed})
             QVERIFY(penjualan.hapusPenjualan({{"id_penjualan", id}, {"total_item", 1}}));
@@ -485,10 +588,17 @@ private slots:
         QCOMPARE(b->sales(), expected);
         for (const QString& sale : expected.keys())
             QCOMPARE(a->saleId(sale), b->saleId(sale));
-        QCOMPARE(a->stok(1), 100 - 1 - 2 - 1 - 1 - 3);
+        QCOMPARE(a->stok(1), 100 - 1 - 2 - 1 - 1 - 3 + 1 + 1);
         QCOMPARE(b->stok(1), a->stok(1));
-        // The return still belongs to A's sale of 10:10 and the archive to A's first sale.
-        QCOMPARE(a->count("SELECT id_penjualan FROM penjualan_return"), a->saleId(stamp(10)));
+        // Both returns on both tills and the service, each once and with its sale; the archive
+        // still points at A's first sale.
+        const QMap<QString, qint64> returns{
+            {stamp(30) + ' ' + stamp(10), 1}, {stamp(31) + ' ' + stamp(22), 1}, {"lines", 2}};
+        QCOMPARE(shop.serviceReturns(), returns);
+        QCOMPARE(a->returns(), returns);
+        QCOMPARE(b->returns(), returns);
+        QCOMPARE(a->count("SELECT SUM(id_return) FROM penjualan_return"),
+                 b->count("SELECT SUM(id_return) FROM penjualan_return"));
         QCOMPARE(b->count("SELECT COUNT(*) FROM penjualan_deleted WHERE id_penjualan_asli = ?",
                           {a->saleId(stamp(1))}),
                  1);

@@ -154,18 +154,21 @@ void TestTillEndToEnd::cashierRingsUpASale() {
     QTRY_COMPARE(jumlahDiKeranjang(kIdKeripik), 5);
     QCOMPARE(till.totalHarga(), 64000);
 
-    // The service prices the promotion: 10 % of 64.000.
+    // The service prices the promotion, 10 % of 64.000, and the demo store's PPN of 11 % on what
+    // is left: 57.600 + 6.336 = 63.936.
     QTest::keyClicks(find<QLineEdit>(QStringLiteral("promoField")), QStringLiteral("HEMAT10"));
     QTRY_VERIFY_WITH_TIMEOUT(till.useServerCalculation() && till.promoTerpakai(), 10000);
     QCOMPARE(till.promoNominal(), 6400);
-    QCOMPARE(till.totalAkhir(), 57600);
-    QCOMPARE(find<QLabel>(QStringLiteral("totalAmount"))->text(), QStringLiteral("Rp 57.600"));
+    QVERIFY(till.ppnAktif());
+    QCOMPARE(till.ppnNominal(), 6336);
+    QCOMPARE(till.totalAkhir(), 63936);
+    QCOMPARE(find<QLabel>(QStringLiteral("totalAmount"))->text(), QStringLiteral("Rp 63.936"));
     QVERIFY(find<QWidget>(QStringLiteral("totalLines"))->isVisible());
 
-    // 60.000 on the numpad.
-    for (const char* key : {"6", "0", "0", "0", "0"})
+    // 70.000 on the numpad.
+    for (const char* key : {"7", "0", "0", "0", "0"})
         click(QStringLiteral("numpad_") + QLatin1String(key));
-    QTRY_COMPARE(find<QLabel>(QStringLiteral("changeAmount"))->text(), QStringLiteral("Rp 2.400"));
+    QTRY_COMPARE(find<QLabel>(QStringLiteral("changeAmount"))->text(), QStringLiteral("Rp 6.064"));
     QCOMPARE(find<QLabel>(QStringLiteral("changeLabel"))->text(), QStringLiteral("Kembalian"));
     QVERIFY(grabTo(m_app->window(), QStringLiteral("till_end_to_end_cart.png")));
 
@@ -177,9 +180,10 @@ void TestTillEndToEnd::cashierRingsUpASale() {
         sql::selectOne(m_env->db(), QStringLiteral("SELECT * FROM penjualan")).value();
     const qint64 id = sale.value(QStringLiteral("id_penjualan")).toLongLong();
     QCOMPARE(sale.value(QStringLiteral("promo_kode")).toString(), QStringLiteral("HEMAT10"));
-    QCOMPARE(sale.value(QStringLiteral("diterima")).toLongLong(), 57600);
-    QCOMPARE(sale.value(QStringLiteral("bayar")).toLongLong(), 60000);
-    QCOMPARE(sale.value(QStringLiteral("kembalian")).toLongLong(), 2400);
+    QCOMPARE(sale.value(QStringLiteral("ppn_nominal")).toLongLong(), 6336);
+    QCOMPARE(sale.value(QStringLiteral("diterima")).toLongLong(), 63936);
+    QCOMPARE(sale.value(QStringLiteral("bayar")).toLongLong(), 70000);
+    QCOMPARE(sale.value(QStringLiteral("kembalian")).toLongLong(), 6064);
     QCOMPARE(stok(kIdKeripik), stokKeripik - 5);
     QCOMPARE(success->findChild<QLabel*>(QStringLiteral("nomorLabel"))->text(),
              QStringLiteral("No: TRX-%1").arg(id));
@@ -201,7 +205,8 @@ void TestTillEndToEnd::cashierRingsUpASale() {
          {QStringLiteral("TRX-%1").arg(id), QStringLiteral("Kasir Demo"),
           QStringLiteral("Kopi Susu Kaleng 240ml"), QStringLiteral("5 x 10.000"),
           QStringLiteral("50.000"), QStringLiteral("Subtotal"), QStringLiteral("64.000"),
-          QStringLiteral("57.600"), QStringLiteral("60.000"), QStringLiteral("2.400")})
+          QStringLiteral("6.336"), QStringLiteral("63.936"), QStringLiteral("70.000"),
+          QStringLiteral("6.064")})
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in:\n") + text));
 
     // The receipt adds up with the promotion on it, and a reprint from the stored sale (as the
@@ -211,7 +216,7 @@ void TestTillEndToEnd::cashierRingsUpASale() {
         return receipt.mid(from, receipt.indexOf(QStringLiteral("KEMBALI")) - from).simplified();
     };
     QCOMPARE(totals(text),
-             QStringLiteral("Subtotal 64.000 Promo -6.400 TOTAL 57.600 BAYAR 60.000"));
+             QStringLiteral("Subtotal 64.000 Promo -6.400 PPN +6.336 TOTAL 63.936 BAYAR 70.000"));
     const sql::Rows details = sql::select(
         m_env->db(), QStringLiteral("SELECT * FROM penjualan_detail WHERE id_penjualan = ?"), {id});
     const auto reprint =

@@ -131,7 +131,8 @@ StoreSettings DemoCatalog::settings() {
     StoreSettings s;
     s.alamat = QStringLiteral("Jl. Merdeka No. 10, Bandung");
     s.telepon = QStringLiteral("022-1234567");
-    s.ppnAktif = false;
+    s.ppnAktif = true;
+    s.ppnPersen = 11.0;
     s.promoAktif = true;
     s.promoKode = QStringLiteral("HEMAT10");
     s.promoTipe = promo::persen;

@@ -233,6 +233,37 @@ const std::vector<QStringList>& migrations() {
             QStringLiteral("CREATE INDEX store_products_name"
                            " ON store_products(store_id, lower(nama_produk))"),
         },
+        {
+            // Returns of sold goods, kept like the sales (see sync_schema.h).
+            QStringLiteral("CREATE TABLE store_returns ("
+                           " store_id INTEGER NOT NULL REFERENCES stores(id),"
+                           " id INTEGER NOT NULL,"
+                           " installation TEXT NOT NULL,"
+                           " local_id INTEGER NOT NULL,"
+                           " id_penjualan INTEGER NOT NULL,"
+                           " alasan TEXT,"
+                           " total_item INTEGER NOT NULL,"
+                           " total_refund INTEGER NOT NULL,"
+                           " created_at TEXT NOT NULL,"
+                           " received_at TEXT NOT NULL,"
+                           " PRIMARY KEY (store_id, id))"),
+            QStringLiteral("CREATE TABLE store_return_lines ("
+                           " store_id INTEGER NOT NULL,"
+                           " parent_id INTEGER NOT NULL,"
+                           " line_no INTEGER NOT NULL,"
+                           " id_produk INTEGER NOT NULL,"
+                           " nama_produk TEXT,"
+                           " jumlah INTEGER NOT NULL,"
+                           " harga_jual INTEGER NOT NULL,"
+                           " subtotal INTEGER NOT NULL,"
+                           " PRIMARY KEY (store_id, parent_id, line_no))"),
+            QStringLiteral("CREATE UNIQUE INDEX store_returns_origin"
+                           " ON store_returns(store_id, installation, local_id, created_at)"),
+            QStringLiteral(
+                "CREATE INDEX store_returns_created ON store_returns(store_id, created_at)"),
+            QStringLiteral(
+                "CREATE INDEX store_returns_sale ON store_returns(store_id, id_penjualan)"),
+        },
     };
     return steps;
 }

@@ -57,6 +57,13 @@ const TransactionKind& purchasesKind() {
     return kind;
 }
 
+const TransactionKind& returnsKind() {
+    static const TransactionKind kind{sync_schema::penjualanReturn(),
+                                      &sync_schema::penjualanReturnDetail(),
+                                      QStringLiteral("id_return"), +1};
+    return kind;
+}
+
 const TransactionKind& expensesKind() {
     static const TransactionKind kind{sync_schema::pengeluaran(), nullptr,
                                       QStringLiteral("id_pengeluaran"), 0};
@@ -267,6 +274,8 @@ SyncPushResult SqlSyncStore::store(qint64 storeId, const SyncPush& push, const Q
             writeAll(m_db, purchasesKind(), storeId, push, push.pembelian, time, stock);
         result.pengeluaran =
             writeAll(m_db, expensesKind(), storeId, push, push.pengeluaran, time, stock);
+        result.penjualanReturn =
+            writeAll(m_db, returnsKind(), storeId, push, push.penjualanReturn, time, stock);
 
         // A product sent with this push already counts its till's sales and purchases.
         const int productId = sync_schema::produk().indexOf(QStringLiteral("id_produk"));
@@ -311,6 +320,8 @@ QJsonObject SqlSyncStore::transactions(qint64 storeId, const QDate& dari,
          readTransactions(m_db, purchasesKind(), storeId, from, until)},
         {QStringLiteral("pengeluaran"),
          readTransactions(m_db, expensesKind(), storeId, from, until)},
+        {QStringLiteral("penjualan_return"),
+         readTransactions(m_db, returnsKind(), storeId, from, until)},
     };
 }
 

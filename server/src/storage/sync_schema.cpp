@@ -274,6 +274,25 @@ const SyncTable& pengeluaran() {
     return table;
 }
 
+const SyncTable& penjualanReturn() {
+    static const SyncTable table{QStringLiteral("penjualan_return"),
+                                 QStringLiteral("store_returns"),
+                                 {id(QStringLiteral("id_penjualan")),
+                                  text(QStringLiteral("alasan"), false, longTextLength),
+                                  money(QStringLiteral("total_item")),
+                                  money(QStringLiteral("total_refund")), createdAt(true)}};
+    return table;
+}
+
+const SyncTable& penjualanReturnDetail() {
+    static const SyncTable table{
+        QStringLiteral("detail"),
+        QStringLiteral("store_return_lines"),
+        {id(QStringLiteral("id_produk")), integer(QStringLiteral("jumlah"), true, 1),
+         money(QStringLiteral("harga_jual")), money(QStringLiteral("subtotal"))}};
+    return table;
+}
+
 } // namespace sync_schema
 
 } // namespace tarvo::cloud

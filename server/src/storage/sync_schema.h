@@ -56,6 +56,19 @@ const SyncTable& penjualanDetail();
 const SyncTable& pembelian();
 const SyncTable& pembelianDetail();
 const SyncTable& pengeluaran();
+// A till's returns of sold goods, an added key "penjualan_return" of the pushes and of
+// pull-transaksi (a till that does not send it pushes no returns). Kept in two plain tables:
+//   store_returns (store_id, id, installation, local_id, id_penjualan, alasan, total_item,
+//                  total_refund, created_at, received_at), key (store_id, id): `id` is the
+//     return's number in the store and `id_penjualan` the store's id of the returned sale
+//     (store_sales.id); `total_refund` is the money handed back in whole Rupiah, `created_at`
+//     the till's local time of the return.
+//   store_return_lines (store_id, parent_id, line_no, id_produk, nama_produk, jumlah,
+//                       harga_jual, subtotal), key (store_id, parent_id, line_no): `parent_id`
+//     is store_returns.id; the goods went back into stock.
+// A sale's figures net of returns: its store_sales row minus the store_returns rows naming it.
+const SyncTable& penjualanReturn();
+const SyncTable& penjualanReturnDetail();
 } // namespace sync_schema
 
 } // namespace tarvo::cloud

@@ -29,6 +29,7 @@ struct SyncPush {
     QList<PushedTransaction> penjualan;
     QList<PushedTransaction> pembelian;
     QList<PushedTransaction> pengeluaran;
+    QList<PushedTransaction> penjualanReturn;
 };
 
 // Where each pushed transaction is kept: its id on the service by its id at the till.
@@ -36,6 +37,7 @@ struct SyncPushResult {
     QHash<qint64, qint64> penjualan;
     QHash<qint64, qint64> pembelian;
     QHash<qint64, qint64> pengeluaran;
+    QHash<qint64, qint64> penjualanReturn;
 };
 
 // The synchronised data of every store. Implementations keep all of it, the record of which
@@ -48,15 +50,15 @@ public:
     // Stores the whole push in one transaction (or, when it throws, nothing of it). Master rows
     // are inserted or replaced by their id. A transaction this till already pushed (same local
     // id and time) is not stored again; a local id that another transaction of the store holds
-    // gets a new one. Stock follows the sales (minus) and purchases (plus) stored now, except
-    // for products sent in the same push, whose stock is taken as sent.
+    // gets a new one. Stock follows the sales (minus), purchases and returns (plus) stored now,
+    // except for products sent in the same push, whose stock is taken as sent.
     virtual SyncPushResult store(qint64 storeId, const SyncPush& push, const QDateTime& now) = 0;
 
     // {"kategori", "produk", "member", "supplier"}: every row under the program's keys.
     virtual QJsonObject masterData(qint64 storeId) const = 0;
 
-    // {"penjualan", "pembelian", "pengeluaran"} whose time lies on the days from `dari` to
-    // `sampai`, both included; sales and purchases with their lines under "detail".
+    // {"penjualan", "pembelian", "pengeluaran", "penjualan_return"} whose time lies on the days
+    // from `dari` to `sampai`, both included; all but expenses with their lines under "detail".
     virtual QJsonObject transactions(qint64 storeId, const QDate& dari,
                                      const QDate& sampai) const = 0;
 };

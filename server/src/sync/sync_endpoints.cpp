@@ -210,6 +210,15 @@ std::variant<SyncPush, QString> SyncEndpoints::readPush(const QJsonObject& body,
         if (auto problem = readTransactions(body, shapes[i], kind, *lists[i]))
             return *problem;
     }
+    // Returns are an added list: a till that does not send it pushes none. Their
+    // "id_penjualan" is the store's id of the sale, which the till has pushed before.
+    const TransactionShape returns{sync_schema::penjualanReturn(),
+                                   &sync_schema::penjualanReturnDetail(),
+                                   QStringLiteral("id_return")};
+    if (body.contains(returns.table.wireName)) {
+        if (auto problem = readTransactions(body, returns, kind, push.penjualanReturn))
+            return *problem;
+    }
     return push;
 }
 
@@ -232,13 +241,17 @@ HttpResponse SyncEndpoints::push(const HttpRequest& request, PushKind kind) {
     push.installation = *installation;
 
     const SyncPushResult stored = m_store.store(auth.account->store.id, push, m_clock.now());
+    QJsonObject ids{{QStringLiteral("penjualan"), idMapping(stored.penjualan)},
+                    {QStringLiteral("pembelian"), idMapping(stored.pembelian)},
+                    {QStringLiteral("pengeluaran"), idMapping(stored.pengeluaran)}};
+    // Present exactly when the till sent returns: it tells the till they were kept.
+    const QString returnsKey = sync_schema::penjualanReturn().wireName;
+    if (body->contains(returnsKey))
+        ids.insert(returnsKey, idMapping(stored.penjualanReturn));
     return jsonResponse(QJsonObject{
         {QStringLiteral("status"), QStringLiteral("success")},
         {QStringLiteral("message"), QStringLiteral("Data berhasil disinkronkan")},
-        {QStringLiteral("ids"),
-         QJsonObject{{QStringLiteral("penjualan"), idMapping(stored.penjualan)},
-                     {QStringLiteral("pembelian"), idMapping(stored.pembelian)},
-                     {QStringLiteral("pengeluaran"), idMapping(stored.pengeluaran)}}},
+        {QStringLiteral("ids"), ids},
     });
 }
 

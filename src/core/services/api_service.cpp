@@ -206,6 +206,12 @@ QCoro::Task<ApiService::Outcome> ApiService::send(Request request) {
                 *tooLarge = true;
                 reply->abort();
             });
+    // Each piece is taken as it arrives: a read of exactly what the reply holds hands over its
+    // buffer without a copy, where one readAll at the end would copy and allocate the whole
+    // body on this thread.
+    auto parts = std::make_shared<QByteArrayList>();
+    connect(reply, &QNetworkReply::readyRead, reply,
+            [reply, parts] { parts->append(reply->read(reply->bytesAvailable())); });
 
     co_await reply;
 
@@ -217,8 +223,13 @@ QCoro::Task<ApiService::Outcome> ApiService::send(Request request) {
     outcome.replyArrived = replyArrived(*reply);
     if (outcome.replyArrived) {
         outcome.httpStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        outcome.body = reply->readAll();
+        if (reply->bytesAvailable() > 0)
+            parts->append(reply->readAll());
         outcome.success = outcome.httpStatus >= 200 && outcome.httpStatus <= 299;
+        if (outcome.success && request.keepParts)
+            outcome.parts = std::move(*parts);
+        else
+            outcome.body = ApiRawReply{0, std::move(*parts)}.body();
     }
     // Qt reports its own time limits, and requests ended by abortRequests, as a cancelled
     // operation.
@@ -371,16 +382,26 @@ QCoro::Task<QJsonObject> ApiService::pullTransaksi(QString dari, QString sampai)
 
 QCoro::Task<ApiRawReply> ApiService::pullTransaksiBody(QString dari, QString sampai) {
     Request request = pullTransaksiRequest(dari, sampai);
-    const Outcome outcome =
+    request.keepParts = true;
+    Outcome outcome =
         co_await sendExpectingReply(std::move(request), QStringLiteral("Gagal pull transaksi: "));
-    co_return ApiRawReply{outcome.httpStatus, outcome.body};
+    if (outcome.parts.isEmpty())
+        outcome.parts.append(outcome.body);
+    co_return ApiRawReply{outcome.httpStatus, std::move(outcome.parts)};
+}
+
+QByteArray ApiRawReply::body() const {
+    return parts.size() == 1 ? parts.constFirst() : parts.join();
 }
 
 QCoro::Task<QJsonObject> ApiService::pushTransaksi(QJsonArray penjualan, QJsonArray pembelian,
-                                                   QJsonArray pengeluaran) {
-    const QJsonObject body{{QStringLiteral("penjualan"), penjualan},
-                           {QStringLiteral("pembelian"), pembelian},
-                           {QStringLiteral("pengeluaran"), pengeluaran}};
+                                                   QJsonArray pengeluaran,
+                                                   QJsonArray penjualanReturn) {
+    QJsonObject body{{QStringLiteral("penjualan"), penjualan},
+                     {QStringLiteral("pembelian"), pembelian},
+                     {QStringLiteral("pengeluaran"), pengeluaran}};
+    if (!penjualanReturn.isEmpty())
+        body.insert(QStringLiteral("penjualan_return"), penjualanReturn);
     Request request = makeSyncRequest(Verb::Post, QStringLiteral("/sync/push"));
     request.body = body;
     const ApiReply reply =
@@ -391,12 +412,15 @@ QCoro::Task<QJsonObject> ApiService::pushTransaksi(QJsonArray penjualan, QJsonAr
 QCoro::Task<QJsonObject> ApiService::pushAllData(QJsonArray kategori, QJsonArray produk,
                                                  QJsonArray member, QJsonArray supplier,
                                                  QJsonArray penjualan, QJsonArray pembelian,
-                                                 QJsonArray pengeluaran) {
-    const QJsonObject body{
+                                                 QJsonArray pengeluaran,
+                                                 QJsonArray penjualanReturn) {
+    QJsonObject body{
         {QStringLiteral("kategori"), kategori},      {QStringLiteral("produk"), produk},
         {QStringLiteral("member"), member},          {QStringLiteral("supplier"), supplier},
         {QStringLiteral("penjualan"), penjualan},    {QStringLiteral("pembelian"), pembelian},
         {QStringLiteral("pengeluaran"), pengeluaran}};
+    if (!penjualanReturn.isEmpty())
+        body.insert(QStringLiteral("penjualan_return"), penjualanReturn);
     Request request = makeSyncRequest(Verb::Post, QStringLiteral("/sync/push-all"));
     request.body = body;
     const ApiReply reply =

@@ -47,10 +47,13 @@ struct ApiReply {
     QJsonObject body;
 };
 
-// A reply body not decoded yet.
+// A reply body not decoded yet, in the pieces it arrived in: tens of megabytes are put together
+// (body()) by whoever decodes them, off the user-interface thread.
 struct ApiRawReply {
     int httpStatus = 0;
-    QByteArray body;
+    QByteArrayList parts;
+
+    QByteArray body() const;
 };
 
 // The one client of the cloud service. Every request goes to the origin + "/api/v1" + path
@@ -128,13 +131,15 @@ public:
     // A reply body as the endpoint methods return it; throws ApiReplyFormatError when it is not
     // a JSON object. Safe on any thread.
     static QJsonObject decodeBody(const QByteArray& body, int httpStatus);
-    // POST /sync/push.
+    // POST /sync/push. Returns go under the added key "penjualan_return", only when there are
+    // any, so the body is otherwise the plain one.
     QCoro::Task<QJsonObject> pushTransaksi(QJsonArray penjualan, QJsonArray pembelian,
-                                           QJsonArray pengeluaran);
-    // POST /sync/push-all.
+                                           QJsonArray pengeluaran, QJsonArray penjualanReturn = {});
+    // POST /sync/push-all; returns as in pushTransaksi.
     QCoro::Task<QJsonObject> pushAllData(QJsonArray kategori, QJsonArray produk, QJsonArray member,
                                          QJsonArray supplier, QJsonArray penjualan,
-                                         QJsonArray pembelian, QJsonArray pengeluaran);
+                                         QJsonArray pembelian, QJsonArray pengeluaran,
+                                         QJsonArray penjualanReturn = {});
     // POST of a JSON body to any path under the base address, with the same headers and hooks
     // (the assistant's "/ai/chat"). Without a reply it throws ApiConnectionError with
     // `failureText` followed by the description.
@@ -150,6 +155,8 @@ private:
         bool replyArrived = false; // any reply at all
         int httpStatus = 0;
         QByteArray body;
+        // The body as it arrived, when the request asked to keep it so (body is then empty).
+        QByteArrayList parts;
         QString description;
         // An account exception put there by the error hook.
         std::exception_ptr cause;
@@ -161,6 +168,8 @@ private:
         QUrlQuery query;
         std::optional<QJsonObject> body;
         ApiTimeouts timeouts;
+        // A successful reply's body stays in the pieces it arrived in (Outcome::parts).
+        bool keepParts = false;
         // Carries the installation header.
         bool sync = false;
         // A longer reply is cut off and fails; the bound on what one reply may take of memory.

@@ -7,22 +7,26 @@
 #include "core/platform/connectivity.h"
 #include "core/platform/notify.h"
 #include "core/registry/service_registry.h"
+#include "core/services/api_service.h"
 #include "core/services/sync_service.h"
 
 #include <QDebug>
+
+#include <algorithm>
 
 AutoSyncService::AutoSyncService(ServiceRegistry& registry, QObject* parent)
     : AutoSyncService(registry, Delays{}, parent) {}
 
 AutoSyncService::AutoSyncService(ServiceRegistry& registry, Delays delays, QObject* parent)
     : QObject(parent), m_registry(registry), m_delays(delays) {
-    for (QTimer* once : {&m_afterTransaction, &m_afterStart, &m_afterReconnect}) {
+    for (QTimer* once : {&m_afterTransaction, &m_afterStart, &m_afterReconnect, &m_retry}) {
         once->setSingleShot(true);
         connect(once, &QTimer::timeout, this, &AutoSyncService::startSilentRun);
     }
     m_afterTransaction.setInterval(m_delays.afterTransaction);
     m_afterStart.setInterval(m_delays.afterStart);
     m_afterReconnect.setInterval(m_delays.afterReconnect);
+    m_retryDelay = m_delays.retryFirst;
     m_periodic.setInterval(m_delays.periodic);
     connect(&m_periodic, &QTimer::timeout, this, [this] {
         if (!m_isOnline)
@@ -43,6 +47,7 @@ void AutoSyncService::onClose() {
     m_afterTransaction.stop();
     m_afterStart.stop();
     m_afterReconnect.stop();
+    m_retry.stop();
     disconnect(m_connectivityWatch);
 }
 
@@ -138,6 +143,8 @@ QCoro::Task<void> AutoSyncService::_runSync(bool silent) {
         m_lastSyncTime = registry.get<Clock>().now();
         emit lastSyncTimeChanged();
         refreshPendingCount();
+        m_retry.stop();
+        m_retryDelay = m_delays.retryFirst;
         qDebug().noquote() << tag()
                            << QStringLiteral("Sync selesai ✓ (%1)")
                                   .arg(m_lastSyncTime.toString(Qt::ISODateWithMs));
@@ -145,8 +152,11 @@ QCoro::Task<void> AutoSyncService::_runSync(bool silent) {
             notify::sukses(registry, QStringLiteral("Data berhasil disinkronkan dengan server"));
     } catch (const std::exception& error) {
         const QString text = QStringLiteral("Sync gagal: ") + errorText(error);
-        if (self)
+        if (self) {
             setLastError(errorText(error));
+            if (dynamic_cast<const ApiConnectionError*>(&error))
+                planRetry();
+        }
         // notify::error writes the same console line before its toast.
         if (silent)
             qDebug().noquote() << tag() << text;
@@ -157,6 +167,14 @@ QCoro::Task<void> AutoSyncService::_runSync(bool silent) {
         setSyncing(false);
         emit syncFinished();
     }
+}
+
+void AutoSyncService::planRetry() {
+    refreshPendingCount();
+    if (m_pendingCount == 0 || m_retry.isActive())
+        return;
+    m_retry.start(m_retryDelay);
+    m_retryDelay = std::min(m_retryDelay * 2, m_delays.retryLongest);
 }
 
 void AutoSyncService::setSyncing(bool syncing) {

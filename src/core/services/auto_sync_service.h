@@ -35,6 +35,11 @@ public:
         std::chrono::milliseconds afterStart{2000};
         std::chrono::milliseconds afterReconnect{1000};
         std::chrono::milliseconds afterTransaction{3000};
+        // After a run that found no service while transactions wait, the next try comes this
+        // soon, then twice as late each time up to retryLongest: a service back after a short
+        // outage gets the waiting sales within seconds instead of at the next periodic run.
+        std::chrono::milliseconds retryFirst{5000};
+        std::chrono::milliseconds retryLongest{60000};
     };
 
     explicit AutoSyncService(ServiceRegistry& registry, QObject* parent = nullptr);
@@ -83,6 +88,8 @@ private:
     QCoro::Task<void> _runSync(bool silent);
     // Starts a silent run nobody waits for.
     void startSilentRun();
+    // Plans the next try after a run that reached no service, while transactions wait.
+    void planRetry();
     void setSyncing(bool syncing);
     void setLastError(const QString& error);
     void setOnline(bool online);
@@ -98,6 +105,8 @@ private:
     QTimer m_afterTransaction;
     QTimer m_afterStart;
     QTimer m_afterReconnect;
+    QTimer m_retry;
+    std::chrono::milliseconds m_retryDelay{0};
     QPointer<Connectivity> m_connectivity;
     QMetaObject::Connection m_connectivityWatch;
 };

@@ -186,24 +186,33 @@ QString SyncService::databaseFile() const {
 
 // For a push the id goes under "id_<kind>_lokal" and the lines carry no ids; for a push of
 // everything the rows keep their ids and each line names its row.
-QFuture<SyncService::Outgoing> SyncService::readUnsyncedInBackground(bool withKeys) const {
-    std::function<Outgoing(const QSqlDatabase&)> work = [withKeys](const QSqlDatabase& db) {
-        return readUnsynced(db, withKeys);
+QFuture<SyncService::Outgoing> SyncService::readUnsyncedInBackground(bool withKeys,
+                                                                     bool returnsOnly) const {
+    std::function<Outgoing(const QSqlDatabase&)> work = [withKeys,
+                                                         returnsOnly](const QSqlDatabase& db) {
+        return readUnsynced(db, withKeys, returnsOnly);
     };
     return background_read::run<Outgoing>(databaseFile(), std::move(work));
 }
 
-SyncService::Outgoing SyncService::readUnsynced(const QSqlDatabase& db, bool withKeys) {
+SyncService::Outgoing SyncService::readUnsynced(const QSqlDatabase& db, bool withKeys,
+                                                bool returnsOnly) {
     Outgoing outgoing;
     for (const TransactionTable* t : sync_tables::transactions()) {
         Outgoing::Kind kind;
         kind.table = t;
+        if (returnsOnly && t != &sync_tables::penjualanReturn()) {
+            outgoing.kinds.append(kind);
+            continue;
+        }
         QHash<qint64, QJsonArray> lines;
+        const QString condition =
+            t->pushCondition.isEmpty() ? QString() : QStringLiteral(" AND ") + t->pushCondition;
         if (t->hasLines()) {
             const sql::Rows lineRows =
                 sql::select(db, QStringLiteral("SELECT d.* FROM %1 d JOIN %2 p ON p.%3 = d.%3 "
-                                               "WHERE p.is_synced = 0 ORDER BY d.%4")
-                                    .arg(t->lines, t->table, t->key, t->lineKey));
+                                               "WHERE p.is_synced = 0%5 ORDER BY d.%4")
+                                    .arg(t->lines, t->table, t->key, t->lineKey, condition));
             for (const sql::Row& line : lineRows) {
                 const qint64 id = line.value(t->key).toLongLong();
                 QJsonObject object = sync_tables::strip(line, t->lineOutgoing);
@@ -216,9 +225,9 @@ SyncService::Outgoing SyncService::readUnsynced(const QSqlDatabase& db, bool wit
                 lines[id].append(object);
             }
         }
-        const sql::Rows rows =
-            sql::select(db, QStringLiteral("SELECT * FROM %1 WHERE is_synced = 0 ORDER BY %2")
-                                .arg(t->table, t->key));
+        const sql::Rows rows = sql::select(
+            db, QStringLiteral("SELECT p.* FROM %1 p WHERE p.is_synced = 0%3 ORDER BY p.%2")
+                    .arg(t->table, t->key, condition));
         for (const sql::Row& row : rows) {
             const qint64 id = row.value(t->key).toLongLong();
             QJsonObject object = sync_tables::strip(row, t->outgoing);
@@ -246,6 +255,9 @@ void SyncService::markSent(const Batch& batch, const QJsonObject& reply) {
         if (kind.ids.isEmpty())
             continue;
         const TransactionTable& t = *kind.table;
+        // A service that does not keep this kind says nothing of it: the rows wait.
+        if (t.added && !newIds.value(t.table).isObject())
+            continue;
         QVariantList binds;
         QStringList marks;
         for (qint64 id : kind.ids) {
@@ -257,7 +269,7 @@ void SyncService::markSent(const Batch& batch, const QJsonObject& reply) {
             db,
             QStringLiteral("UPDATE %1 SET is_synced = 1 WHERE %2 IN (%3)").arg(t.table, t.key, in),
             binds);
-        if (t.hasLines())
+        if (t.hasLines() && t.linesSynced)
             sql::exec(db,
                       QStringLiteral("UPDATE %1 SET is_synced = 1 WHERE %2 IN (%3)")
                           .arg(t.lines, t.key, in),
@@ -269,11 +281,21 @@ void SyncService::markSent(const Batch& batch, const QJsonObject& reply) {
 
 QCoro::Task<void> SyncService::pushData() {
     QPointer<SyncService> self(this);
+    sync_tables::ensureReturnSyncColumn(m_registry.get<DatabaseHelper>().database());
+    // A return waits for its sale: the second round sends those whose sales the first one
+    // carried.
+    const bool sentSales = co_await pushRound(false);
+    if (self && sentSales)
+        co_await pushRound(true);
+}
+
+QCoro::Task<bool> SyncService::pushRound(bool returnsOnly) {
+    QPointer<SyncService> self(this);
     ApiService& api = m_registry.get<ApiService>();
-    QFuture<Outgoing> read = readUnsyncedInBackground(false);
+    QFuture<Outgoing> read = readUnsyncedInBackground(false, returnsOnly);
     const Outgoing outgoing = co_await read;
     if (!self || outgoing.isEmpty())
-        co_return;
+        co_return false;
 
     qDebug().noquote() << "=== PUSH DATA DEBUG ===";
     qDebug().noquote() << "Penjualan: " << outgoing.kinds.at(0).rows.size() << " transaksi";
@@ -289,13 +311,16 @@ QCoro::Task<void> SyncService::pushData() {
         const QJsonArray penjualan = batch.rows(0);
         const QJsonArray pembelian = batch.rows(1);
         const QJsonArray pengeluaran = batch.rows(2);
-        const QJsonObject reply = co_await api.pushTransaksi(penjualan, pembelian, pengeluaran);
+        const QJsonArray penjualanReturn = batch.rows(3);
+        const QJsonObject reply =
+            co_await api.pushTransaksi(penjualan, pembelian, pengeluaran, penjualanReturn);
         qDebug().noquote() << "Response dari server: " << compact(reply);
         if (!self || !isAccepted(reply))
-            co_return;
+            co_return false;
         markSent(batch, reply);
         emit progressChanged(QStringLiteral("Mengirim transaksi"), int(index + 1), int(batches));
     }
+    co_return !outgoing.kinds.at(0).rows.isEmpty();
 }
 
 QJsonArray SyncService::masterRows(const QString& table) const {
@@ -320,6 +345,7 @@ QJsonArray SyncService::masterRows(const QString& table) const {
 
 QCoro::Task<void> SyncService::pushAllData() {
     QPointer<SyncService> self(this);
+    sync_tables::ensureReturnSyncColumn(m_registry.get<DatabaseHelper>().database());
     ApiService& api = m_registry.get<ApiService>();
     QFuture<Outgoing> read = readUnsyncedInBackground(true);
     Outgoing all = co_await read;
@@ -345,8 +371,9 @@ QCoro::Task<void> SyncService::pushAllData() {
         const QJsonArray penjualan = batch.rows(4);
         const QJsonArray pembelian = batch.rows(5);
         const QJsonArray pengeluaran = batch.rows(6);
-        const QJsonObject reply = co_await api.pushAllData(kategori, produk, member, supplier,
-                                                           penjualan, pembelian, pengeluaran);
+        const QJsonArray penjualanReturn = batch.rows(7);
+        const QJsonObject reply = co_await api.pushAllData(
+            kategori, produk, member, supplier, penjualan, pembelian, pengeluaran, penjualanReturn);
         if (!isSuccess(reply))
             throw refusal(reply, "Push semua data gagal");
         if (!self)
@@ -356,6 +383,9 @@ QCoro::Task<void> SyncService::pushAllData() {
         markSent(transactions, reply);
         emit progressChanged(QStringLiteral("Mengirim semua data"), int(index + 1), int(batches));
     }
+    // The returns of the sales just sent.
+    if (self && !all.kinds.at(0).rows.isEmpty())
+        co_await pushRound(true);
 }
 
 QCoro::Task<void> SyncService::pullData() {
@@ -441,12 +471,13 @@ QCoro::Task<void> SyncService::pullSetting() {
 QCoro::Task<PullSummary> SyncService::pullTransaksi(QString dari, QString sampai) {
     ApiService& api = m_registry.get<ApiService>();
     const QString file = databaseFile();
-    const ApiRawReply raw = co_await api.pullTransaksiBody(dari, sampai);
+    ApiRawReply raw = co_await api.pullTransaksiBody(dari, sampai);
     emit progressChanged(QStringLiteral("Menyimpan transaksi"), 0, 1);
-    // Decoded and written on the pool thread: both take long enough to freeze the window.
-    std::function<PullSummary(const QSqlDatabase&)> work = [raw, dari,
+    // Put together, decoded and written on the pool thread: each takes long enough to freeze
+    // the window. The pieces move there, so they are released there too.
+    std::function<PullSummary(const QSqlDatabase&)> work = [raw = std::move(raw), dari,
                                                             sampai](const QSqlDatabase& db) {
-        const QJsonObject reply = ApiService::decodeBody(raw.body, raw.httpStatus);
+        const QJsonObject reply = ApiService::decodeBody(raw.body(), raw.httpStatus);
         if (!isSuccess(reply))
             throw refusal(reply, "Pull transaksi gagal");
         return pull_window::replace(db, reply.value(QStringLiteral("data")).toObject(), dari,
@@ -457,15 +488,16 @@ QCoro::Task<PullSummary> SyncService::pullTransaksi(QString dari, QString sampai
     const PullSummary summary = co_await written;
     qDebug().noquote() << tag()
                        << QStringLiteral("pullTransaksi %1..%2: %3 penjualan, %4 pembelian, "
-                                         "%5 pengeluaran; %6 menunggu push, %7 dihapus di sini, "
-                                         "%8 gagal")
+                                         "%5 pengeluaran, %9 return; %6 menunggu push, %7 "
+                                         "dihapus di sini, %8 gagal")
                               .arg(dari, sampai)
                               .arg(summary.penjualan)
                               .arg(summary.pembelian)
                               .arg(summary.pengeluaran)
                               .arg(summary.keptLocal)
                               .arg(summary.removedHere)
-                              .arg(summary.failed);
+                              .arg(summary.failed)
+                              .arg(summary.penjualanReturn);
     for (const QString& error : summary.errors)
         qDebug().noquote() << tag() << "baris dilewati:" << error;
     co_return summary;

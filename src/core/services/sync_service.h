@@ -32,7 +32,8 @@ public:
     // The window of the current local date.
     SyncWindow currentWindow() const;
 
-    // Sends the unsynced sales, purchases and expenses and marks what the server accepted.
+    // Sends the unsynced sales, purchases, expenses and returns (a return after its sale) and
+    // marks what the server accepted.
     // Throws ApiConnectionError without a reply; a refusal ends quietly.
     QCoro::Task<void> pushData();
     // Sends every category, product, member and supplier and the unsynced transactions. Throws
@@ -72,10 +73,13 @@ private:
     struct Outgoing;
     struct Batch;
 
-    static Outgoing readUnsynced(const QSqlDatabase& db, bool withKeys);
+    // One read of the waiting rows (only the returns, for the round after their sales) and
+    // their pushes; true when it sent sales.
+    QCoro::Task<bool> pushRound(bool returnsOnly);
+    static Outgoing readUnsynced(const QSqlDatabase& db, bool withKeys, bool returnsOnly = false);
     // The same read on a connection of its own on a pool thread: thousands of waiting sales
     // take long enough to freeze the window.
-    QFuture<Outgoing> readUnsyncedInBackground(bool withKeys) const;
+    QFuture<Outgoing> readUnsyncedInBackground(bool withKeys, bool returnsOnly = false) const;
     QJsonArray masterRows(const QString& table) const;
     // Marks the rows a batch carried as synced and applies the server's new ids, in one
     // transaction.

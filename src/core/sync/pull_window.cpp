@@ -124,7 +124,11 @@ public:
         }
     }
 
-    void setRemoved(QSet<qint64> removed) { m_removed = std::move(removed); }
+    // Rows whose `column` (the row's own id when empty) holds one of `removed` are left out.
+    void setRemoved(QSet<qint64> removed, QString column = {}) {
+        m_removed = std::move(removed);
+        m_removedColumn = std::move(column);
+    }
     void setStatusKeeper(std::function<void(qint64)> keep) { m_keepStatus = std::move(keep); }
     void setRepair(std::function<void(QJsonObject&)> repair) { m_repair = std::move(repair); }
 
@@ -136,7 +140,9 @@ public:
             ++m_summary.keptLocal;
             return false;
         }
-        if (m_removed.contains(id)) {
+        const qint64 removedBy =
+            m_removedColumn.isEmpty() ? id : integerOf(server.value(m_removedColumn));
+        if (m_removed.contains(removedBy)) {
             ++m_summary.removedHere;
             return false;
         }
@@ -228,6 +234,7 @@ private:
     QSet<qint64> m_unsynced;
     QSet<qint64> m_unsyncedLines;
     QSet<qint64> m_removed;
+    QString m_removedColumn;
     std::function<void(qint64)> m_keepStatus;
     std::function<void(QJsonObject&)> m_repair;
 };
@@ -277,7 +284,7 @@ void repairMoney(QJsonObject& sale) {
 PullSummary replace(const QSqlDatabase& db, const QJsonObject& data, const QString& dari,
                     const QString& sampai) {
     PullSummary summary;
-    removed_sales::ensureTable(db);
+    sync_tables::ensureReturnSyncColumn(db);
     sql::Transaction transaction(db, sql::Transaction::Mode::Immediate);
     const Window window(db, dari, sampai);
 
@@ -292,10 +299,23 @@ PullSummary replace(const QSqlDatabase& db, const QJsonObject& data, const QStri
     KindWriter penjualan(db, sync_tables::penjualan(), window, summary);
     KindWriter pembelian(db, sync_tables::pembelian(), window, summary);
     KindWriter pengeluaran(db, sync_tables::pengeluaran(), window, summary);
-    for (const TransactionTable* t : sync_tables::transactions())
-        window.deleteSynced(*t);
+    KindWriter penjualanReturn(db, sync_tables::penjualanReturn(), window, summary);
+    // Sales removed here whose returns are still here (an archived sale keeps its returns):
+    // their returns come back with the pull.
+    QSet<qint64> removedWithReturns = removed_sales::ids(db);
+    SqliteQuery returned(db, QStringLiteral("SELECT DISTINCT id_penjualan FROM penjualan_return"));
+    while (returned.next())
+        removedWithReturns.remove(returned.integer(0));
+    for (const TransactionTable* t : sync_tables::transactions()) {
+        // A service that does not keep a kind added to the plain bodies leaves this till's
+        // copy alone.
+        if (!t->added || data.contains(t->table))
+            window.deleteSynced(*t);
+    }
 
     penjualan.setRemoved(removed_sales::ids(db));
+    // The returns of a sale removed here with them (the return history emptied) stay away.
+    penjualanReturn.setRemoved(removedWithReturns, sync_tables::penjualan().key);
     penjualan.setRepair(repairMoney);
     sql::Prepared restoreStatus(
         db, QStringLiteral("UPDATE pembelian SET status_bayar = ? WHERE id_pembelian = ?"));
@@ -311,6 +331,8 @@ PullSummary replace(const QSqlDatabase& db, const QJsonObject& data, const QStri
              summary);
     writeAll(pengeluaran, data.value(QStringLiteral("pengeluaran")).toArray(), summary.pengeluaran,
              summary);
+    writeAll(penjualanReturn, data.value(sync_tables::penjualanReturn().table).toArray(),
+             summary.penjualanReturn, summary);
     transaction.commit();
     return summary;
 }

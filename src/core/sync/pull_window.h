@@ -19,6 +19,7 @@ struct PullSummary {
     int penjualan = 0;
     int pembelian = 0;
     int pengeluaran = 0;
+    int penjualanReturn = 0;
     // Rows left out because this till still has an unsynced row under that id, or removed the
     // sale itself.
     int keptLocal = 0;
@@ -31,10 +32,11 @@ struct PullSummary {
 namespace pull_window {
 
 // Replaces the transactions of the window [dari, sampai] by the server's copy `data` ("penjualan",
-// "pembelian", "pengeluaran"), in one transaction on `db`. Rows this till has not pushed yet stay,
-// with their lines, and a server row under one of their ids waits for a later pull; sales removed
-// here stay removed; purchases keep their local payment status. A bad server row is skipped.
-// Throws when the replacement as a whole fails, which leaves the window as it was.
+// "pembelian", "pengeluaran" and, when given, "penjualan_return"), in one transaction on `db`. Rows
+// this till has not pushed yet stay, with their lines, and a server row under one of their ids
+// waits for a later pull; sales removed here stay removed; purchases keep their local payment
+// status. A bad server row is skipped. Throws when the replacement as a whole fails, which leaves
+// the window as it was.
 PullSummary replace(const QSqlDatabase& db, const QJsonObject& data, const QString& dari,
                     const QString& sampai);
 

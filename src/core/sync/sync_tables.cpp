@@ -1,5 +1,6 @@
 #include "core/sync/sync_tables.h"
 
+#include "core/database/sql.h"
 #include "core/exceptions/app_exceptions.h"
 #include "core/penjualan/removed_sales.h"
 
@@ -66,7 +67,45 @@ TransactionTable makePengeluaran() {
     return t;
 }
 
+TransactionTable makePenjualanReturn() {
+    TransactionTable t;
+    t.table = QStringLiteral("penjualan_return");
+    t.key = QStringLiteral("id_return");
+    t.lines = QStringLiteral("penjualan_return_detail");
+    t.lineKey = QStringLiteral("id_return_detail");
+    t.outgoing =
+        list({"id_return", "id_penjualan", "alasan", "total_item", "total_refund", "created_at"});
+    t.lineOutgoing =
+        list({"id_return_detail", "id_return", "id_produk", "jumlah", "harga_jual", "subtotal"});
+    t.incoming = list({"id_return", "id_penjualan", "alasan", "total_item", "total_refund",
+                       "created_at", "is_synced"});
+    t.lineIncoming = t.lineOutgoing;
+    t.linesSynced = false;
+    // The sale goes first, so the return names the cloud account's id of it; a return of a
+    // sale removed here before it was ever pushed has no sale there to name.
+    t.pushCondition =
+        QStringLiteral("p.id_penjualan NOT IN (SELECT id_penjualan FROM penjualan WHERE "
+                       "IFNULL(is_synced, 0) = 0) AND p.id_penjualan NOT IN (SELECT "
+                       "d.id_penjualan_asli FROM penjualan_deleted d JOIN penjualan_deleted_lokal "
+                       "l ON l.id_deleted = d.id_deleted)");
+    t.added = true;
+    return t;
+}
+
 } // namespace
+
+const TransactionTable& penjualanReturn() {
+    static const TransactionTable table = makePenjualanReturn();
+    return table;
+}
+
+void ensureReturnSyncColumn(const QSqlDatabase& db) {
+    removed_sales::ensureTable(db);
+    if (!sql::selectOne(db, QStringLiteral("SELECT 1 FROM pragma_table_info('penjualan_return') "
+                                           "WHERE name = 'is_synced'")))
+        sql::exec(db, QStringLiteral("ALTER TABLE penjualan_return ADD COLUMN is_synced INTEGER "
+                                     "DEFAULT 0"));
+}
 
 const TransactionTable& penjualan() {
     static const TransactionTable table = makePenjualan();
@@ -84,7 +123,8 @@ const TransactionTable& pengeluaran() {
 }
 
 const QList<const TransactionTable*>& transactions() {
-    static const QList<const TransactionTable*> all{&penjualan(), &pembelian(), &pengeluaran()};
+    static const QList<const TransactionTable*> all{&penjualan(), &pembelian(), &pengeluaran(),
+                                                    &penjualanReturn()};
     return all;
 }
 

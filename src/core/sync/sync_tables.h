@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPair>
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -21,6 +22,14 @@ struct TransactionTable {
     QStringList lineIncoming;
     // Other local rows holding this kind's id, renumbered with it: (table, column).
     QList<QPair<QString, QString>> references;
+    // Whether the lines have an is_synced of their own.
+    bool linesSynced = true;
+    // A condition on the row (aliased "p") that an unsynced row must also meet to be pushed.
+    QString pushCondition;
+    // A kind added to the plain bodies: sent only when there are rows, marked synced only when
+    // the reply's "ids" names it (a service that ignores it gets them again), and replaced by a
+    // pull only when the reply carries it.
+    bool added = false;
 
     bool hasLines() const { return !lines.isEmpty(); }
     // "id_penjualan_lokal": the local id in a push.
@@ -32,8 +41,15 @@ namespace sync_tables {
 const TransactionTable& penjualan();
 const TransactionTable& pembelian();
 const TransactionTable& pengeluaran();
-// The three, in push order.
+// Returns of sold goods ("penjualan_return"). A return is pushed only once its sale is: its
+// id_penjualan is then the cloud account's id of the sale.
+const TransactionTable& penjualanReturn();
+// The four, in push order.
 const QList<const TransactionTable*>& transactions();
+
+// Gives penjualan_return its is_synced column (0 for every return this till already has) when
+// the file has none yet; the schema's version stays as it is. Needs a writable connection.
+void ensureReturnSyncColumn(const QSqlDatabase& db);
 
 // A row as a JSON object holding only `columns` (those the row has); values as stored, SQL
 // NULL as JSON null.
