@@ -61,6 +61,16 @@ void HttpConnection::refuse(QTcpSocket* socket, const HttpResponse& response) {
         dropAfterGrace(socket);
 }
 
+void HttpConnection::closeWhenIdle() {
+    m_closeWhenIdle = true;
+    const bool requestUnderWay = m_busy || m_reader.state() != RequestReader::State::Idle ||
+                                 !m_carry.isEmpty() || m_socket->bytesAvailable() > 0;
+    if (requestUnderWay || m_closing)
+        return;
+    m_closing = true;
+    closeAfterWriting();
+}
+
 void HttpConnection::readInput() {
     while (!m_busy && !m_closing) {
         if (m_carry.isEmpty()) {
@@ -138,6 +148,7 @@ void HttpConnection::reply(const HttpResponse& response, bool keepAlive) {
     m_busy = false;
     if (m_closing)
         return;
+    keepAlive = keepAlive && !m_closeWhenIdle;
     m_socket->write(response.serialize(keepAlive));
     if (!keepAlive) {
         m_closing = true;

@@ -29,6 +29,11 @@ public:
     HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Dispatch dispatch,
                    RequestReader::BodyLimit bodyLimit = {}, QObject* parent = nullptr);
 
+    // Closes the connection now when no request is under way, else right after its reply
+    // (which then says "Connection: close"): for stopping the service without cutting off a
+    // client in the middle of a request.
+    void closeWhenIdle();
+
     // Writes `response` and closes; for refusing a connection before it is read.
     static void refuse(QTcpSocket* socket, const HttpResponse& response);
 
@@ -53,6 +58,7 @@ private:
     Deadline m_deadlineKind = Deadline::None;
     bool m_busy = false; // a request is with its handler
     bool m_closing = false;
+    bool m_closeWhenIdle = false;
     quint64 m_requestNumber = 0;
 };
 

@@ -64,7 +64,22 @@ void HttpListener::incomingConnection(qintptr socketDescriptor) {
         --m_open;
         if (--m_perAddress[address] <= 0)
             m_perAddress.remove(address);
+        if (m_finishing && m_open == 0)
+            emit allClosed();
     });
+}
+
+void HttpListener::finishAndClose() {
+    close();
+    m_finishing = true;
+    if (m_open == 0) {
+        emit allClosed();
+        return;
+    }
+    const QList<HttpConnection*> connections =
+        findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly);
+    for (HttpConnection* connection : connections)
+        connection->closeWhenIdle();
 }
 
 } // namespace tarvo::cloud

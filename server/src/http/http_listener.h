@@ -25,6 +25,13 @@ public:
 
     int openConnections() const { return m_open; }
 
+    // Stops listening and asks every open connection to close once its request under way is
+    // answered; allClosed() follows when none is left.
+    void finishAndClose();
+
+signals:
+    void allClosed();
+
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
 
@@ -35,6 +42,7 @@ private:
     RequestReader::BodyLimit m_bodyLimit;
     QHash<QHostAddress, int> m_perAddress;
     int m_open = 0;
+    bool m_finishing = false;
 };
 
 } // namespace tarvo::cloud
