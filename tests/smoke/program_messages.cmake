@@ -3,6 +3,8 @@
 #   MODE=help           --help without any display: the options, exit 0
 #   MODE=bad_server     --server ftp://...: exit 2, the reason and where the value came from
 #   MODE=folder_blocked the data folder cannot be made: exit 1, the folder and what to do
+#   MODE=folder_readonly the data folder cannot be written: exit 1, the folder and what to do
+#                       (as root the program runs as nobody, for whom the mode bits count)
 #   MODE=log_file       a normal start writes tarvo-pos.log in the data folder
 cmake_minimum_required(VERSION 3.25)
 set(root "${WORK_DIR}/messages_${MODE}")
@@ -53,7 +55,21 @@ elseif(MODE STREQUAL "folder_blocked")
   # A file where the data folder should be: no user can write there, root included.
   file(WRITE "${root}/appdata/Tarvo POS" "bukan folder\n")
 endif()
-execute_process(COMMAND "${PROGRAM}" ${args}
+set(runner)
+if(MODE STREQUAL "folder_readonly")
+  file(MAKE_DIRECTORY "${root}/appdata/Tarvo POS")
+  file(CHMOD "${root}/appdata/Tarvo POS" DIRECTORY_PERMISSIONS OWNER_READ OWNER_EXECUTE
+       GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  file(CHMOD "${root}/config" "${root}/data" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE
+       OWNER_EXECUTE GROUP_READ GROUP_WRITE GROUP_EXECUTE WORLD_READ WORLD_WRITE WORLD_EXECUTE)
+  execute_process(COMMAND id -u OUTPUT_VARIABLE uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(uid STREQUAL "0")
+    find_program(SETPRIV setpriv REQUIRED)
+    set(runner "${SETPRIV}" --reuid=65534 --regid=65534 --clear-groups)
+    set(ENV{HOME} "${root}/data")
+  endif()
+endif()
+execute_process(COMMAND ${runner} "${PROGRAM}" ${args}
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
 
 if(MODE STREQUAL "bad_server")
@@ -67,6 +83,12 @@ elseif(MODE STREQUAL "folder_blocked")
     message(FATAL_ERROR "expected exit code 1 for a data folder that cannot be made, got ${rc}:\n${err}")
   endif()
   expect_contains("${err}" "folder data \"${root}/appdata/Tarvo POS\" tidak dapat dibuat")
+  expect_contains("${err}" "Periksa izin folder itu")
+elseif(MODE STREQUAL "folder_readonly")
+  if(NOT rc EQUAL 1)
+    message(FATAL_ERROR "expected exit code 1 for a data folder that cannot be written, got ${rc}:\n${err}")
+  endif()
+  expect_contains("${err}" "folder data \"${root}/appdata/Tarvo POS\" tidak dapat ditulis")
   expect_contains("${err}" "Periksa izin folder itu")
 elseif(MODE STREQUAL "log_file")
   if(NOT rc EQUAL 0)
