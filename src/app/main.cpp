@@ -55,6 +55,10 @@
 #include <functional>
 #include <memory>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
 
 struct Options {
@@ -110,6 +114,12 @@ bool asksForHelpOrVersion(int argc, char* argv[]) {
 }
 
 int printHelpOrVersion(int argc, char* argv[]) {
+#ifdef Q_OS_WIN
+    // A Windows GUI program has no console of its own: unless its output goes to a file or a
+    // pipe, answer in the console it was started from.
+    if (GetStdHandle(STD_OUTPUT_HANDLE) == nullptr && AttachConsole(ATTACH_PARENT_PROCESS))
+        std::freopen("CONOUT$", "w", stdout);
+#endif
     QCoreApplication core(argc, argv);
     setApplicationNames();
     CommandLine commandLine;
