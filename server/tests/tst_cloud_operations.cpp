@@ -115,6 +115,7 @@ private slots:
     void helpAndVersionNeedNoDatabase();
     void healthAnswersWithoutSession();
     void accessLogHasOneJsonLinePerRequestAndNoSecrets();
+    void accessLogHasRefusedRequests();
     void accessLogGoesToStandardErrorByDefault();
     void unwritableAccessLogStopsTheStart();
     void terminationFinishesRequestsUnderWay();
@@ -201,6 +202,39 @@ void TestCloudOperations::accessLogHasOneJsonLinePerRequestAndNoSecrets() {
          {demoPassword.toUtf8(), token.toUtf8(), QByteArray("salah-token-xyz"),
           QByteArray("query-rahasia"), QByteArray("Bearer"), QByteArray("Authorization")})
         QVERIFY2(!text.contains(secret), secret.constData());
+}
+
+void TestCloudOperations::accessLogHasRefusedRequests() {
+    ServiceProcess service;
+    const QString logFile = service.path(QStringLiteral("access.log"));
+    QVERIFY(service.start({QStringLiteral("--access-log"), logFile}));
+
+    // Refused by the connection before any handler: a body over the limit, a head too large.
+    RawHttpConnection tooLarge(service.port());
+    QVERIFY(tooLarge.waitForConnected());
+    tooLarge.send(RawHttpConnection::request(
+        "POST", "/api/v1/login",
+        {"Content-Type: application/json", "Expect: 100-continue", "Content-Length: 5000000"}));
+    QCOMPARE(tooLarge.nextReply()->status, 413);
+    RawHttpConnection hugeHead(service.port());
+    QVERIFY(hugeHead.waitForConnected());
+    hugeHead.send(
+        RawHttpConnection::request("GET", "/health", {"X-Filler: " + QByteArray(20 * 1024, 'a')}));
+    QCOMPARE(hugeHead.nextReply()->status, 431);
+
+    QVERIFY(service.signal(SIGTERM));
+    QVERIFY(service.waitForExit());
+    QFile file(logFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QJsonObject> lines = jsonLines(file.readAll());
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0).value("status").toInt(), 413);
+    QCOMPARE(lines.at(1).value("status").toInt(), 431);
+    for (const QJsonObject& line : lines) {
+        QCOMPARE(line.value("method").toString(), QStringLiteral("-"));
+        QCOMPARE(line.value("client").toString(), QStringLiteral("127.0.0.1"));
+        QVERIFY(line.value("bytes").toInt() > 0);
+    }
 }
 
 void TestCloudOperations::accessLogGoesToStandardErrorByDefault() {

@@ -137,7 +137,20 @@ quint16 CloudServer::listen(const QHostAddress& address, quint16 port,
         [this](const HttpRequest& request, ReplyCallback reply) {
             dispatch(request, std::move(reply));
         },
-        [this](const HttpRequest& head) { return bodyLimitFor(head); });
+        [this](const HttpRequest& head) { return bodyLimitFor(head); },
+        [this](const HttpResponse& response, const QHostAddress& client) {
+            // Refused before a handler saw it: what was asked is not known for sure.
+            if (!m_accessLog)
+                return;
+            AccessLogEntry entry;
+            entry.time = QDateTime::currentDateTimeUtc();
+            entry.method = "-";
+            entry.path = QStringLiteral("-");
+            entry.status = response.status;
+            entry.bytes = response.body.size();
+            entry.client = client;
+            m_accessLog->write(entry);
+        });
     if (!listener->listen(address, port)) {
         m_errorString = listener->errorString();
         return 0;

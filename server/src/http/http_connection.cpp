@@ -35,9 +35,9 @@ void dropAfterGrace(QTcpSocket* socket) {
 } // namespace
 
 HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Dispatch dispatch,
-                               RequestReader::BodyLimit bodyLimit, QObject* parent)
+                               RequestReader::BodyLimit bodyLimit, Refused refused, QObject* parent)
     : QObject(parent), m_socket(socket), m_limits(limits), m_dispatch(std::move(dispatch)),
-      m_reader(limits, std::move(bodyLimit)) {
+      m_refused(std::move(refused)), m_reader(limits, std::move(bodyLimit)) {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(readChunkBytes);
     m_deadline.setSingleShot(true);
@@ -95,7 +95,7 @@ void HttpConnection::readInput() {
         }
 
         if (now == RequestReader::State::Failed) {
-            reply(errorResponse(refusalFor(m_reader.failureStatus())), false);
+            refuseRequest(errorResponse(refusalFor(m_reader.failureStatus())));
             return;
         }
         if (now == RequestReader::State::Complete) {
@@ -141,7 +141,7 @@ void HttpConnection::onDeadline() {
         closeAfterWriting();
         return;
     }
-    reply(errorResponse(ApiError::requestTimeout()), false);
+    refuseRequest(errorResponse(ApiError::requestTimeout()));
 }
 
 void HttpConnection::reply(const HttpResponse& response, bool keepAlive) {
@@ -159,6 +159,12 @@ void HttpConnection::reply(const HttpResponse& response, bool keepAlive) {
                                                                        : Deadline::Header);
     // A request sent right behind the last one is already waiting.
     QTimer::singleShot(0, this, &HttpConnection::readInput);
+}
+
+void HttpConnection::refuseRequest(const HttpResponse& response) {
+    if (m_refused && !m_closing)
+        m_refused(response, m_socket->peerAddress());
+    reply(response, false);
 }
 
 void HttpConnection::closeAfterWriting() {

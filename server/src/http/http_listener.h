@@ -21,7 +21,7 @@ class HttpListener final : public QTcpServer {
 public:
     HttpListener(const HttpLimits& limits, std::optional<QSslConfiguration> tls,
                  HttpConnection::Dispatch dispatch, RequestReader::BodyLimit bodyLimit = {},
-                 QObject* parent = nullptr);
+                 HttpConnection::Refused refused = {}, QObject* parent = nullptr);
 
     int openConnections() const { return m_open; }
 
@@ -40,6 +40,7 @@ private:
     std::optional<QSslConfiguration> m_tls;
     HttpConnection::Dispatch m_dispatch;
     RequestReader::BodyLimit m_bodyLimit;
+    HttpConnection::Refused m_refused;
     QHash<QHostAddress, int> m_perAddress;
     int m_open = 0;
     bool m_finishing = false;
