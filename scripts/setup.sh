@@ -12,7 +12,7 @@ PACKAGES=(
   libzxing-dev libsodium-dev libbenchmark-dev libsqlite3-dev sqlite3
   gstreamer1.0-plugins-base
   fonts-inter fonts-liberation fonts-noto-color-emoji
-  xvfb xauth poppler-utils dbus gnome-keyring
+  xvfb xauth poppler-utils dbus gnome-keyring openssl
 )
 
 missing=()

@@ -102,6 +102,27 @@ bool CloudServerProcess::start(const QStringList& extraArgs) {
     }
 }
 
+CloudServerProcess::Run CloudServerProcess::runToEnd(const QStringList& arguments,
+                                                     const QByteArray& input) {
+    QProcess process;
+    process.start(executablePath(), arguments);
+    Run run;
+    if (!process.waitForStarted(startTimeoutMs))
+        return run;
+    process.write(input);
+    process.closeWriteChannel();
+    run.finished = process.waitForFinished(userAddTimeoutMs);
+    if (!run.finished) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
 bool CloudServerProcess::addUser(const QString& email, const QString& name, int level,
                                  const QString& password, const QString& store,
                                  const QString& state) {

@@ -50,6 +50,17 @@ public:
     int exitCode() const { return m_exitCode; }
     QProcess::ExitStatus exitStatus() const { return m_exitStatus; }
 
+    // How a run of tarvo-cloud that ends by itself went (a command, --help, a refusal).
+    struct Run {
+        bool finished = false;
+        int exitCode = -1; // -1 also when it crashed
+        QString out;
+        QString err;
+    };
+    // Runs tarvo-cloud with `arguments` and `input` on its standard input, to its end (at most
+    // 30 s), with this process's environment.
+    static Run runToEnd(const QStringList& arguments, const QByteArray& input = {});
+
     // The tarvo-cloud executable these helpers run.
     static QString executablePath();
 

@@ -17,25 +17,10 @@
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
+using RunResult = CloudServerProcess::Run;
 
 RunResult run(const QStringList& arguments) {
-    QProcess process;
-    process.start(CloudServerProcess::executablePath(), arguments);
-    RunResult result;
-    if (!process.waitForStarted(10000) || !process.waitForFinished(30000)) {
-        process.kill();
-        process.waitForFinished();
-        return result;
-    }
-    result.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    result.out = QString::fromUtf8(process.readAllStandardOutput());
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return CloudServerProcess::runToEnd(arguments);
 }
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {

@@ -310,6 +310,19 @@ private slots:
         QVERIFY(error->message().size() > prefix.size());
     }
 
+    void unreachableServiceIsNamedInTheText() {
+        const QUrl closed = StubHttpServer::closedOrigin();
+        Fixture f(closed);
+        auto reply = track(f.api->pullMasterData());
+        QTRY_VERIFY(reply->done);
+        const auto error = reply->errorAs<ApiConnectionError>();
+        QVERIFY(error.has_value());
+        QCOMPARE(error->message(),
+                 "Gagal pull data: server " + closed.toString() +
+                     " tidak dapat dihubungi (koneksi ditolak). Periksa apakah layanan cloud "
+                     "berjalan dan alamat servernya benar.");
+    }
+
     void connectionClosedWithoutReplyIsNoReply() {
         Fixture f;
         f.stub.setReply("/api/v1/sync/pull", 200, kSuccess, StubHttpServer::Behaviour::Close);

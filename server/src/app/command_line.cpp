@@ -7,6 +7,7 @@
 #include "auth/password_hasher.h"
 #include "catalog/demo_catalog.h"
 #include "common/system_clock.h"
+#include "http/access_log.h"
 #include "http/cloud_server.h"
 #include "storage/account_store.h"
 #include "storage/cloud_database.h"
@@ -25,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <variant>
 
 namespace tarvo::cloud {
@@ -61,6 +63,11 @@ struct Options {
                                QStringLiteral("file")};
     QCommandLineOption tlsKey{QStringLiteral("tls-key"),
                               QStringLiteral("PEM private key for HTTPS."), QStringLiteral("file")};
+    QCommandLineOption accessLog{
+        QStringLiteral("access-log"),
+        QStringLiteral("Append the access log (one JSON line per request) to this file instead "
+                       "of standard error."),
+        QStringLiteral("file")};
     QCommandLineOption demo{
         QStringLiteral("demo"),
         QStringLiteral("Create the \"Toko Demo\" shop with demo@tarvo.local and kasir@tarvo.local; "
@@ -132,9 +139,9 @@ struct Options {
             &hashWorkers,    &maxFailedLoginsPerAddress};
     }
     QList<const QCommandLineOption*> serveOnly() const {
-        return QList<const QCommandLineOption*>{
-                   &port, &bind,         &tlsCert,        &tlsKey,
-                   &demo, &assistantUrl, &assistantModel, &assistantTimeout} +
+        return QList<const QCommandLineOption*>{&port,         &bind,           &tlsCert,
+                                                &tlsKey,       &accessLog,      &demo,
+                                                &assistantUrl, &assistantModel, &assistantTimeout} +
                limits();
     }
     QList<const QCommandLineOption*> userAddOnly() const {
@@ -304,6 +311,17 @@ int serve(const QCommandLineParser& parser, const Options& options) {
         tlsConfiguration = configuration;
     }
 
+    std::unique_ptr<AccessLog> accessLog;
+    if (parser.isSet(options.accessLog)) {
+        QString problem;
+        accessLog = AccessLog::toFile(parser.value(options.accessLog), &problem);
+        if (!accessLog)
+            return fail(ExitFailure, QStringLiteral("cannot open the access log %1: %2")
+                                         .arg(parser.value(options.accessLog), problem));
+    } else {
+        accessLog = AccessLog::toStandardError();
+    }
+
     CloudDatabase database(parser.value(options.db));
     const SystemClock clock;
     const PasswordHasher hasher = PasswordHasher::fromEnvironment();
@@ -321,6 +339,7 @@ int serve(const QCommandLineParser& parser, const Options& options) {
         return fail(ExitFailure, QString::fromStdString(error.what()));
     }
     CloudServer& server = *serverOwner;
+    server.setAccessLog(accessLog.get());
 
     if (parser.isSet(options.demo)) {
         QString password = qEnvironmentVariable("TARVO_DEMO_PASSWORD");
@@ -349,9 +368,23 @@ int serve(const QCommandLineParser& parser, const Options& options) {
                                      .arg(port)
                                      .arg(server.errorString()));
 
+    // The first SIGTERM or SIGINT lets the requests under way finish (a till's push is answered,
+    // not cut off halfway); a second one stops at once.
     SignalWatcher signalWatcher;
+    const HttpLimits& limits = std::get<CloudServerSettings>(settings).http;
+    const auto finishLimit = limits.headerTimeout + limits.bodyTimeout;
+    bool stopping = false;
     QObject::connect(&signalWatcher, &SignalWatcher::terminationRequested,
-                     QCoreApplication::instance(), &QCoreApplication::quit);
+                     QCoreApplication::instance(), [&server, &stopping, finishLimit] {
+                         if (std::exchange(stopping, true)) {
+                             QCoreApplication::quit();
+                             return;
+                         }
+                         printLine(stdout, QStringLiteral("tarvo-cloud stopping: finishing %1 open "
+                                                          "connection(s)")
+                                               .arg(server.openConnections()));
+                         server.finishAndStop(finishLimit, [] { QCoreApplication::quit(); });
+                     });
 
     // Scripts and test helpers wait for exactly this line.
     printLine(stdout, QStringLiteral("tarvo-cloud listening on %1")
@@ -429,12 +462,14 @@ int runCommandLine(const QStringList& arguments) {
         QStringLiteral("Tarvo POS reference cloud service: serves the account API, or adds a "
                        "user with the user-add command."));
     const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
     const Options options;
     parser.addOptions({options.db,
                        options.port,
                        options.bind,
                        options.tlsCert,
                        options.tlsKey,
+                       options.accessLog,
                        options.demo,
                        options.maxConnections,
                        options.maxConnectionsPerAddress,
@@ -466,6 +501,11 @@ int runCommandLine(const QStringList& arguments) {
         return fail(ExitUsage, parser.errorText());
     if (parser.isSet(helpOption)) {
         printLine(stdout, parser.helpText());
+        return ExitSuccess;
+    }
+    if (parser.isSet(versionOption)) {
+        printLine(stdout, QCoreApplication::applicationName() + u' ' +
+                              QCoreApplication::applicationVersion());
         return ExitSuccess;
     }
 

@@ -13,9 +13,12 @@ enum ExitCode : int {
 
 // Runs tarvo-cloud with the given arguments (the first is the program name) and returns the
 // exit code. Needs a QCoreApplication; when serving it runs the event loop until SIGTERM or
-// SIGINT.
+// SIGINT, then lets the requests under way finish (a second signal stops at once). Serving
+// writes one JSON line per request to standard error, or to --access-log FILE.
 //
-//   tarvo-cloud --db FILE [--port N] [--bind ADDR] [--tls-cert F --tls-key F] [--demo]
+//   tarvo-cloud --help | --version
+//   tarvo-cloud --db FILE [--port N] [--bind ADDR] [--tls-cert F --tls-key F]
+//               [--access-log FILE] [--demo]
 //               [--max-connections N] [--max-connections-per-address N] [--header-timeout S]
 //               [--body-timeout S] [--idle-timeout S] [--hash-workers N]
 //               [--max-failed-logins-per-address N] [--assistant-url URL]

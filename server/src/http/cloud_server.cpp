@@ -3,15 +3,20 @@
 #include "assistant/assistant_endpoint.h"
 #include "auth/email_address.h"
 #include "auth/password_hasher.h"
+#include "http/access_log.h"
 #include "http/json_http.h"
 #include "pricing/pricing_endpoint.h"
 #include "storage/cloud_database.h"
 #include "sync/sync_endpoints.h"
 
+#include <QDateTime>
 #include <QLoggingCategory>
+#include <QTimer>
 
+#include <chrono>
 #include <exception>
 #include <memory>
+#include <utility>
 
 namespace tarvo::cloud {
 
@@ -121,6 +126,7 @@ CloudServer::CloudServer(CloudDatabase& database, const PasswordHasher& hasher, 
                                                       settings.assistant)),
       m_passwordWorkers(hasher, settings.passwordWorkers) {
     addAccountRoutes();
+    addHealthRoute();
     PricingEndpoint::install(*this, m_catalog, clock);
     m_sync->install();
     m_assistant->install();
@@ -135,7 +141,20 @@ quint16 CloudServer::listen(const QHostAddress& address, quint16 port,
         [this](const HttpRequest& request, ReplyCallback reply) {
             dispatch(request, std::move(reply));
         },
-        [this](const HttpRequest& head) { return bodyLimitFor(head); });
+        [this](const HttpRequest& head) { return bodyLimitFor(head); },
+        [this](const HttpResponse& response, const QHostAddress& client) {
+            // Refused before a handler saw it: what was asked is not known for sure.
+            if (!m_accessLog)
+                return;
+            AccessLogEntry entry;
+            entry.time = QDateTime::currentDateTimeUtc();
+            entry.method = "-";
+            entry.path = QStringLiteral("-");
+            entry.status = response.status;
+            entry.bytes = response.body.size();
+            entry.client = client;
+            m_accessLog->write(entry);
+        });
     if (!listener->listen(address, port)) {
         m_errorString = listener->errorString();
         return 0;
@@ -179,13 +198,26 @@ qsizetype CloudServer::bodyLimitFor(const HttpRequest& head) {
 }
 
 void CloudServer::dispatch(const HttpRequest& request, ReplyCallback reply) {
-    // The access log names the method, path and status only; never headers or bodies, which
-    // hold tokens and passwords.
+    // The access log names the method, path (without its query), status, time and size; never
+    // headers, queries or bodies, which hold tokens and passwords.
     const QString path = request.path();
-    ReplyCallback logged = [methodText = request.methodName, path,
+    ReplyCallback logged = [log = m_accessLog, methodText = request.methodName, path,
+                            client = request.remoteAddress, time = QDateTime::currentDateTimeUtc(),
+                            started = std::chrono::steady_clock::now(),
                             reply = std::move(reply)](const HttpResponse& response) {
-        qCInfo(lcHttp, "%s %s -> %d", methodText.constData(), qUtf8Printable(path),
-               response.status);
+        if (log) {
+            AccessLogEntry entry;
+            entry.time = time;
+            entry.method = methodText;
+            entry.path = path;
+            entry.status = response.status;
+            entry.durationUs = std::chrono::duration_cast<std::chrono::microseconds>(
+                                   std::chrono::steady_clock::now() - started)
+                                   .count();
+            entry.bytes = response.body.size();
+            entry.client = client;
+            log->write(entry);
+        }
         reply(response);
     };
 
@@ -219,6 +251,32 @@ void CloudServer::addAccountRoutes() {
              [this](const HttpRequest& request) { return me(request); });
     addRoute(apiBase + QStringLiteral("/logout"), HttpRequest::Method::Post,
              [this](const HttpRequest& request) { return logout(request); });
+}
+
+void CloudServer::addHealthRoute() {
+    // For load balancers and service managers: no session needed, nothing about the shops.
+    addRoute(QStringLiteral("/health"), HttpRequest::Method::Get, [](const HttpRequest&) {
+        return jsonResponse(QJsonObject{{QStringLiteral("status"), QStringLiteral("ok")}});
+    });
+}
+
+void CloudServer::finishAndStop(std::chrono::milliseconds limit, std::function<void()> stopped) {
+    if (!m_listener) {
+        stopped();
+        return;
+    }
+    auto done = std::make_shared<std::function<void()>>(std::move(stopped));
+    const auto finish = [done] {
+        if (*done)
+            std::exchange(*done, {})();
+    };
+    QObject::connect(m_listener.get(), &HttpListener::allClosed, m_listener.get(), finish);
+    QTimer::singleShot(limit, m_listener.get(), finish);
+    m_listener->finishAndClose();
+}
+
+int CloudServer::openConnections() const {
+    return m_listener ? m_listener->openConnections() : 0;
 }
 
 void CloudServer::login(const HttpRequest& request, const ReplyCallback& reply) {

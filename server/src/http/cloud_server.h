@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QSslConfiguration>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@
 namespace tarvo::cloud {
 
 class AssistantEndpoint;
+class AccessLog;
 class CloudDatabase;
 class Clock;
 class PasswordHasher;
@@ -72,6 +74,16 @@ public:
                    const std::optional<QSslConfiguration>& tls = std::nullopt);
     QString errorString() const { return m_errorString; }
 
+    // Where each answered request is written (one JSON line); null for none. Not owned.
+    void setAccessLog(AccessLog* log) { m_accessLog = log; }
+
+    // Stops taking connections and lets the requests under way finish: idle connections close
+    // at once, busy ones after their reply. `stopped` runs once every connection is closed, or
+    // when `limit` has passed with some still open.
+    void finishAndStop(std::chrono::milliseconds limit, std::function<void()> stopped);
+    // Connections still open (while finishing: the ones whose requests are under way).
+    int openConnections() const;
+
     // Registers an endpoint. Before any handler runs, the connection has refused bodies over
     // maxBodyBytes and oversized or malformed heads; POST bodies must be application/json.
     // An exception the handler throws becomes a 500 JSON reply.
@@ -92,6 +104,7 @@ private:
     void dispatch(const HttpRequest& request, ReplyCallback reply);
     qsizetype bodyLimitFor(const HttpRequest& head);
     void addAccountRoutes();
+    void addHealthRoute();
     void login(const HttpRequest& request, const ReplyCallback& reply);
     HttpResponse me(const HttpRequest& request);
     HttpResponse logout(const HttpRequest& request);
@@ -109,6 +122,7 @@ private:
     QObject m_replyContext;
     PasswordWorkers m_passwordWorkers;
     std::unique_ptr<HttpListener> m_listener;
+    AccessLog* m_accessLog = nullptr;
     bool m_loopbackOnly = true;
     QString m_errorString;
 };

@@ -35,9 +35,9 @@ void dropAfterGrace(QTcpSocket* socket) {
 } // namespace
 
 HttpConnection::HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Dispatch dispatch,
-                               RequestReader::BodyLimit bodyLimit, QObject* parent)
+                               RequestReader::BodyLimit bodyLimit, Refused refused, QObject* parent)
     : QObject(parent), m_socket(socket), m_limits(limits), m_dispatch(std::move(dispatch)),
-      m_reader(limits, std::move(bodyLimit)) {
+      m_refused(std::move(refused)), m_reader(limits, std::move(bodyLimit)) {
     m_socket->setParent(this);
     m_socket->setReadBufferSize(readChunkBytes);
     m_deadline.setSingleShot(true);
@@ -59,6 +59,16 @@ void HttpConnection::refuse(QTcpSocket* socket, const HttpResponse& response) {
     socket->disconnectFromHost();
     if (socket->state() != QAbstractSocket::UnconnectedState)
         dropAfterGrace(socket);
+}
+
+void HttpConnection::closeWhenIdle() {
+    m_closeWhenIdle = true;
+    const bool requestUnderWay = m_busy || m_reader.state() != RequestReader::State::Idle ||
+                                 !m_carry.isEmpty() || m_socket->bytesAvailable() > 0;
+    if (requestUnderWay || m_closing)
+        return;
+    m_closing = true;
+    closeAfterWriting();
 }
 
 void HttpConnection::readInput() {
@@ -85,7 +95,7 @@ void HttpConnection::readInput() {
         }
 
         if (now == RequestReader::State::Failed) {
-            reply(errorResponse(refusalFor(m_reader.failureStatus())), false);
+            refuseRequest(errorResponse(refusalFor(m_reader.failureStatus())));
             return;
         }
         if (now == RequestReader::State::Complete) {
@@ -131,13 +141,14 @@ void HttpConnection::onDeadline() {
         closeAfterWriting();
         return;
     }
-    reply(errorResponse(ApiError::requestTimeout()), false);
+    refuseRequest(errorResponse(ApiError::requestTimeout()));
 }
 
 void HttpConnection::reply(const HttpResponse& response, bool keepAlive) {
     m_busy = false;
     if (m_closing)
         return;
+    keepAlive = keepAlive && !m_closeWhenIdle;
     m_socket->write(response.serialize(keepAlive));
     if (!keepAlive) {
         m_closing = true;
@@ -148,6 +159,12 @@ void HttpConnection::reply(const HttpResponse& response, bool keepAlive) {
                                                                        : Deadline::Header);
     // A request sent right behind the last one is already waiting.
     QTimer::singleShot(0, this, &HttpConnection::readInput);
+}
+
+void HttpConnection::refuseRequest(const HttpResponse& response) {
+    if (m_refused && !m_closing)
+        m_refused(response, m_socket->peerAddress());
+    reply(response, false);
 }
 
 void HttpConnection::closeAfterWriting() {

@@ -24,10 +24,19 @@ class HttpConnection final : public QObject {
 
 public:
     using Dispatch = std::function<void(const HttpRequest&, ReplyCallback)>;
+    // Told of each reply the connection gives by itself, without a handler: a request refused
+    // for its size, its form or its time (400, 408, 411, 413, 431), or a busy service (503).
+    using Refused = std::function<void(const HttpResponse&, const QHostAddress& client)>;
 
     // Takes ownership of `socket`, which is connected (and, for TLS, starting encryption).
     HttpConnection(QTcpSocket* socket, const HttpLimits& limits, Dispatch dispatch,
-                   RequestReader::BodyLimit bodyLimit = {}, QObject* parent = nullptr);
+                   RequestReader::BodyLimit bodyLimit = {}, Refused refused = {},
+                   QObject* parent = nullptr);
+
+    // Closes the connection now when no request is under way, else right after its reply
+    // (which then says "Connection: close"): for stopping the service without cutting off a
+    // client in the middle of a request.
+    void closeWhenIdle();
 
     // Writes `response` and closes; for refusing a connection before it is read.
     static void refuse(QTcpSocket* socket, const HttpResponse& response);
@@ -42,17 +51,20 @@ private:
     void startDeadline(Deadline deadline);
     void onDeadline();
     void reply(const HttpResponse& response, bool keepAlive);
+    void refuseRequest(const HttpResponse& response);
     void closeAfterWriting();
 
     QTcpSocket* m_socket;
     HttpLimits m_limits;
     Dispatch m_dispatch;
+    Refused m_refused;
     RequestReader m_reader;
     QByteArray m_carry; // received bytes not yet taken by the reader
     QTimer m_deadline;
     Deadline m_deadlineKind = Deadline::None;
     bool m_busy = false; // a request is with its handler
     bool m_closing = false;
+    bool m_closeWhenIdle = false;
     quint64 m_requestNumber = 0;
 };
 

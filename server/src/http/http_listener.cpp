@@ -23,9 +23,9 @@ QHostAddress clientAddress(const QTcpSocket& socket) {
 
 HttpListener::HttpListener(const HttpLimits& limits, std::optional<QSslConfiguration> tls,
                            HttpConnection::Dispatch dispatch, RequestReader::BodyLimit bodyLimit,
-                           QObject* parent)
+                           HttpConnection::Refused refused, QObject* parent)
     : QTcpServer(parent), m_limits(limits), m_tls(std::move(tls)), m_dispatch(std::move(dispatch)),
-      m_bodyLimit(std::move(bodyLimit)) {}
+      m_bodyLimit(std::move(bodyLimit)), m_refused(std::move(refused)) {}
 
 void HttpListener::incomingConnection(qintptr socketDescriptor) {
     std::unique_ptr<QTcpSocket> socket;
@@ -45,10 +45,13 @@ void HttpListener::incomingConnection(qintptr socketDescriptor) {
         QTcpSocket* refused = socket.release();
         refused->setParent(this);
         connect(refused, &QAbstractSocket::disconnected, refused, &QObject::deleteLater);
+        const HttpResponse busy = errorResponse(ApiError::serviceBusy());
+        if (m_refused)
+            m_refused(busy, address);
         if (m_tls)
             refused->abort();
         else
-            HttpConnection::refuse(refused, errorResponse(ApiError::serviceBusy()));
+            HttpConnection::refuse(refused, busy);
         if (refused->state() == QAbstractSocket::UnconnectedState)
             refused->deleteLater();
         return;
@@ -59,12 +62,27 @@ void HttpListener::incomingConnection(qintptr socketDescriptor) {
     if (m_tls)
         static_cast<QSslSocket*>(socket.get())->startServerEncryption();
     auto* connection =
-        new HttpConnection(socket.release(), m_limits, m_dispatch, m_bodyLimit, this);
+        new HttpConnection(socket.release(), m_limits, m_dispatch, m_bodyLimit, m_refused, this);
     connect(connection, &HttpConnection::finished, this, [this, address] {
         --m_open;
         if (--m_perAddress[address] <= 0)
             m_perAddress.remove(address);
+        if (m_finishing && m_open == 0)
+            emit allClosed();
     });
+}
+
+void HttpListener::finishAndClose() {
+    close();
+    m_finishing = true;
+    if (m_open == 0) {
+        emit allClosed();
+        return;
+    }
+    const QList<HttpConnection*> connections =
+        findChildren<HttpConnection*>(Qt::FindDirectChildrenOnly);
+    for (HttpConnection* connection : connections)
+        connection->closeWhenIdle();
 }
 
 } // namespace tarvo::cloud

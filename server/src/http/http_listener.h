@@ -21,9 +21,16 @@ class HttpListener final : public QTcpServer {
 public:
     HttpListener(const HttpLimits& limits, std::optional<QSslConfiguration> tls,
                  HttpConnection::Dispatch dispatch, RequestReader::BodyLimit bodyLimit = {},
-                 QObject* parent = nullptr);
+                 HttpConnection::Refused refused = {}, QObject* parent = nullptr);
 
     int openConnections() const { return m_open; }
+
+    // Stops listening and asks every open connection to close once its request under way is
+    // answered; allClosed() follows when none is left.
+    void finishAndClose();
+
+signals:
+    void allClosed();
 
 protected:
     void incomingConnection(qintptr socketDescriptor) override;
@@ -33,8 +40,10 @@ private:
     std::optional<QSslConfiguration> m_tls;
     HttpConnection::Dispatch m_dispatch;
     RequestReader::BodyLimit m_bodyLimit;
+    HttpConnection::Refused m_refused;
     QHash<QHostAddress, int> m_perAddress;
     int m_open = 0;
+    bool m_finishing = false;
 };
 
 } // namespace tarvo::cloud

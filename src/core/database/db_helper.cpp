@@ -14,6 +14,7 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryFile>
 
 namespace {
 
@@ -438,10 +439,19 @@ void DatabaseHelper::_initDB() {
             QStringLiteral("File database \"%1\" tidak dapat dibuka: %2").arg(shownPath, reason));
     };
 
+    // A data folder the program cannot write to is said plainly, with what the user can do
+    // about it, before SQLite answers with its own terse words.
     const QString folder = QFileInfo(m_path).absolutePath();
+    const QString shownFolder = QDir::toNativeSeparators(folder);
+    const QString advice = QStringLiteral(
+        ". Periksa izin folder itu, atau arahkan LOCALAPPDATA ke folder yang dapat ditulis.");
     if (!QDir().mkpath(folder))
-        throw failure(QStringLiteral("folder \"%1\" tidak dapat dibuat")
-                          .arg(QDir::toNativeSeparators(folder)));
+        throw failure(QStringLiteral("folder data \"%1\" tidak dapat dibuat").arg(shownFolder) +
+                      advice);
+    if (QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".tulis-XXXXXX"))); !probe.open())
+        throw failure(QStringLiteral("folder data \"%1\" tidak dapat ditulis (%2)")
+                          .arg(shownFolder, probe.errorString()) +
+                      advice);
 
     // Before SQLite reads it: a file cut short fails its first read with a bare "malformed".
     if (const QString cut = truncation(m_path); !cut.isEmpty())

@@ -17,6 +17,38 @@
 
 namespace {
 
+// Why no reply came, in words a shop can act on: which server, and whether it refused, was not
+// found, did not answer or failed the certificate check. Qt's own text follows where it adds
+// something (the certificate problem).
+QString unreachableDescription(const QNetworkReply& reply, const QUrl& baseUrl) {
+    QUrl origin = baseUrl;
+    origin.setPath({});
+    const QString server = origin.toString();
+    switch (reply.error()) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("server %1 tidak dapat dihubungi (koneksi ditolak). Periksa apakah "
+                              "layanan cloud berjalan dan alamat servernya benar.")
+            .arg(server);
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("server %1 tidak ditemukan. Periksa alamat server dan koneksi "
+                              "jaringan.")
+            .arg(server);
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("server %1 tidak menjawab (waktu koneksi habis).").arg(server);
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("server %1 menutup koneksi sebelum menjawab.").arg(server);
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("koneksi aman ke server %1 gagal, sertifikatnya tidak dapat "
+                              "dipercaya (%2).")
+            .arg(server, reply.errorString());
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+        return QStringLiteral("jaringan tidak tersedia untuk menghubungi server %1.").arg(server);
+    default:
+        return reply.errorString();
+    }
+}
+
 const QString kDefaultMessage = QStringLiteral("Terjadi kesalahan.");
 
 // A reply counts as arrived when the server answered with a status line and the transfer was
@@ -238,6 +270,8 @@ QCoro::Task<ApiService::Outcome> ApiService::send(Request request) {
     else if (reply->error() == QNetworkReply::OperationCanceledError &&
              (*timedOut || request.timeouts.transfer.count() > 0))
         outcome.description = timeoutDescription();
+    else if (!outcome.replyArrived)
+        outcome.description = unreachableDescription(*reply, m_baseUrl);
     else
         outcome.description = reply->errorString();
     reply->deleteLater();
