@@ -1,0 +1,38 @@
+// A reply of POST /sync/calculate-payment as the till reads it: decoded, then its "data" turned
+// into the figures the till shows and stores, with the fallbacks of carts from empty to the
+// largest amounts. Whatever the reply, the reading ends in figures or in AppError.
+#include "core/exceptions/app_exceptions.h"
+#include "core/kasir/payment_figures.h"
+#include "core/services/api_service.h"
+#include "fuzz_support.h"
+
+#include <limits>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    constexpr qint64 max = std::numeric_limits<qint64>::max();
+    constexpr qint64 min = std::numeric_limits<qint64>::min();
+    struct Cart {
+        qint64 totalHarga, fallbackTotalAkhir, uangBayar;
+    };
+    static const Cart carts[] = {
+        {0, 0, 0}, {15000, 16650, 20000}, {max, max, min}, {min, min, max}};
+    QJsonObject reply;
+    try {
+        reply = ApiService::decodeBody(fuzz::bytes(data, size), 200);
+    } catch (const ApiReplyFormatError&) {
+        return 0;
+    }
+    const QJsonValue figures = reply.value(QStringLiteral("data"));
+    for (const Cart& cart : carts) {
+        try {
+            const PaymentFigures read = PaymentFigures::fromReply(
+                figures.toObject(), cart.totalHarga, cart.fallbackTotalAkhir, cart.uangBayar);
+            // The same reply reads the same way twice.
+            fuzz::expect(read == PaymentFigures::fromReply(figures.toObject(), cart.totalHarga,
+                                                           cart.fallbackTotalAkhir, cart.uangBayar),
+                         "pricing figures differ between two readings");
+        } catch (const AppError&) {
+        }
+    }
+    return 0;
+}
