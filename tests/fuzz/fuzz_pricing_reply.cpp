@@ -3,7 +3,6 @@
 // largest amounts. Whatever the reply, the reading ends in figures or in AppError.
 #include "core/exceptions/app_exceptions.h"
 #include "core/kasir/payment_figures.h"
-#include "core/services/api_service.h"
 #include "fuzz_support.h"
 
 #include <limits>
@@ -16,12 +15,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     static const Cart carts[] = {
         {0, 0, 0}, {15000, 16650, 20000}, {max, max, min}, {min, min, max}};
-    QJsonObject reply;
-    try {
-        reply = ApiService::decodeBody(fuzz::bytes(data, size), 200);
-    } catch (const ApiReplyFormatError&) {
+    const std::optional<QJsonObject> decoded = fuzz::replyObject(data, size);
+    if (!decoded)
         return 0;
-    }
+    const QJsonObject& reply = *decoded;
     const QJsonValue figures = reply.value(QStringLiteral("data"));
     for (const Cart& cart : carts) {
         try {

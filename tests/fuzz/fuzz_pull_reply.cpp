@@ -2,7 +2,6 @@
 // stock refresh do it. A reply that is refused must leave every row as it was; one that is
 // taken must leave a sound database.
 #include "core/exceptions/app_exceptions.h"
-#include "core/services/api_service.h"
 #include "core/sync/master_data.h"
 #include "fuzz_shop.h"
 #include "fuzz_support.h"
@@ -23,12 +22,10 @@ template <class Write> void writeOrKeep(fuzz::ShopDatabase& shop, Write write) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzz::ShopDatabase shop;
-    QJsonObject reply;
-    try {
-        reply = ApiService::decodeBody(fuzz::bytes(data, size), 200);
-    } catch (const ApiReplyFormatError&) {
+    const std::optional<QJsonObject> decoded = fuzz::replyObject(data, size);
+    if (!decoded)
         return 0;
-    }
+    const QJsonObject& reply = *decoded;
     const QJsonObject master = reply.value(QStringLiteral("data")).toObject();
     shop.reset();
     writeOrKeep(shop, [&](const QSqlDatabase& db) {

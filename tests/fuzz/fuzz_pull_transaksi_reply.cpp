@@ -2,19 +2,16 @@
 // row as it was; a taken one leaves a sound database, and the sale this till has not pushed yet
 // keeps its figures and its line whatever the server sends under its id.
 #include "core/exceptions/app_exceptions.h"
-#include "core/services/api_service.h"
 #include "core/sync/pull_window.h"
 #include "fuzz_shop.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzz::ShopDatabase shop;
-    QJsonObject reply;
-    try {
-        reply = ApiService::decodeBody(fuzz::bytes(data, size), 200);
-    } catch (const ApiReplyFormatError&) {
+    const std::optional<QJsonObject> decoded = fuzz::replyObject(data, size);
+    if (!decoded)
         return 0;
-    }
+    const QJsonObject& reply = *decoded;
     shop.reset();
     const QByteArray before = shop.digest();
     try {

@@ -2,19 +2,16 @@
 // one row is replaced; a failed write leaves the data as it was.
 #include "core/database/sql.h"
 #include "core/exceptions/app_exceptions.h"
-#include "core/services/api_service.h"
 #include "core/sync/setting_row.h"
 #include "fuzz_shop.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzz::ShopDatabase shop;
-    QJsonObject reply;
-    try {
-        reply = ApiService::decodeBody(fuzz::bytes(data, size), 200);
-    } catch (const ApiReplyFormatError&) {
+    const std::optional<QJsonObject> decoded = fuzz::replyObject(data, size);
+    if (!decoded)
         return 0;
-    }
+    const QJsonObject& reply = *decoded;
     const std::optional<QVariantMap> row =
         setting_row::fromServer(reply.value(QStringLiteral("data")).toObject());
     if (!row)

@@ -1,6 +1,7 @@
 #include "fuzz_support.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,13 @@ QByteArray bytes(const std::uint8_t* data, std::size_t size) {
 
 QString text(const std::uint8_t* data, std::size_t size) {
     return QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+}
+
+std::optional<QJsonObject> replyObject(const std::uint8_t* data, std::size_t size) {
+    const QJsonDocument document = QJsonDocument::fromJson(bytes(data, size));
+    if (!document.isObject())
+        return std::nullopt;
+    return document.object();
 }
 
 void ensureApplication() {

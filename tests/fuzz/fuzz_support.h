@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 // What every fuzz target shares: the input as Qt bytes, a Qt application for code that needs
 // one, and a hard stop when a target finds the code broke one of its promises.
@@ -14,6 +16,10 @@ namespace fuzz {
 QByteArray bytes(const std::uint8_t* data, std::size_t size);
 // The same bytes read as UTF-8 text.
 QString text(const std::uint8_t* data, std::size_t size);
+
+// A reply body as the program's client takes it: a JSON object, or nothing (the client's
+// ApiReplyFormatError).
+std::optional<QJsonObject> replyObject(const std::uint8_t* data, std::size_t size);
 
 // Creates the one QCoreApplication on the first call (SQL drivers and time zones want it).
 void ensureApplication();
