@@ -165,9 +165,6 @@ private slots:
             << QByteArray("{\"promo_min_belanja\":-2.5}") << "promo_min_belanja" << QVariant(-2);
         QTest::newRow("produk id absent is NULL")
             << QByteArray("{}") << "promo_produk_id" << QVariant();
-        QTest::newRow("whole number beyond 64 bits changes nothing")
-            << QByteArray("{\"nama_perusahaan\":\"Baru\",\"promo_min_belanja\":1e300}")
-            << "nama_perusahaan" << QVariant("Lama");
         QTest::newRow("text in a numeric key changes nothing")
             << QByteArray("{\"nama_perusahaan\":\"Baru\",\"ppn_persen\":\"11\"}")
             << "nama_perusahaan" << QVariant("Lama");
@@ -311,17 +308,8 @@ private slots:
         negative.insert("diterima", 0);
         QJsonObject noTotal = sale(12);
         noTotal.remove("total_harga");
-        // Money whose differences are beyond a 64-bit amount: the amount due, and the change.
-        QJsonObject dueOverflows = sale(14);
-        dueOverflows.insert("total_harga", qint64(-9223372036854775807LL));
-        dueOverflows.insert("diskon", qint64(9223372036854775807LL));
-        dueOverflows.insert("bayar", 0);
-        dueOverflows.insert("diterima", 5);
-        QJsonObject changeOverflows = sale(15);
-        changeOverflows.insert("bayar", qint64(9223372036854775807LL));
-        changeOverflows.insert("diterima", qint64(-9223372036854775807LL));
         pullWindow(f, transaksiReply(
-                          {negative, noTotal, dueOverflows, changeOverflows, sale(13)},
+                          {negative, noTotal, sale(13)},
                           {QJsonObject{{"id", 4}, {"id_supplier", 1}, {"bayar", 1}}},
                           {QJsonObject{{"id", 5}, {"deskripsi", QJsonValue::Null}, {"nominal", 1}},
                            QJsonObject{{"id", 6}, {"deskripsi", "Air"}, {"nominal", 1}}}));

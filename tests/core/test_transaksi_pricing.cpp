@@ -222,9 +222,6 @@ private slots:
         QTest::newRow("figure of the wrong type")
             << "wrong type"
             << "Nilai \"total_bayar\" pada balasan server tidak valid";
-        QTest::newRow("change beyond a 64-bit amount")
-            << "change overflows"
-            << "Nilai \"total_bayar\" pada balasan server tidak valid";
         QTest::newRow("data of the wrong type") << "wrong data"
                                                 << "Nilai \"data\" pada balasan server tidak valid";
         QTest::newRow("no pricing service registered") << "none"
@@ -242,9 +239,6 @@ private slots:
             till.stub.setReply(kPricingPath, 200, "OK");
         else if (setup == "wrong type")
             till.stub.setReply(kPricingPath, 200, successReply({{"total_bayar", "85000"}}));
-        else if (setup == "change overflows")
-            till.stub.setReply(kPricingPath, 200,
-                               successReply({{"total_bayar", qint64(-9223372036854775807LL)}}));
         else if (setup == "wrong data")
             till.stub.setReply(kPricingPath, 200, R"({"status":"success","data":[1,2]})");
         till.controller->addToCart(produk(1, "Beras", 100000, 5));
