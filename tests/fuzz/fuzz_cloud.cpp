@@ -92,7 +92,7 @@ void push(CloudShop& shop, const QJsonObject& body, SyncEndpoints::PushKind kind
         return;
     accepted->installation = QStringLiteral("0b7f3c2e-5f1a-4d39-9a57-3c1e2b9d8f60");
     shop.reset();
-    const QDateTime now(QDate(2026, 12, 15), QTime(3, 30), QTimeZone::UTC);
+    const QDateTime now(QDate(2026, 12, 15), QTime(3, 30), QTimeZone::utc());
     try {
         shop.store().store(CloudShop::storeId, *accepted, now);
         // What the tills read back: GET pull and GET pull-transaksi over every day.
@@ -113,7 +113,7 @@ HttpRequest jsonRequest(HttpRequest::Method method, const QByteArray& target,
     request.methodName = method == HttpRequest::Method::Get ? "GET" : "POST";
     request.target = target;
     request.url = QUrl::fromEncoded(target, QUrl::StrictMode);
-    request.headers.append({"Content-Type", "application/json"});
+    request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
     request.body = body;
     return request;
 }

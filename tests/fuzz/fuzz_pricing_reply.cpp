@@ -15,17 +15,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     static const Cart carts[] = {
         {0, 0, 0}, {15000, 16650, 20000}, {max, max, min}, {min, min, max}};
-    const std::optional<QJsonObject> decoded = fuzz::replyObject(data, size);
+    const std::optional<QJsonObject> decoded = fuzz::replyData(data, size);
     if (!decoded)
         return 0;
-    const QJsonObject& reply = *decoded;
-    const QJsonValue figures = reply.value(QStringLiteral("data"));
+    const QJsonObject& figures = *decoded;
     for (const Cart& cart : carts) {
         try {
             const PaymentFigures read = PaymentFigures::fromReply(
-                figures.toObject(), cart.totalHarga, cart.fallbackTotalAkhir, cart.uangBayar);
+                figures, cart.totalHarga, cart.fallbackTotalAkhir, cart.uangBayar);
             // The same reply reads the same way twice.
-            fuzz::expect(read == PaymentFigures::fromReply(figures.toObject(), cart.totalHarga,
+            fuzz::expect(read == PaymentFigures::fromReply(figures, cart.totalHarga,
                                                            cart.fallbackTotalAkhir, cart.uangBayar),
                          "pricing figures differ between two readings");
         } catch (const AppError&) {

@@ -22,11 +22,10 @@ template <class Write> void writeOrKeep(fuzz::ShopDatabase& shop, Write write) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzz::ShopDatabase shop;
-    const std::optional<QJsonObject> decoded = fuzz::replyObject(data, size);
+    const std::optional<QJsonObject> decoded = fuzz::replyData(data, size);
     if (!decoded)
         return 0;
-    const QJsonObject& reply = *decoded;
-    const QJsonObject master = reply.value(QStringLiteral("data")).toObject();
+    const QJsonObject& master = *decoded;
     shop.reset();
     writeOrKeep(shop, [&](const QSqlDatabase& db) {
         master_data::updateStok(db, master.value(QStringLiteral("produk")).toArray());

@@ -8,16 +8,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzz::ShopDatabase shop;
-    const std::optional<QJsonObject> decoded = fuzz::replyObject(data, size);
+    const std::optional<QJsonObject> decoded = fuzz::replyData(data, size);
     if (!decoded)
         return 0;
-    const QJsonObject& reply = *decoded;
+    const QJsonObject& window = *decoded;
     shop.reset();
     const QByteArray before = shop.digest();
     try {
-        const PullSummary summary =
-            pull_window::replace(shop.db(), reply.value(QStringLiteral("data")).toObject(),
-                                 fuzz::ShopDatabase::dari(), fuzz::ShopDatabase::sampai());
+        const PullSummary summary = pull_window::replace(
+            shop.db(), window, fuzz::ShopDatabase::dari(), fuzz::ShopDatabase::sampai());
         fuzz::expect(summary.penjualan >= 0 && summary.pembelian >= 0 && summary.pengeluaran >= 0 &&
                          summary.failed >= 0,
                      "negative counts in the pull summary");

@@ -8,12 +8,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzz::ShopDatabase shop;
-    const std::optional<QJsonObject> decoded = fuzz::replyObject(data, size);
+    const std::optional<QJsonObject> decoded = fuzz::replyData(data, size);
     if (!decoded)
         return 0;
-    const QJsonObject& reply = *decoded;
-    const std::optional<QVariantMap> row =
-        setting_row::fromServer(reply.value(QStringLiteral("data")).toObject());
+    const QJsonObject& settings = *decoded;
+    const std::optional<QVariantMap> row = setting_row::fromServer(settings);
     if (!row)
         return 0;
     shop.reset();

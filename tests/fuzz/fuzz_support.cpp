@@ -16,11 +16,11 @@ QString text(const std::uint8_t* data, std::size_t size) {
     return QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
 }
 
-std::optional<QJsonObject> replyObject(const std::uint8_t* data, std::size_t size) {
+std::optional<QJsonObject> replyData(const std::uint8_t* data, std::size_t size) {
     const QJsonDocument document = QJsonDocument::fromJson(bytes(data, size));
     if (!document.isObject())
         return std::nullopt;
-    return document.object();
+    return document.object().value(QStringLiteral("data")).toObject();
 }
 
 void ensureApplication() {

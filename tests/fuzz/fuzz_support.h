@@ -17,9 +17,10 @@ QByteArray bytes(const std::uint8_t* data, std::size_t size);
 // The same bytes read as UTF-8 text.
 QString text(const std::uint8_t* data, std::size_t size);
 
-// A reply body as the program's client takes it: a JSON object, or nothing (the client's
-// ApiReplyFormatError).
-std::optional<QJsonObject> replyObject(const std::uint8_t* data, std::size_t size);
+// The "data" object of a reply body as the program's client takes it (a JSON object; its
+// "data" as the sync code reads it, {} when missing or not an object), or nothing when the body
+// is not a JSON object (the client's ApiReplyFormatError).
+std::optional<QJsonObject> replyData(const std::uint8_t* data, std::size_t size);
 
 // Creates the one QCoreApplication on the first call (SQL drivers and time zones want it).
 void ensureApplication();
