@@ -234,20 +234,20 @@ int runStoreSet(const QCommandLineParser& parser, const std::optional<QString>& 
             StoreSettings settings = catalog.settings(storeId);
             if (fromFile) {
                 if (const auto problem = settings.apply(*fromFile))
-                    throw UsageProblem(*problem);
+                    throw UsageProblem{*problem};
             }
             for (const SettingFlag& flag : settingFlags()) {
                 if (!parser.isSet(flag.option))
                     continue;
                 if (const auto problem = flag.apply(settings, parser.value(flag.option)))
-                    throw UsageProblem(*problem);
+                    throw UsageProblem{*problem};
             }
             // An explicit --promo-aktif wins over the switch implied by --promo-kode.
             const SettingFlag& aktif = settingFlags().at(promoAktifFlag);
             if (parser.isSet(aktif.option))
                 aktif.apply(settings, parser.value(aktif.option));
             if (const auto problem = settings.problem())
-                throw UsageProblem(*problem);
+                throw UsageProblem{*problem};
             catalog.saveSettings(storeId, settings, clock.now());
         });
     } catch (const UsageProblem& problem) {

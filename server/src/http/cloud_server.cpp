@@ -279,20 +279,27 @@ int CloudServer::openConnections() const {
     return m_listener ? m_listener->openConnections() : 0;
 }
 
-void CloudServer::login(const HttpRequest& request, const ReplyCallback& reply) {
+std::variant<LoginBody, ApiError> CloudServer::readLoginBody(const HttpRequest& request) {
     const std::optional<QJsonObject> body = readJsonObject(request);
     if (!body)
-        return reply(errorResponse(ApiError::invalidJson()));
-    const std::optional<QString> emailField = stringField(*body, QStringLiteral("email"));
+        return ApiError::invalidJson();
+    const std::optional<QString> email = stringField(*body, QStringLiteral("email"));
     const std::optional<QString> password = stringField(*body, QStringLiteral("password"));
-    if (!emailField || !password)
-        return reply(errorResponse(ApiError::invalidJson()));
-    // Refused before anything is hashed or stored.
-    const QString email = emailField->trimmed();
-    if (!isPlausibleEmail(email))
-        return reply(errorResponse(ApiError::invalidEmail()));
+    if (!email || !password)
+        return ApiError::invalidJson();
+    LoginBody login{email->trimmed(), *password};
+    if (!isPlausibleEmail(login.email))
+        return ApiError::invalidEmail();
+    return login;
+}
 
-    auto started = m_auth.startLogin(email, *password, request.remoteAddress);
+void CloudServer::login(const HttpRequest& request, const ReplyCallback& reply) {
+    const auto body = readLoginBody(request);
+    if (const auto* refusal = std::get_if<ApiError>(&body))
+        return reply(errorResponse(*refusal));
+    const auto& [email, password] = std::get<LoginBody>(body);
+
+    auto started = m_auth.startLogin(email, password, request.remoteAddress);
     if (const auto* refused = std::get_if<LoginResult>(&started))
         return reply(loginResponse(*refused));
 

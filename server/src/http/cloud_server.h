@@ -4,6 +4,7 @@
 #include "auth/auth_service.h"
 #include "auth/password_workers.h"
 #include "catalog/store_catalog.h"
+#include "common/api_error.h"
 #include "http/http_limits.h"
 #include "http/http_listener.h"
 #include "http/http_request.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 namespace tarvo::cloud {
 
@@ -43,6 +45,12 @@ struct CloudServerSettings {
 // The HTTP face of the service: JSON endpoints under "/api/v1". This class owns the listener
 // and the account endpoints; later areas (sync, pricing, assistant) add theirs with addRoute()
 // and check the caller with authenticate().
+// What a login request carries once its body passed the checks.
+struct LoginBody {
+    QString email; // trimmed
+    QString password;
+};
+
 class CloudServer final {
 public:
     static constexpr qsizetype maxBodyBytes = HttpLimits{}.maxBodyBytes;
@@ -94,6 +102,11 @@ public:
 
     // The account behind the request's bearer token, or the 401/403 refusal to send back.
     Authentication authenticate(const HttpRequest& request);
+
+    // The body of POST /login: a JSON object with the text fields "email" (a plausible address
+    // once trimmed) and "password"; otherwise the refusal to send back. Nothing is hashed or
+    // stored before it passes.
+    static std::variant<LoginBody, ApiError> readLoginBody(const HttpRequest& request);
 
     AccountStore& accounts() { return m_accounts; }
     AuthService& auth() { return m_auth; }

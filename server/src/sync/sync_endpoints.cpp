@@ -222,6 +222,15 @@ std::variant<SyncPush, QString> SyncEndpoints::readPush(const QJsonObject& body,
     return push;
 }
 
+std::optional<std::pair<QDate, QDate>> SyncEndpoints::readWindow(const HttpRequest& request) {
+    const QUrlQuery query(request.url);
+    const std::optional<QDate> dari = dateParameter(query, QStringLiteral("dari"));
+    const std::optional<QDate> sampai = dateParameter(query, QStringLiteral("sampai"));
+    if (!dari || !sampai)
+        return std::nullopt;
+    return std::pair{*dari, *sampai};
+}
+
 HttpResponse SyncEndpoints::push(const HttpRequest& request, PushKind kind) {
     const Authentication auth = m_server.authenticate(request);
     if (!auth.account)
@@ -276,14 +285,12 @@ HttpResponse SyncEndpoints::pullTransaksi(const HttpRequest& request) {
     const Authentication auth = m_server.authenticate(request);
     if (!auth.account)
         return errorResponse(auth.error);
-    const QUrlQuery query(request.url);
-    const std::optional<QDate> dari = dateParameter(query, QStringLiteral("dari"));
-    const std::optional<QDate> sampai = dateParameter(query, QStringLiteral("sampai"));
-    if (!dari || !sampai)
+    const auto window = readWindow(request);
+    if (!window)
         return errorResponse(unprocessable(
             QStringLiteral("Parameter \"dari\" dan \"sampai\" harus tanggal yyyy-MM-dd")));
     return success(QStringLiteral("data"),
-                   m_store.transactions(auth.account->store.id, *dari, *sampai));
+                   m_store.transactions(auth.account->store.id, window->first, window->second));
 }
 
 } // namespace tarvo::cloud

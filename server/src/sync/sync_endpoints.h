@@ -4,8 +4,11 @@
 #include "http/http_response.h"
 #include "storage/sync_store.h"
 
+#include <QDate>
 #include <QJsonObject>
 
+#include <optional>
+#include <utility>
 #include <variant>
 
 namespace tarvo::cloud {
@@ -30,6 +33,9 @@ public:
 
     // The body of a push, checked row by row; the message of the first problem otherwise.
     static std::variant<SyncPush, QString> readPush(const QJsonObject& body, PushKind kind);
+    // The days of a pull-transaksi request: "dari" and "sampai" of its query, each a date
+    // written yyyy-MM-dd; nothing when either is missing or malformed.
+    static std::optional<std::pair<QDate, QDate>> readWindow(const HttpRequest& request);
 
 private:
     HttpResponse push(const HttpRequest& request, PushKind kind);

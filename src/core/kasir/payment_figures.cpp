@@ -1,10 +1,10 @@
 #include "core/kasir/payment_figures.h"
 
 #include "core/exceptions/app_exceptions.h"
+#include "core/utils/whole_number.h"
 
 #include <QJsonValue>
 
-#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -30,12 +30,10 @@ std::optional<qint64> integerFigure(const QJsonObject& data, const QString& key)
     const qint64 whole = value.toInteger(notWhole);
     if (whole != notWhole)
         return whole;
-    const double truncated = std::trunc(value.toDouble());
-    // 2^63 is exactly representable; anything at or beyond it does not fit.
-    constexpr double limit = 9223372036854775808.0;
-    if (!(truncated > -limit && truncated < limit))
+    const std::optional<qint64> truncated = truncatedToInt64(value.toDouble());
+    if (!truncated)
         wrongType(key);
-    return static_cast<qint64>(truncated);
+    return truncated;
 }
 
 std::optional<double> realFigure(const QJsonObject& data, const QString& key) {
@@ -82,7 +80,10 @@ PaymentFigures PaymentFigures::fromReply(const QJsonObject& data, qint64 totalHa
     f.ppnPersen = realFigure(data, QStringLiteral("ppn_persen")).value_or(0.0);
     f.ppnNominal = integerFigure(data, QStringLiteral("ppn_nominal")).value_or(0);
     f.totalBayar = integerFigure(data, QStringLiteral("total_bayar")).value_or(fallbackTotalAkhir);
-    f.serverKembalian =
-        integerFigure(data, QStringLiteral("kembalian")).value_or(uangBayar - f.totalBayar);
+    if (const std::optional<qint64> kembalian = integerFigure(data, QStringLiteral("kembalian")))
+        f.serverKembalian = *kembalian;
+    else if (__builtin_sub_overflow(uangBayar, f.totalBayar, &f.serverKembalian))
+        // No change can be worked out from an amount due this far from the money handed over.
+        wrongType(QStringLiteral("total_bayar"));
     return f;
 }

@@ -25,7 +25,8 @@ struct PaymentFigures {
     // Reads the reply's "data" object. Missing (or null) keys take the fallbacks of the till:
     // the cart's own subtotal, the local amount due and the change from the money handed over.
     // Integer figures may come as reals and are truncated toward zero; "promo_terpakai" and
-    // "ppn_aktif" are true for true or 1. A value of the wrong type throws AppError naming it.
+    // "ppn_aktif" are true for true or 1. A value of the wrong type throws AppError naming it, as
+    // does a "total_bayar" whose change from `uangBayar` is beyond a 64-bit amount.
     static PaymentFigures fromReply(const QJsonObject& data, qint64 totalHarga,
                                     qint64 fallbackTotalAkhir, qint64 uangBayar);
 

@@ -12,17 +12,16 @@
 #include "core/database/background_read.h"
 #include "core/database/db_helper.h"
 #include "core/database/sql.h"
-#include "core/database/sqlite_query.h"
 #include "core/exceptions/app_exceptions.h"
 #include "core/platform/clock.h"
 #include "core/platform/notify.h"
 #include "core/registry/service_registry.h"
 #include "core/services/api_service.h"
 #include "core/services/database_restore.h"
+#include "core/sync/master_data.h"
 #include "core/sync/renumber.h"
 #include "core/sync/setting_row.h"
 #include "core/sync/sync_tables.h"
-#include "core/sync/table_writer.h"
 
 #include <QCoroFuture>
 #include <QDebug>
@@ -66,64 +65,11 @@ QJsonArray slice(const QJsonArray& rows, qsizetype from, qsizetype count) {
     return part;
 }
 
-// The master tables, in the order a pull writes them.
+// The master tables, in the order a push sends them and a pull writes them.
 const QStringList& masterTables() {
     static const QStringList tables{QStringLiteral("kategori"), QStringLiteral("produk"),
                                     QStringLiteral("member"), QStringLiteral("supplier")};
     return tables;
-}
-
-void replaceMasterData(const QSqlDatabase& db, const QJsonObject& data) {
-    sql::Transaction transaction(db, sql::Transaction::Mode::Immediate);
-    for (const char* table : {"produk", "kategori", "member", "supplier"})
-        sql::exec(db, QStringLiteral("DELETE FROM ") + QLatin1String(table));
-    for (const QString& table : masterTables()) {
-        TableWriter writer(db, table);
-        for (const QJsonValue& value : data.value(table).toArray()) {
-            if (!value.isObject())
-                throw AppError(QStringLiteral("Data %1 tidak valid").arg(table));
-            QJsonObject row = value.toObject();
-            row.remove(QStringLiteral("is_synced"));
-            writer.write(row);
-        }
-    }
-    transaction.commit();
-}
-
-void updateStok(const QSqlDatabase& db, const QJsonArray& produk) {
-    sql::Transaction transaction(db, sql::Transaction::Mode::Immediate);
-    // One statement per set of given columns: stok alone, with either price, with both.
-    QHash<int, std::shared_ptr<SqliteQuery>> statements;
-    for (const QJsonValue& value : produk) {
-        const QJsonObject row = value.toObject();
-        QJsonValue id = row.value(QStringLiteral("id_produk"));
-        if (id.isUndefined())
-            id = row.value(QStringLiteral("id"));
-        const QJsonValue stok = row.value(QStringLiteral("stok"));
-        if (id.isNull() || id.isUndefined() || stok.isNull() || stok.isUndefined())
-            continue;
-        QStringList sets{QStringLiteral("stok = ?")};
-        QVariantList binds{sync_tables::bindable(stok, QStringLiteral("stok"))};
-        int shape = 0;
-        for (const char* price : {"harga_beli", "harga_jual"}) {
-            shape <<= 1;
-            const QJsonValue given = row.value(QLatin1String(price));
-            if (given.isNull() || given.isUndefined())
-                continue;
-            shape |= 1;
-            sets << QLatin1String(price) + QStringLiteral(" = ?");
-            binds << sync_tables::bindable(given, QLatin1String(price));
-        }
-        binds << sync_tables::bindable(id, QStringLiteral("id_produk"));
-        auto& statement = statements[shape];
-        if (!statement)
-            statement = std::make_shared<SqliteQuery>(
-                db, QStringLiteral("UPDATE produk SET %1 WHERE id_produk = ?")
-                        .arg(sets.join(QStringLiteral(", "))));
-        statement->rebind(binds);
-        statement->next();
-    }
-    transaction.commit();
 }
 
 } // namespace
@@ -398,7 +344,7 @@ QCoro::Task<void> SyncService::pullData() {
     emit progressChanged(QStringLiteral("Menyimpan data master"), 0, 1);
     // Built before the co_await: g++ 12 destroys temporaries inside one twice.
     std::function<bool(const QSqlDatabase&)> work = [data](const QSqlDatabase& db) {
-        replaceMasterData(db, data);
+        master_data::replace(db, data);
         return true;
     };
     QFuture<bool> written = background_read::run<bool>(file, std::move(work), Access::ReadWrite);
@@ -434,7 +380,7 @@ QCoro::Task<void> SyncService::pullStokProduk() {
         if (produk.isEmpty())
             co_return;
         std::function<bool(const QSqlDatabase&)> work = [produk](const QSqlDatabase& db) {
-            updateStok(db, produk);
+            master_data::updateStok(db, produk);
             return true;
         };
         QFuture<bool> written =

@@ -35,6 +35,15 @@ bool isBlank(const QJsonValue& value) {
     return value.isNull() || value.isUndefined();
 }
 
+// a - b of two amounts of a server sale; a difference beyond a 64-bit amount makes the sale
+// bad data.
+qint64 difference(qint64 a, qint64 b) {
+    qint64 result = 0;
+    if (__builtin_sub_overflow(a, b, &result))
+        throw AppError(QStringLiteral("Nilai uang di luar batas"));
+    return result;
+}
+
 // The rows of the window, their ids and what must survive the replacement, read inside the
 // replacement's transaction.
 class Window final {
@@ -259,8 +268,8 @@ void writeAll(KindWriter& writer, const QJsonArray& rows, int& written, PullSumm
 void repairMoney(QJsonObject& sale) {
     qint64 bayar = integerOf(sale.value(QStringLiteral("bayar")));
     qint64 diterima = integerOf(sale.value(QStringLiteral("diterima")));
-    const qint64 due = integerOf(sale.value(QStringLiteral("total_harga"))) -
-                       integerOf(sale.value(QStringLiteral("diskon")));
+    const qint64 due = difference(integerOf(sale.value(QStringLiteral("total_harga"))),
+                                  integerOf(sale.value(QStringLiteral("diskon"))));
     if (bayar > 0 && diterima > 0 && bayar < diterima) {
         std::swap(bayar, diterima);
         sale.insert(QStringLiteral("bayar"), bayar);
@@ -278,7 +287,8 @@ void repairMoney(QJsonObject& sale) {
         throw AppError(QStringLiteral("Nilai bayar negatif"));
     if (isBlank(sale.value(QStringLiteral("diterima"))))
         diterima = due;
-    sale.insert(QStringLiteral("kembalian"), std::clamp(bayar - diterima, qint64(0), bayar));
+    sale.insert(QStringLiteral("kembalian"),
+                std::clamp(difference(bayar, diterima), qint64(0), bayar));
 }
 
 PullSummary replace(const QSqlDatabase& db, const QJsonObject& data, const QString& dari,

@@ -42,7 +42,8 @@ PullSummary replace(const QSqlDatabase& db, const QJsonObject& data, const QStri
 
 // The server's sale money repaired as a sale is written: "bayar" and "diterima" exchanged when
 // the server sent them the wrong way round, "bayar" filled from "diterima" when it is 0, and
-// "kembalian" worked out unless the server gave one. Throws AppError for a negative "bayar".
+// "kembalian" worked out unless the server gave one. Throws AppError for a negative "bayar" and
+// for amounts whose differences are beyond a 64-bit amount.
 void repairMoney(QJsonObject& sale);
 
 } // namespace pull_window

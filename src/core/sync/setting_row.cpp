@@ -1,10 +1,10 @@
 #include "core/sync/setting_row.h"
 
 #include "core/database/sql.h"
+#include "core/utils/whole_number.h"
 
 #include <QJsonValue>
 
-#include <cmath>
 #include <initializer_list>
 
 namespace setting_row {
@@ -55,8 +55,10 @@ bool number(const QJsonValue& value, Number kind, const QVariant& fallback, QVar
         out = value.toDouble();
     else if (stored.typeId() == QMetaType::LongLong)
         out = stored.toLongLong();
+    else if (const std::optional<qint64> whole = truncatedToInt64(value.toDouble()))
+        out = *whole;
     else
-        out = qint64(std::trunc(value.toDouble()));
+        return false;
     return true;
 }
 

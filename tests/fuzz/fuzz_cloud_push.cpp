@@ -1,0 +1,10 @@
+// The body of POST /api/v1/sync/push as the cloud service reads it.
+#include "fuzz_cloud.h"
+#include "fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static fuzz::CloudShop shop;
+    fuzz::serve(shop, fuzz::jsonRequest(tarvo::cloud::HttpRequest::Method::Post,
+                                        "/api/v1/sync/push", fuzz::bytes(data, size)));
+    return 0;
+}
