@@ -303,8 +303,10 @@ private slots:
         QJsonObject data = reply.body.value("data").toObject();
         QCOMPARE(data.value("promo_terpakai").toBool(), true);
         QCOMPARE(data.value("promo_nominal").toInteger(), 7200);
-        QCOMPARE(data.value("ppn_aktif").toBool(), false);
-        QCOMPARE(data.value("total_bayar").toInteger(), 64800);
+        // PPN 11 % of the Rp 64.800 left after the promotion.
+        QCOMPARE(data.value("ppn_aktif").toBool(), true);
+        QCOMPARE(data.value("ppn_nominal").toInteger(), 7128);
+        QCOMPARE(data.value("total_bayar").toInteger(), 71928);
 
         const QJsonArray gula{QJsonObject{{"id_produk", 14}, {"jumlah", 1}, {"harga_jual", 17000}}};
         reply = client.send("POST", "/api/v1/sync/calculate-payment", pricing(gula, "HEMAT10"),
@@ -316,7 +318,7 @@ private slots:
         // A restart keeps what the store changed since.
         server.stop();
         QCOMPARE(
-            run({"--db", server.databasePath(), "store-set", "--store", "Toko Demo", "--ppn", "11"})
+            run({"--db", server.databasePath(), "store-set", "--store", "Toko Demo", "--ppn", "0"})
                 .exitCode,
             0);
         qputenv("TARVO_DEMO_PASSWORD", "demo-rahasia");
@@ -324,7 +326,7 @@ private slots:
         qunsetenv("TARVO_DEMO_PASSWORD");
         const QVariantMap settings =
             selectRow(server.databasePath(), "SELECT ppn_aktif, promo_kode FROM store_settings");
-        QCOMPARE(settings.value("ppn_aktif").toInt(), 1);
+        QCOMPARE(settings.value("ppn_aktif").toInt(), 0);
         QCOMPARE(settings.value("promo_kode").toString(), "HEMAT10");
         QCOMPARE(selectRow(server.databasePath(), "SELECT COUNT(*) AS n FROM store_products")
                      .value("n")
