@@ -248,6 +248,8 @@ private slots:
     void answersFromTheStoresFigures_data();
     void answersFromTheStoresFigures();
     void todayIsTheStoresCalendarDay();
+    void returnedSalesAreLeftOutWhole_data();
+    void returnedSalesAreLeftOutWhole();
     void howToQuestionsAnswerFromTheGuide();
     void unknownQuestionListsWhatItCanAnswer();
     void refusesMalformedBodies_data();
@@ -450,6 +452,86 @@ void TestCloudAssistant::todayIsTheStoresCalendarDay() {
     m_cloud->server().catalog().saveSettings(m_cloud->storeId("Toko Ani"), settings, m_clock.now());
     QCOMPARE(reply("omzet hari ini"),
              QStringLiteral("Penjualan hari ini (15 Des 2026): Rp 32.600 dari 3 transaksi."));
+}
+
+// The shop with two returns, as the program's report counts them: a sale with any return is
+// left out whole. Sale 2 (today, Mie Goreng 4 x 3.500 less 1.400) has one of its four units
+// returned; sale 6 (30 Nov) is returned on 1 Dec, which leaves November empty and December as
+// it was. Today: revenue 32.600 - 12.600 = 20.000 from 2 sales, cost 22.900 - 10.000 = 12.900,
+// gross 7.100, net 2.100. December: 73.000 from 4 sales, cost 46.900, gross 26.100, net
+// 26.100 - 105.000 = -78.900. Mie Goreng sold nothing in December.
+void TestCloudAssistant::returnedSalesAreLeftOutWhole_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("absent");
+
+    QTest::newRow("revenue today")
+        << "Berapa omzet hari ini?"
+        << QStringList{"Penjualan hari ini (15 Des 2026): Rp 20.000 dari 2 transaksi."}
+        << QStringList{};
+    QTest::newRow("profit today") << "berapa laba hari ini?"
+                                  << QStringList{"Laba bersih hari ini (15 Des 2026): Rp 2.100",
+                                                 "- Penjualan: Rp 20.000 (2 transaksi)",
+                                                 "- HPP: Rp 12.900", "- Laba kotor: Rp 7.100"}
+                                  << QStringList{};
+    QTest::newRow("profit this month")
+        << "Untung bulan ini berapa?"
+        << QStringList{"Laba bersih bulan ini (Des 2026): -Rp 78.900 (rugi)",
+                       "- Penjualan: Rp 73.000 (4 transaksi)", "- HPP: Rp 46.900",
+                       "- Laba kotor: Rp 26.100"}
+        << QStringList{};
+    QTest::newRow("a return made in a later month")
+        << "penjualan bulan lalu"
+        << QStringList{"Penjualan bulan lalu (Nov 2026): Rp 0 dari 0 transaksi."} << QStringList{};
+    QTest::newRow("best sellers of today")
+        << "terlaris hari ini"
+        << QStringList{"1. **Kopi Susu**: 2 terjual (Rp 9.000)",
+                       "2. barang yang sudah dihapus (id 9): 1 terjual (Rp 7.000)",
+                       "3. **Teh Manis**: 1 terjual (Rp 4.000)"}
+        << QStringList{"Mie Goreng"};
+    QTest::newRow("slow sellers of the month")
+        << "produk yang kurang laku bulan ini"
+        << QStringList{"1. **Roti Bakar**: 0 terjual (Rp 0)", "2. **Mie Goreng**: 0 terjual (Rp 0)",
+                       "3. **Air Mineral**: 0 terjual (Rp 0)",
+                       "4. **Teh Manis**: 3 terjual (Rp 12.000)",
+                       "3 barang tidak terjual sama sekali"}
+        << QStringList{};
+}
+
+void TestCloudAssistant::returnedSalesAreLeftOutWhole() {
+    QFETCH(QString, message);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
+
+    const auto saleReturn = [](qint64 id, qint64 sale, const QString& at, qint64 produk,
+                               qint64 harga, qint64 jumlah) {
+        return QJsonObject{{"id_return", id},
+                           {"id_penjualan", sale},
+                           {"alasan", "Kemasan rusak"},
+                           {"total_item", jumlah},
+                           {"total_refund", harga * jumlah},
+                           {"created_at", at},
+                           {"detail", QJsonArray{QJsonObject{{"id_produk", produk},
+                                                             {"jumlah", jumlah},
+                                                             {"harga_jual", harga},
+                                                             {"subtotal", harga * jumlah}}}}};
+    };
+    // The same full sync again stores no transaction twice; it now carries the returns.
+    QJsonObject body = shop();
+    body["penjualan_return"] =
+        QJsonArray{saleReturn(1, 2, "2026-12-15T12:00:00.000000", 4, 3500, 1),
+                   saleReturn(2, 6, "2026-12-01T09:00:00.000000", 3, 10000, 3)};
+    const HttpTestClient::Reply pushed = m_cloud->client().send(
+        "POST", "/api/v1/sync/push-all", json(body), HttpTestClient::bearer(m_token));
+    QVERIFY2(pushed.status == 200, qPrintable(pushed.body["message"].toString()));
+
+    const QString answer = reply(message);
+    for (const QString& piece : expected)
+        QVERIFY2(answer.contains(piece),
+                 qPrintable(answer + QStringLiteral("\n--- lacks ---\n") + piece));
+    for (const QString& piece : absent)
+        QVERIFY2(!answer.contains(piece),
+                 qPrintable(answer + QStringLiteral("\n--- holds ---\n") + piece));
 }
 
 void TestCloudAssistant::howToQuestionsAnswerFromTheGuide() {
