@@ -6,6 +6,7 @@
 #include "in_process_cloud.h"
 #include "pinned_clock.h"
 
+#include "assistant/assistant_endpoint.h"
 #include "assistant/chat_model_client.h"
 #include "catalog/store_catalog.h"
 #include "common/clock.h"
@@ -256,6 +257,8 @@ private slots:
     void refusesMalformedBodies();
     void needsALiveTokenAndSeesOnlyItsStore();
     void modelAnswersWithTheStoresFigures();
+    void longModelAnswerFitsTheHistory_data();
+    void longModelAnswerFitsTheHistory();
     void modelFailureFallsBackToTheBuiltInAnswer_data();
     void modelFailureFallsBackToTheBuiltInAnswer();
     void modelUrlNamesTheChatEndpoint_data();
@@ -668,6 +671,51 @@ void TestCloudAssistant::modelAnswersWithTheStoresFigures() {
     QCOMPARE(messages[2].toObject(), history[1].toObject());
     QCOMPARE(messages[3].toObject(),
              (QJsonObject{{"role", "user"}, {"content", "berapa laba hari ini?"}}));
+}
+
+void TestCloudAssistant::longModelAnswerFitsTheHistory_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("expected");
+
+    const qsizetype limit = AssistantEndpoint::maxHistoryContentLength;
+    const QString ellipsis(QChar(0x2026));
+    // Words of seven characters: the one at 7,994 ends on the limit and leaves no room for
+    // the ellipsis, so the cut falls after the one before it.
+    QString words;
+    while (words.size() < limit + 500)
+        words += QStringLiteral("Untung ");
+    QTest::newRow("cut at a word") << words << words.first(7993) + ellipsis;
+    QTest::newRow("exactly the limit") << words.first(limit) << words.first(limit);
+    const QString oneWord(limit + 10, u'x');
+    QTest::newRow("one long word") << oneWord << oneWord.first(limit - 1) + ellipsis;
+    // A character outside the BMP straddling the cut is left out whole.
+    const QString wide =
+        QString(limit - 2, u'x') + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("xxxx");
+    QTest::newRow("no half character") << wide << wide.first(limit - 2) + ellipsis;
+}
+
+void TestCloudAssistant::longModelAnswerFitsTheHistory() {
+    QFETCH(QString, answer);
+    QFETCH(QString, expected);
+    StubModel model;
+    QVERIFY(model.listen());
+    model.body = modelAnswer(answer);
+    CloudServerSettings settings;
+    settings.assistant.url = model.url();
+    startCloud(settings);
+
+    const QString first = reply("analisis lengkap");
+    QCOMPARE(first.size(), expected.size());
+    QCOMPARE(first, expected);
+    QVERIFY(first.size() <= AssistantEndpoint::maxHistoryContentLength);
+
+    // The next question carries that answer in its history and is still taken.
+    const QJsonArray history{QJsonObject{{"role", "user"}, {"content", "analisis lengkap"}},
+                             QJsonObject{{"role", "assistant"}, {"content", first}}};
+    const HttpTestClient::Reply next = ask(chatBody("laba hari ini", history));
+    QCOMPARE(next.status, 200);
+    QCOMPARE(model.lastRequest["messages"].toArray().at(2).toObject().value("content").toString(),
+             expected);
 }
 
 void TestCloudAssistant::modelFailureFallsBackToTheBuiltInAnswer_data() {
