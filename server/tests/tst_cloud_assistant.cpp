@@ -6,6 +6,7 @@
 #include "in_process_cloud.h"
 #include "pinned_clock.h"
 
+#include "assistant/assistant_endpoint.h"
 #include "assistant/chat_model_client.h"
 #include "catalog/store_catalog.h"
 #include "common/clock.h"
@@ -248,12 +249,16 @@ private slots:
     void answersFromTheStoresFigures_data();
     void answersFromTheStoresFigures();
     void todayIsTheStoresCalendarDay();
+    void returnedSalesAreLeftOutWhole_data();
+    void returnedSalesAreLeftOutWhole();
     void howToQuestionsAnswerFromTheGuide();
     void unknownQuestionListsWhatItCanAnswer();
     void refusesMalformedBodies_data();
     void refusesMalformedBodies();
     void needsALiveTokenAndSeesOnlyItsStore();
     void modelAnswersWithTheStoresFigures();
+    void longModelAnswerFitsTheHistory_data();
+    void longModelAnswerFitsTheHistory();
     void modelFailureFallsBackToTheBuiltInAnswer_data();
     void modelFailureFallsBackToTheBuiltInAnswer();
     void modelUrlNamesTheChatEndpoint_data();
@@ -452,6 +457,86 @@ void TestCloudAssistant::todayIsTheStoresCalendarDay() {
              QStringLiteral("Penjualan hari ini (15 Des 2026): Rp 32.600 dari 3 transaksi."));
 }
 
+// The shop with two returns, as the program's report counts them: a sale with any return is
+// left out whole. Sale 2 (today, Mie Goreng 4 x 3.500 less 1.400) has one of its four units
+// returned; sale 6 (30 Nov) is returned on 1 Dec, which leaves November empty and December as
+// it was. Today: revenue 32.600 - 12.600 = 20.000 from 2 sales, cost 22.900 - 10.000 = 12.900,
+// gross 7.100, net 2.100. December: 73.000 from 4 sales, cost 46.900, gross 26.100, net
+// 26.100 - 105.000 = -78.900. Mie Goreng sold nothing in December.
+void TestCloudAssistant::returnedSalesAreLeftOutWhole_data() {
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<QStringList>("absent");
+
+    QTest::newRow("revenue today")
+        << "Berapa omzet hari ini?"
+        << QStringList{"Penjualan hari ini (15 Des 2026): Rp 20.000 dari 2 transaksi."}
+        << QStringList{};
+    QTest::newRow("profit today") << "berapa laba hari ini?"
+                                  << QStringList{"Laba bersih hari ini (15 Des 2026): Rp 2.100",
+                                                 "- Penjualan: Rp 20.000 (2 transaksi)",
+                                                 "- HPP: Rp 12.900", "- Laba kotor: Rp 7.100"}
+                                  << QStringList{};
+    QTest::newRow("profit this month")
+        << "Untung bulan ini berapa?"
+        << QStringList{"Laba bersih bulan ini (Des 2026): -Rp 78.900 (rugi)",
+                       "- Penjualan: Rp 73.000 (4 transaksi)", "- HPP: Rp 46.900",
+                       "- Laba kotor: Rp 26.100"}
+        << QStringList{};
+    QTest::newRow("a return made in a later month")
+        << "penjualan bulan lalu"
+        << QStringList{"Penjualan bulan lalu (Nov 2026): Rp 0 dari 0 transaksi."} << QStringList{};
+    QTest::newRow("best sellers of today")
+        << "terlaris hari ini"
+        << QStringList{"1. **Kopi Susu**: 2 terjual (Rp 9.000)",
+                       "2. barang yang sudah dihapus (id 9): 1 terjual (Rp 7.000)",
+                       "3. **Teh Manis**: 1 terjual (Rp 4.000)"}
+        << QStringList{"Mie Goreng"};
+    QTest::newRow("slow sellers of the month")
+        << "produk yang kurang laku bulan ini"
+        << QStringList{"1. **Roti Bakar**: 0 terjual (Rp 0)", "2. **Mie Goreng**: 0 terjual (Rp 0)",
+                       "3. **Air Mineral**: 0 terjual (Rp 0)",
+                       "4. **Teh Manis**: 3 terjual (Rp 12.000)",
+                       "3 barang tidak terjual sama sekali"}
+        << QStringList{};
+}
+
+void TestCloudAssistant::returnedSalesAreLeftOutWhole() {
+    QFETCH(QString, message);
+    QFETCH(QStringList, expected);
+    QFETCH(QStringList, absent);
+
+    const auto saleReturn = [](qint64 id, qint64 sale, const QString& at, qint64 produk,
+                               qint64 harga, qint64 jumlah) {
+        return QJsonObject{{"id_return", id},
+                           {"id_penjualan", sale},
+                           {"alasan", "Kemasan rusak"},
+                           {"total_item", jumlah},
+                           {"total_refund", harga * jumlah},
+                           {"created_at", at},
+                           {"detail", QJsonArray{QJsonObject{{"id_produk", produk},
+                                                             {"jumlah", jumlah},
+                                                             {"harga_jual", harga},
+                                                             {"subtotal", harga * jumlah}}}}};
+    };
+    // The same full sync again stores no transaction twice; it now carries the returns.
+    QJsonObject body = shop();
+    body["penjualan_return"] =
+        QJsonArray{saleReturn(1, 2, "2026-12-15T12:00:00.000000", 4, 3500, 1),
+                   saleReturn(2, 6, "2026-12-01T09:00:00.000000", 3, 10000, 3)};
+    const HttpTestClient::Reply pushed = m_cloud->client().send(
+        "POST", "/api/v1/sync/push-all", json(body), HttpTestClient::bearer(m_token));
+    QVERIFY2(pushed.status == 200, qPrintable(pushed.body["message"].toString()));
+
+    const QString answer = reply(message);
+    for (const QString& piece : expected)
+        QVERIFY2(answer.contains(piece),
+                 qPrintable(answer + QStringLiteral("\n--- lacks ---\n") + piece));
+    for (const QString& piece : absent)
+        QVERIFY2(!answer.contains(piece),
+                 qPrintable(answer + QStringLiteral("\n--- holds ---\n") + piece));
+}
+
 void TestCloudAssistant::howToQuestionsAnswerFromTheGuide() {
     const QString answer = reply("Bagaimana cara mencetak nota?");
     QVERIFY2(answer.startsWith(QStringLiteral("Panduan Kasir (Transaksi):")), qPrintable(answer));
@@ -586,6 +671,51 @@ void TestCloudAssistant::modelAnswersWithTheStoresFigures() {
     QCOMPARE(messages[2].toObject(), history[1].toObject());
     QCOMPARE(messages[3].toObject(),
              (QJsonObject{{"role", "user"}, {"content", "berapa laba hari ini?"}}));
+}
+
+void TestCloudAssistant::longModelAnswerFitsTheHistory_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("expected");
+
+    const qsizetype limit = AssistantEndpoint::maxHistoryContentLength;
+    const QString ellipsis(QChar(0x2026));
+    // Words of seven characters: the one at 7,994 ends on the limit and leaves no room for
+    // the ellipsis, so the cut falls after the one before it.
+    QString words;
+    while (words.size() < limit + 500)
+        words += QStringLiteral("Untung ");
+    QTest::newRow("cut at a word") << words << words.first(7993) + ellipsis;
+    QTest::newRow("exactly the limit") << words.first(limit) << words.first(limit);
+    const QString oneWord(limit + 10, u'x');
+    QTest::newRow("one long word") << oneWord << oneWord.first(limit - 1) + ellipsis;
+    // A character outside the BMP straddling the cut is left out whole.
+    const QString wide =
+        QString(limit - 2, u'x') + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("xxxx");
+    QTest::newRow("no half character") << wide << wide.first(limit - 2) + ellipsis;
+}
+
+void TestCloudAssistant::longModelAnswerFitsTheHistory() {
+    QFETCH(QString, answer);
+    QFETCH(QString, expected);
+    StubModel model;
+    QVERIFY(model.listen());
+    model.body = modelAnswer(answer);
+    CloudServerSettings settings;
+    settings.assistant.url = model.url();
+    startCloud(settings);
+
+    const QString first = reply("analisis lengkap");
+    QCOMPARE(first.size(), expected.size());
+    QCOMPARE(first, expected);
+    QVERIFY(first.size() <= AssistantEndpoint::maxHistoryContentLength);
+
+    // The next question carries that answer in its history and is still taken.
+    const QJsonArray history{QJsonObject{{"role", "user"}, {"content", "analisis lengkap"}},
+                             QJsonObject{{"role", "assistant"}, {"content", first}}};
+    const HttpTestClient::Reply next = ask(chatBody("laba hari ini", history));
+    QCOMPARE(next.status, 200);
+    QCOMPARE(model.lastRequest["messages"].toArray().at(2).toObject().value("content").toString(),
+             expected);
 }
 
 void TestCloudAssistant::modelFailureFallsBackToTheBuiltInAnswer_data() {

@@ -141,6 +141,51 @@ private slots:
         QCOMPARE(body.value("message").toString(), QStringLiteral("berapa stoknya?"));
     }
 
+    void clearWhileWaitingDropsTheLateAnswer_data() {
+        QTest::addColumn<QByteArray>("late");
+        QTest::newRow("a reply") << QByteArray(R"({"status":"success","data":{"reply":"Laba 0"}})");
+        QTest::newRow("a failure") << QByteArray(R"({"status":"error","message":"Kuota habis"})");
+    }
+    void clearWhileWaitingDropsTheLateAnswer() {
+        QFETCH(QByteArray, late);
+        Fixture f;
+        f.stub.setReply(kChatPath, 200, {}, StubHttpServer::Behaviour::Hold);
+        auto before = track(f.controller->send("Laba hari ini"));
+        QTRY_COMPARE(f.stub.pending(), 1);
+        QVERIFY(f.controller->isTyping());
+
+        f.controller->clearChat();
+        QVERIFY(!f.controller->isTyping());
+        const QList<AiChatController::Msg> cleared = f.controller->messages();
+        QCOMPARE(cleared.size(), 1);
+        QCOMPARE(cleared.first().text, AiChatController::clearedText());
+
+        // A question of the fresh chat is on its way when the late answer comes.
+        auto after = track(f.controller->send("Stok menipis"));
+        QTRY_COMPARE(f.stub.pending(), 2);
+        f.stub.answer(0, late);
+        QTRY_VERIFY(before->done);
+        QVERIFY(!before->error);
+        QCOMPARE(f.controller->messages().size(), 2);
+        QCOMPARE(f.controller->messages().last().text, QStringLiteral("Stok menipis"));
+        QVERIFY(f.controller->isTyping());
+        QVERIFY(f.service->history().isEmpty());
+
+        f.stub.answer(0, R"({"status":"success","data":{"reply":"Stok aman"}})");
+        QTRY_VERIFY(after->done);
+        QVERIFY(!f.controller->isTyping());
+        QCOMPARE(f.controller->messages().size(), 3);
+        QCOMPARE(f.controller->messages().last().text, QStringLiteral("Stok aman"));
+        QCOMPARE(f.service->history(),
+                 (QList<ChatMessage>{{"user", "Stok menipis"}, {"assistant", "Stok aman"}}));
+        // The fresh question went without the cleared one in its context.
+        QCOMPARE(QJsonDocument::fromJson(f.stub.requests().last().body)
+                     .object()
+                     .value("history")
+                     .toArray(),
+                 QJsonArray{});
+    }
+
     void closingWhileWaitingDropsTheAnswer() {
         Fixture f;
         f.stub.setReply(kChatPath, 200, {}, StubHttpServer::Behaviour::Hold);

@@ -281,6 +281,25 @@ private slots:
         QCOMPARE(bodyOf(f.stub.last()),
                  (QJsonObject{{"message", "berapa stoknya?"}, {"history", QJsonArray{}}}));
     }
+
+    void replyToAQuestionBeforeTheClearIsNotKept() {
+        Fixture f;
+        f.talk({"u:Produk terlaris?", "a:**Kopi Susu** paling laku."});
+        f.stub.setReply(kChatPath, 200, {}, StubHttpServer::Behaviour::Hold);
+        auto before = track(f.service->sendMessage("berapa stoknya?"));
+        QTRY_COMPARE(f.stub.pending(), 1);
+        f.service->clearHistory();
+        auto after = track(f.service->sendMessage("Laba hari ini"));
+        QTRY_COMPARE(f.stub.pending(), 2);
+
+        f.stub.answer(1, chatSuccessReply("Laba Rp 0"));
+        QTRY_VERIFY(after->done);
+        f.stub.answer(0, chatSuccessReply("Stok **Kopi Susu**: 3"));
+        QTRY_VERIFY(before->done);
+        // Its caller still gets it; the fresh conversation does not.
+        QCOMPARE(before->value, std::optional<QString>("Stok **Kopi Susu**: 3"));
+        QCOMPARE(f.service->history(), historyOf({"u:Laba hari ini", "a:Laba Rp 0"}));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestAiChatService)

@@ -93,6 +93,25 @@ AssistantEndpoint::readRequest(const QJsonObject& body) {
     return request;
 }
 
+QString AssistantEndpoint::fitForHistory(const QString& answer) {
+    if (answer.size() <= maxHistoryContentLength)
+        return answer;
+    const QChar ellipsis(0x2026);
+    qsizetype end = maxHistoryContentLength - 1;
+    // Back to the last space that still leaves text before it; a single word that long is
+    // cut where it must be, though never between the halves of a surrogate pair.
+    qsizetype space = end;
+    while (space > 0 && !answer.at(space).isSpace())
+        --space;
+    while (space > 0 && answer.at(space - 1).isSpace())
+        --space;
+    if (space > 0)
+        end = space;
+    else if (answer.at(end - 1).isHighSurrogate())
+        --end;
+    return answer.first(end) + ellipsis;
+}
+
 void AssistantEndpoint::chat(const HttpRequest& request, const ReplyCallback& reply) {
     const Authentication auth = m_server.authenticate(request);
     if (!auth.account)
@@ -128,7 +147,9 @@ void AssistantEndpoint::chat(const HttpRequest& request, const ReplyCallback& re
     messages.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
                                 {QStringLiteral("content"), chat.message}});
     m_model.ask(messages, [reply, builtIn](const std::optional<QString>& answer) {
-        reply(replyWith(answer.value_or(builtIn)));
+        // The program sends the answer back in the history of its next question, which
+        // refuses an entry over the limit: a long-winded model must not block the chat.
+        reply(replyWith(answer ? fitForHistory(*answer) : builtIn));
     });
 }
 

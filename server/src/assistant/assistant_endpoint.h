@@ -43,6 +43,9 @@ public:
     void install();
 
     static std::variant<ChatRequest, ApiError> readRequest(const QJsonObject& body);
+    // `answer` short enough to come back as an entry of the history: a longer one is cut at the
+    // last word boundary that leaves room for a closing "…".
+    static QString fitForHistory(const QString& answer);
 
 private:
     void chat(const HttpRequest& request, const ReplyCallback& reply);

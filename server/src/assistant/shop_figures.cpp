@@ -41,14 +41,25 @@ ProductInfo productOf(const QSqlQuery& q) {
     return info;
 }
 
+// The sales of the period, as `s`, with the report's rule for returns: a sale with any return
+// is left out whole, its unreturned lines included, whenever the return was made. Each sale
+// costs one probe of the (store, id_penjualan) index of the returns.
+const QString periodSales =
+    QStringLiteral(" WHERE s.store_id = ? AND s.created_at >= ? AND s.created_at < ?"
+                   " AND NOT EXISTS (SELECT 1 FROM store_returns r"
+                   " WHERE r.store_id = s.store_id AND r.id_penjualan = s.id)");
+
+// The lines of the period's sales, as `l`.
+const QString periodSaleLines =
+    QStringLiteral(" FROM store_sales s JOIN store_sale_lines l"
+                   " ON l.store_id = s.store_id AND l.parent_id = s.id") +
+    periodSales;
+
 // Units sold per product in the period, from the lines of its sales.
 const QString periodLines =
     QStringLiteral("SELECT l.id_produk AS id_produk, SUM(l.jumlah) AS terjual,"
-                   " SUM(l.subtotal) AS omzet, MAX(l.nama_produk) AS nama_baris"
-                   " FROM store_sales s JOIN store_sale_lines l"
-                   " ON l.store_id = s.store_id AND l.parent_id = s.id"
-                   " WHERE s.store_id = ? AND s.created_at >= ? AND s.created_at < ?"
-                   " GROUP BY l.id_produk");
+                   " SUM(l.subtotal) AS omzet, MAX(l.nama_produk) AS nama_baris") +
+    periodSaleLines + QStringLiteral(" GROUP BY l.id_produk");
 
 } // namespace
 
@@ -59,7 +70,8 @@ PeriodTotals ShopFigures::totals(qint64 storeId, const DayRange& days) const {
         QStringLiteral(" WHERE store_id = ? AND created_at >= ? AND created_at < ?");
 
     QSqlQuery sales = m_db.exec(
-        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(diterima), 0) FROM store_sales") + where,
+        QStringLiteral("SELECT COUNT(*), COALESCE(SUM(s.diterima), 0) FROM store_sales s") +
+            periodSales,
         range);
     if (sales.next()) {
         totals.transaksi = integer(sales, 0);
@@ -72,12 +84,10 @@ PeriodTotals ShopFigures::totals(qint64 storeId, const DayRange& days) const {
         QStringLiteral("SELECT COALESCE(SUM(CASE WHEN p.id_produk IS NULL THEN t.tanpa_produk"
                        " ELSE t.terjual * p.harga_beli END), 0) FROM ("
                        "SELECT l.id_produk AS id_produk, SUM(l.jumlah) AS terjual,"
-                       " SUM(l.jumlah * CAST(l.harga_jual * 0.7 AS INTEGER)) AS tanpa_produk"
-                       " FROM store_sales s JOIN store_sale_lines l"
-                       " ON l.store_id = s.store_id AND l.parent_id = s.id"
-                       " WHERE s.store_id = ? AND s.created_at >= ? AND s.created_at < ?"
-                       " GROUP BY l.id_produk) t LEFT JOIN store_products p"
-                       " ON p.store_id = ? AND p.id_produk = t.id_produk"),
+                       " SUM(l.jumlah * CAST(l.harga_jual * 0.7 AS INTEGER)) AS tanpa_produk") +
+            periodSaleLines +
+            QStringLiteral(" GROUP BY l.id_produk) t LEFT JOIN store_products p"
+                           " ON p.store_id = ? AND p.id_produk = t.id_produk"),
         range + QVariantList{storeId});
     if (cost.next())
         totals.hpp = integer(cost, 0);
@@ -111,10 +121,7 @@ QList<ProductSales> ShopFigures::slowSellers(qint64 storeId, const DayRange& day
                                              qint64& unsold) const {
     // Unsold products are found through the set of products the period's lines name, built
     // once per statement; a year's shop has tens of thousands of them and few sold ones each.
-    const QString soldIds =
-        QStringLiteral("SELECT l.id_produk FROM store_sales s JOIN store_sale_lines l"
-                       " ON l.store_id = s.store_id AND l.parent_id = s.id"
-                       " WHERE s.store_id = ? AND s.created_at >= ? AND s.created_at < ?");
+    const QString soldIds = QStringLiteral("SELECT l.id_produk") + periodSaleLines;
     const QString unsoldWhere =
         QStringLiteral(" FROM store_products p WHERE p.store_id = ? AND p.id_produk NOT IN (") +
         soldIds + QLatin1Char(')');

@@ -20,7 +20,8 @@ struct DayRange {
 // The figures of a period with the report's definitions: revenue is the sales' `diterima`; the
 // cost of a sold line is the product's current `harga_beli` times the quantity, or 70 % of the
 // line's price (cut to whole Rupiah) for a product the store no longer has; net profit is
-// revenue less that cost less the expenses. Purchases are shown but never enter profit.
+// revenue less that cost less the expenses. Purchases are shown but never enter profit. A sale
+// with any return is left out of every figure whole, as the report leaves it out.
 struct PeriodTotals {
     qint64 penjualan = 0;
     qint64 transaksi = 0;

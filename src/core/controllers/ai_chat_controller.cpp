@@ -85,6 +85,7 @@ QCoro::Task<void> AiChatController::send(QString text) {
     _scrollBottom();
 
     QPointer<AiChatController> self(this);
+    const quint64 conversation = m_conversation;
     QString reply;
     QString failure;
     bool failed = false;
@@ -96,8 +97,9 @@ QCoro::Task<void> AiChatController::send(QString text) {
         failed = true;
         failure = bubbleText(error);
     }
-    // The screen may have been closed while the answer was on its way.
-    if (!self)
+    // The screen may have been closed, or the chat cleared, while the answer was on its way;
+    // after a clear the typing indicator may already belong to a newer question.
+    if (!self || m_conversation != conversation)
         co_return;
     if (failed)
         addMessage(kAssistant, failure, true);
@@ -110,8 +112,10 @@ QCoro::Task<void> AiChatController::send(QString text) {
 void AiChatController::clearChat() {
     if (m_service)
         m_service->clearHistory();
+    ++m_conversation;
     m_messages.clear();
     addMessage(kAssistant, clearedText());
+    setTyping(false);
 }
 
 void AiChatController::_scrollBottom() {

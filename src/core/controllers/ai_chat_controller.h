@@ -60,7 +60,8 @@ public:
     // Sends one question: ignored when it is blank or while a reply is awaited. The reply, or
     // the failure's text, becomes an assistant bubble. Never fails to its caller.
     QCoro::Task<void> send(QString text);
-    // Forgets the conversation (here and in the service) and says so.
+    // Forgets the conversation (here and in the service) and says so. An answer still on its
+    // way is dropped when it comes, and the typing indicator stops now.
     void clearChat();
     // Asks the screen to scroll to the end shortly afterwards, once the new bubble is laid out.
     void _scrollBottom();
@@ -81,6 +82,8 @@ private:
     QPointer<AiChatService> m_service;
     QList<Msg> m_messages;
     bool m_isTyping = false;
+    // Counts the clears: an answer to a question of an earlier conversation is not shown.
+    quint64 m_conversation = 0;
     QString m_inputText;
     QTimer m_scrollTimer;
 };

@@ -64,6 +64,7 @@ AiChatService::AiChatService(ServiceRegistry& registry, QObject* parent)
 
 QCoro::Task<QString> AiChatService::sendMessage(QString question) {
     QPointer<AiChatService> self(this);
+    const quint64 conversation = m_conversation;
     // The context as it stands now: an answer arriving meanwhile for another question must not
     // slip into this request.
     QJsonArray history;
@@ -95,7 +96,8 @@ QCoro::Task<QString> AiChatService::sendMessage(QString question) {
     if (!accepted)
         throw AppError(failureText(reply.body));
     const QString answer = replyText.toString();
-    if (self)
+    // A clear meanwhile forgot the question too: its answer would stand alone in a fresh chat.
+    if (self && self->m_conversation == conversation)
         self->appendExchange(question, answer);
     co_return answer;
 }
@@ -109,6 +111,7 @@ void AiChatService::appendExchange(const QString& question, const QString& reply
 
 void AiChatService::clearHistory() {
     m_history.clear();
+    ++m_conversation;
 }
 
 QString AiChatService::_enrichMessageWithContext(const QString& question) const {

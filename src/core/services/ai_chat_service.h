@@ -46,8 +46,9 @@ public:
 
     // Sends the question (as typed) and returns the reply. Fails with an AppError whose text is
     // meant for the user; a failure leaves the history as it was, so asking again sends the
-    // same context.
+    // same context. A reply to a question asked before clearHistory() is returned but not kept.
     QCoro::Task<QString> sendMessage(QString question);
+    // Forgets the conversation, including the exchanges still on their way.
     void clearHistory();
 
     // The message actually sent: the question, followed by " (produk: <name>)" when it refers
@@ -65,5 +66,7 @@ private:
 
     ServiceRegistry& m_registry;
     QList<ChatMessage> m_history;
+    // Counts the clears, so that a reply can tell whether its conversation is still the one.
+    quint64 m_conversation = 0;
     std::chrono::milliseconds m_timeout = kTimeout;
 };
