@@ -35,6 +35,8 @@ public:
 
     tarvo::cloud::CloudServer& server() { return *m_server; }
     HttpTestClient& client() { return m_client; }
+    // For what the service keeps but does not answer.
+    tarvo::cloud::CloudDatabase& database() { return *m_database; }
 
     // Adds an account (password "rahasia") working for `store`, made when missing, and logs it
     // in: the bearer token, empty when that failed.

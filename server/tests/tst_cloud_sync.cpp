@@ -10,9 +10,11 @@
 #include "catalog/store_catalog.h"
 #include "common/system_clock.h"
 #include "http/cloud_server.h"
+#include "storage/cloud_database.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSqlQuery>
 #include <QTest>
 
 #include <functional>
@@ -24,6 +26,7 @@ namespace {
 
 const QByteArray tillA = "0f8c3a52-6f0e-4d7b-9a61-2b1d6c1e8a01";
 const QByteArray tillB = "5b2e9d14-8c3f-4a06-b7e2-93c4d1a0f6b2";
+const QByteArray tillC = "c1d2e3f4-a5b6-4c7d-8e9f-0a1b2c3d4e5f";
 const QString everything = QStringLiteral("?dari=2000-01-01&sampai=2099-12-31");
 constexpr qint64 startingStock = 100;
 
@@ -164,6 +167,7 @@ private slots:
     void refusedBodiesStoreNothing();
     void retriedPushIsStoredOnce();
     void reusedLocalIdAtAnotherTimeIsANewSale();
+    void repushedPurchaseTakesOnlyItsPaymentStatus();
     void sameLocalIdsOfTwoInstallationsGetDistinctIds();
     void anotherStoreNeitherSeesNorChangesThisStore();
     void stockFollowsSalesAndPurchasesOfEveryTill();
@@ -494,6 +498,11 @@ void TestCloudSync::refusedBodiesStoreNothing_data() {
         << json(changed(good, "pembelian", 0,
                         [](QJsonObject& p) { p["id_supplier"] = QJsonValue::Null; }))
         << QByteArray() << 422 << bad + "pembelian ke-1: \"id_supplier\" wajib diisi";
+    QTest::newRow("purchase with an unknown payment status")
+        << push
+        << json(changed(good, "pembelian", 0, [](QJsonObject& p) { p["status_bayar"] = "cicil"; }))
+        << QByteArray() << 422
+        << bad + "pembelian ke-1: \"status_bayar\" harus salah satu dari: lunas, hutang";
 
     // push-all: master rows and the transactions under their plain id keys.
     QJsonObject all = emptyPushAll();
@@ -588,6 +597,64 @@ void TestCloudSync::reusedLocalIdAtAnotherTimeIsANewSale() {
     QCOMPARE(sales.size(), 2);
     QCOMPARE(rowWith(sales, "id_penjualan", 2)["detail"][0]["jumlah"].toInteger(), 5);
     QCOMPARE(stock(1), startingStock - 2 - 5);
+}
+
+void TestCloudSync::repushedPurchaseTakesOnlyItsPaymentStatus() {
+    const auto statuses = [this] {
+        QStringList list;
+        QSqlQuery q = m_cloud->database().exec(
+            QStringLiteral("SELECT id, status_bayar, total_harga FROM store_purchases"
+                           " ORDER BY id"));
+        while (q.next())
+            list.append(
+                QStringLiteral("%1 %2 %3")
+                    .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString()));
+        return list;
+    };
+    const auto lineCount = [this] {
+        QSqlQuery q =
+            m_cloud->database().exec(QStringLiteral("SELECT COUNT(*) FROM store_purchase_lines"));
+        return q.next() ? q.value(0).toLongLong() : -1;
+    };
+    // Till B holds id 1 already, so till A's purchase 1 is kept as 2 and the till takes 2 over.
+    QCOMPARE(
+        push(pushBody({}, {purchase(1, "2024-05-05T07:00:00.000000", {purchaseLine(2, 1)})}), tillB)
+            .status,
+        200);
+
+    QJsonObject owed = purchase(1, "2024-05-06T07:00:00.000000", {purchaseLine(1, 10)});
+    owed["status_bayar"] = "hutang";
+    const auto first = push(pushBody({}, {owed}), tillA);
+    QCOMPARE(first.status, 200);
+    QCOMPARE(first.body["ids"]["pembelian"].toObject(), QJsonObject({{"1", 2}}));
+    QCOMPARE(statuses(), QStringList({"1 lunas 2500", "2 hutang 2500"}));
+
+    // Paid, under the till's first id: a reply lost on the way is answered the same.
+    QJsonObject paid = owed;
+    paid["status_bayar"] = "lunas";
+    paid["total_harga"] = 999; // not a field a push may change
+    const auto again = push(pushBody({}, {paid}), tillA);
+    QCOMPARE(again.status, 200);
+    QCOMPARE(again.body, first.body);
+    QCOMPARE(statuses(), QStringList({"1 lunas 2500", "2 lunas 2500"}));
+
+    // Owed again and paid again under the id the till took over.
+    QCOMPARE(push(pushBody({}, {owed}), tillA).status, 200);
+    paid["id_pembelian_lokal"] = 2;
+    const auto renumbered = push(pushBody({}, {paid}), tillA);
+    QCOMPARE(renumbered.status, 200);
+    QCOMPARE(renumbered.body["ids"]["pembelian"].toObject(), QJsonObject());
+    QCOMPARE(statuses(), QStringList({"1 lunas 2500", "2 lunas 2500"}));
+
+    // Another till's purchase of the same time and id is not this one.
+    QJsonObject otherTill = paid;
+    otherTill["status_bayar"] = "hutang";
+    QCOMPARE(push(pushBody({}, {otherTill}), tillC).status, 200);
+    QCOMPARE(statuses(), QStringList({"1 lunas 2500", "2 lunas 2500", "3 hutang 999"}));
+
+    QCOMPARE(lineCount(), 3);
+    QCOMPARE(stock(1), startingStock + 10 + 10);
+    QCOMPARE(stock(2), startingStock + 1);
 }
 
 void TestCloudSync::sameLocalIdsOfTwoInstallationsGetDistinctIds() {

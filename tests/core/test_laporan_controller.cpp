@@ -137,7 +137,13 @@ private slots:
         QCOMPARE(row->value("status_bayar").toString(), QString("lunas"));
         QCOMPARE(row->value("bayar").toLongLong(), 40000);
         QCOMPARE(row->value("updated_at").toString(), QString("kemarin"));
-        QCOMPARE(row->value("is_synced").toLongLong(), 1);
+        // Pushed again so the cloud account learns the debt is paid.
+        QCOMPARE(row->value("is_synced").toLongLong(), 0);
+        QCOMPARE(
+            sql::selectOne(r.env.db(), "SELECT COUNT(*) AS n FROM pembelian WHERE is_synced = 0")
+                ->value("n")
+                .toLongLong(),
+            1);
         QCOMPARE(r.controller->hutangList().size(), 1);
         QCOMPARE(r.controller->labaRugi()->totalHutang, 60000);
         QCOMPARE(purchases.size(), 1);

@@ -29,7 +29,7 @@ private slots:
         SyncFixture f;
         f.addSale(1, 1);
         f.addSale(2, 0);
-        f.addPembelian(3, 0);
+        f.addPembelian(3, 0, "hutang");
         f.addPengeluaran(4, 0);
         f.reply("push", kAccepted);
 
@@ -52,7 +52,8 @@ private slots:
                  QStringList({"diskon", "harga_jual", "id_produk", "jumlah", "subtotal"}));
         const QJsonObject purchase = body.value("pembelian").toArray().first().toObject();
         QCOMPARE(purchase.value("id_pembelian_lokal").toInteger(), 3);
-        QVERIFY(!purchase.contains("status_bayar"));
+        // The cloud account keeps what is still owed to suppliers.
+        QCOMPARE(purchase.value("status_bayar").toString(), QString("hutang"));
         QCOMPARE(purchase.value("detail").toArray().first().toObject().keys(),
                  QStringList({"harga_beli", "id_produk", "jumlah", "subtotal"}));
         const QJsonObject expense = body.value("pengeluaran").toArray().first().toObject();

@@ -36,13 +36,15 @@ QVariantList rowValues(const QSqlQuery& query, int from, qsizetype count) {
     return values;
 }
 
-// How one kind of transaction is kept: its tables, the key its id has in the program and the
-// sign of the stock movement of its lines.
+// How one kind of transaction is kept: its tables, the key its id has in the program, the
+// sign of the stock movement of its lines and the fields a till may change by pushing the
+// transaction again (nothing else of a stored transaction changes).
 struct TransactionKind {
     const SyncTable& table;
     const SyncTable* lines;
     QString idKey;
     int stockSign;
+    QStringList changeable = {};
 };
 
 const TransactionKind& salesKind() {
@@ -52,8 +54,12 @@ const TransactionKind& salesKind() {
 }
 
 const TransactionKind& purchasesKind() {
-    static const TransactionKind kind{sync_schema::pembelian(), &sync_schema::pembelianDetail(),
-                                      QStringLiteral("id_pembelian"), +1};
+    static const TransactionKind kind{sync_schema::pembelian(),
+                                      &sync_schema::pembelianDetail(),
+                                      QStringLiteral("id_pembelian"),
+                                      +1,
+                                      // A debt paid later at the till.
+                                      {QStringLiteral("status_bayar")}};
     return kind;
 }
 
@@ -77,8 +83,12 @@ public:
                       const QString& installation, const QString& now)
         : m_kind(kind), m_storeId(storeId), m_installation(installation), m_now(now),
           m_createdAt(kind.table.indexOf(QStringLiteral("created_at"))),
+          // A till that was given a new id took it over, so a transaction it pushes again may
+          // carry the service's id instead of its own first one.
           m_find(db.prepare(QStringLiteral("SELECT id FROM %1 WHERE store_id = ? AND"
-                                           " installation = ? AND local_id = ? AND created_at = ?")
+                                           " installation = ? AND created_at = ? AND"
+                                           " (local_id = ? OR id = ?)"
+                                           " ORDER BY local_id = ? DESC LIMIT 1")
                                 .arg(kind.table.table))),
           m_taken(db.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE store_id = ? AND id = ?")
                                  .arg(kind.table.table))),
@@ -89,6 +99,14 @@ public:
                                              " %2, received_at) VALUES (?, ?, ?, ?, %3, ?)")
                                   .arg(kind.table.table, kind.table.columns().join(u','),
                                        placeholders(kind.table.fields.size())))) {
+        if (!kind.changeable.isEmpty()) {
+            QStringList sets;
+            for (const QString& key : kind.changeable)
+                sets.append(kind.table.fields.at(kind.table.indexOf(key)).column +
+                            QStringLiteral(" = ?"));
+            m_change = db.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE store_id = ? AND id = ?")
+                                      .arg(kind.table.table, sets.join(QStringLiteral(", "))));
+        }
         if (kind.lines) {
             m_insertLine = db.prepare(
                 QStringLiteral("INSERT INTO %1 (store_id, parent_id, line_no, %2, nama_produk)"
@@ -103,9 +121,19 @@ public:
     // The id the transaction is kept under; lines and stock only for one not kept before.
     qint64 write(const PushedTransaction& transaction, QHash<qint64, qint64>& stock) {
         const QVariant createdAt = transaction.values.at(m_createdAt);
-        CloudDatabase::run(m_find, {m_storeId, m_installation, transaction.localId, createdAt});
-        if (m_find.next())
-            return m_find.value(0).toLongLong();
+        CloudDatabase::run(m_find, {m_storeId, m_installation, createdAt, transaction.localId,
+                                    transaction.localId, transaction.localId});
+        if (m_find.next()) {
+            const qint64 kept = m_find.value(0).toLongLong();
+            m_find.finish();
+            if (!m_kind.changeable.isEmpty()) {
+                QVariantList values;
+                for (const QString& key : m_kind.changeable)
+                    values.append(transaction.values.at(m_kind.table.indexOf(key)));
+                CloudDatabase::run(m_change, values + QVariantList{m_storeId, kept});
+            }
+            return kept;
+        }
 
         CloudDatabase::run(m_taken, {m_storeId, transaction.localId});
         qint64 id = transaction.localId;
@@ -153,6 +181,7 @@ private:
     QSqlQuery m_taken;
     QSqlQuery m_next;
     QSqlQuery m_insert;
+    QSqlQuery m_change;
     QSqlQuery m_insertLine;
     QSqlQuery m_productName;
     QHash<qint64, QVariant> m_names;

@@ -96,6 +96,9 @@ std::variant<QVariant, QString> readValue(const SyncField& field, const QJsonVal
     if (text.size() > field.maxLength)
         return key +
                QStringLiteral(" terlalu panjang (paling banyak %1 karakter)").arg(field.maxLength);
+    if (!field.choices.isEmpty() && !field.choices.contains(text))
+        return key + QStringLiteral(" harus salah satu dari: ") +
+               field.choices.join(QStringLiteral(", "));
     if (field.type == Type::Timestamp && !startsWithDate(text))
         return key + QStringLiteral(" harus waktu yang diawali tanggal yyyy-MM-dd");
     return QVariant(text);
@@ -251,9 +254,16 @@ const SyncTable& pembelian() {
          updatedAt(),
          // "lunas" (paid) or "hutang" (owed); a till that does not send it paid. Kept for the
          // assistant's answers on supplier debts; pulls leave it out, since each till keeps
-         // its own payment status.
-         {QStringLiteral("status_bayar"), QStringLiteral("status_bayar"), Type::Text, false,
-          QVariant(QStringLiteral("lunas")), 0, 255, false}}};
+         // its own payment status. A till pushes the purchase again when it pays the debt.
+         {QStringLiteral("status_bayar"),
+          QStringLiteral("status_bayar"),
+          Type::Text,
+          false,
+          QVariant(QStringLiteral("lunas")),
+          0,
+          255,
+          false,
+          {QStringLiteral("lunas"), QStringLiteral("hutang")}}}};
     return table;
 }
 

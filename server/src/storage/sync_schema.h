@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <limits>
@@ -26,6 +27,8 @@ struct SyncField {
     qsizetype maxLength = 255;                           // texts
     // False for a value the tills send but do not get back in pulls.
     bool pulled = true;
+    // The only texts accepted, when not empty.
+    QStringList choices = {};
 };
 
 // The synchronised rows of one of the program's tables, field by field in the order the service

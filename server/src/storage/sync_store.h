@@ -49,9 +49,11 @@ public:
 
     // Stores the whole push in one transaction (or, when it throws, nothing of it). Master rows
     // are inserted or replaced by their id. A transaction this till already pushed (same local
-    // id and time) is not stored again; a local id that another transaction of the store holds
-    // gets a new one. Stock follows the sales (minus), purchases and returns (plus) stored now,
-    // except for products sent in the same push, whose stock is taken as sent.
+    // id, or the service's id it was given, and time) is not stored again, but a purchase
+    // pushed again takes the payment status sent with it (a debt paid at the till); a local id that
+    // another transaction of the store holds gets a new one. Stock follows the sales (minus),
+    // purchases and returns (plus) stored now, except for products sent in the same push, whose
+    // stock is taken as sent.
     virtual SyncPushResult store(qint64 storeId, const SyncPush& push, const QDateTime& now) = 0;
 
     // {"kategori", "produk", "member", "supplier"}: every row under the program's keys.

@@ -97,7 +97,9 @@ QCoro::Task<void> LaporanController::setEndDate(QDate date) {
 QCoro::Task<void> LaporanController::lunaskan(qint64 idPembelian) {
     try {
         sql::exec(m_registry.get<DatabaseHelper>().database(),
-                  QStringLiteral("UPDATE pembelian SET status_bayar = ? WHERE id_pembelian = ?"),
+                  // Pushed again, so the cloud account learns the debt is paid.
+                  QStringLiteral("UPDATE pembelian SET status_bayar = ?, is_synced = 0 "
+                                 "WHERE id_pembelian = ?"),
                   {PembelianController::kLunas, idPembelian});
     } catch (const std::exception& error) {
         notify::error(m_registry, kTag,

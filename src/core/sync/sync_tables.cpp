@@ -46,8 +46,10 @@ TransactionTable makePembelian() {
     t.key = QStringLiteral("id_pembelian");
     t.lines = QStringLiteral("pembelian_detail");
     t.lineKey = QStringLiteral("id_pembelian_detail");
+    // The payment status goes up too, so the cloud account knows the debts to suppliers; a
+    // debt paid later sends the purchase again.
     t.outgoing = list({"id_pembelian", "id_supplier", "total_item", "total_harga", "diskon",
-                       "bayar", "created_at"});
+                       "bayar", "created_at", "status_bayar"});
     t.lineOutgoing = list(
         {"id_pembelian_detail", "id_pembelian", "id_produk", "harga_beli", "jumlah", "subtotal"});
     t.incoming = list({"id_pembelian", "id_supplier", "total_item", "total_harga", "diskon",
