@@ -33,6 +33,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <memory>
 
@@ -193,17 +194,20 @@ void TestAiChatView::greetingSuggestionsAndTimes() {
 }
 
 void TestAiChatView::avatarOnlyOpensARunOfAssistantBubbles() {
-    AiChatView* view = openChat();
-    // Cleared while the answer is on its way: the answer follows the "cleared" bubble, two
-    // assistant bubbles in a row.
-    m_stub->setReply(kChatPath, 200, {}, StubHttpServer::Behaviour::Hold);
-    typeInto(view->input(), "Produk terlaris");
-    QTest::keyClick(view->input(), Qt::Key_Return);
-    QTRY_COMPARE(m_stub->pending(), 1);
-    QTest::mouseClick(view->findChild<QToolButton*>("clearChatButton"), Qt::LeftButton);
-    m_stub->answer(0, chatSuccessReply("**Kopi Susu** paling laku"));
-    QTRY_VERIFY(!view->controller().isTyping());
+    // The rule on a run of two assistant bubbles (a flow the screen no longer produces since a
+    // cleared chat drops late answers, but any later one must follow it).
+    const auto msg = [](const char* role) {
+        return AiChatController::Msg{QString::fromLatin1(role), QStringLiteral("x"), {}, false};
+    };
+    const QList<AiChatController::Msg> run{msg("assistant"), msg("assistant"), msg("user"),
+                                           msg("assistant"), msg("user"),      msg("user")};
+    QList<bool> rule;
+    for (qsizetype i = 0; i < run.size(); ++i)
+        rule << AiChatView::opensRun(run, i);
+    QCOMPARE(rule, (QList<bool>{true, false, true, true, true, true}));
 
+    // On the screen: greeting, question, answer.
+    AiChatView* view = openChat();
     ask(view, "berapa stoknya?", "Stok **Kopi Susu**: 12");
     QList<bool> avatars;
     QStringList roles;
@@ -211,15 +215,25 @@ void TestAiChatView::avatarOnlyOpensARunOfAssistantBubbles() {
         avatars << tile->showsAvatar();
         roles << tile->message().role;
     }
-    QCOMPARE(roles, (QStringList{"assistant", "assistant", "user", "assistant"}));
-    QCOMPARE(avatars, (QList<bool>{true, false, true, true}));
-    QVERIFY(view->bubbles().at(2)->findChild<QWidget*>("userAvatar"));
-    QVERIFY(!view->bubbles().at(1)->findChild<QWidget*>("assistantAvatar"));
+    QCOMPARE(roles, (QStringList{"assistant", "user", "assistant"}));
+    QCOMPARE(avatars, (QList<bool>{true, true, true}));
+    QVERIFY(view->bubbles().at(1)->findChild<QWidget*>("userAvatar"));
+    QVERIFY(view->bubbles().at(2)->findChild<QWidget*>("assistantAvatar"));
+
     // The empty place keeps the bubbles of a run in one line.
-    QWidget* first = view->bubbles().at(0)->findChild<QWidget*>("bubble");
-    QWidget* second = view->bubbles().at(1)->findChild<QWidget*>("bubble");
-    QTRY_COMPARE(second->mapTo(view, QPoint()).x(), first->mapTo(view, QPoint()).x());
-    QVERIFY(first->mapTo(view, QPoint()).x() >= ChatAvatar::kSize);
+    QWidget column;
+    auto* layout = new QVBoxLayout(&column);
+    auto* opening = new BubbleTile(msg("assistant"), true, &column);
+    auto* following = new BubbleTile(msg("assistant"), false, &column);
+    layout->addWidget(opening);
+    layout->addWidget(following);
+    column.resize(400, 300);
+    column.show();
+    QVERIFY(!following->findChild<QWidget*>("assistantAvatar"));
+    QWidget* first = opening->findChild<QWidget*>("bubble");
+    QWidget* second = following->findChild<QWidget*>("bubble");
+    QTRY_COMPARE(second->mapTo(&column, QPoint()).x(), first->mapTo(&column, QPoint()).x());
+    QVERIFY(first->mapTo(&column, QPoint()).x() >= ChatAvatar::kSize);
 }
 
 void TestAiChatView::blankQuestionIsIgnored() {

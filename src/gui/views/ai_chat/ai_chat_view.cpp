@@ -298,9 +298,7 @@ void AiChatView::showMessages() {
     const int width = m_list->viewport()->width() - 32;
     for (qsizetype i = m_tiles.size(); i < messages.size(); ++i) {
         const AiChatController::Msg& message = messages.at(i);
-        // The avatar opens a run of assistant bubbles.
-        const bool showAvatar = i == 0 || messages.at(i - 1).isUser();
-        auto* tile = new BubbleTile(message, showAvatar, m_listContent);
+        auto* tile = new BubbleTile(message, opensRun(messages, i), m_listContent);
         tile->setListWidth(width);
         // Before the typing indicator, which is always the last item.
         m_listLayout->insertWidget(m_listLayout->indexOf(m_typing), tile);

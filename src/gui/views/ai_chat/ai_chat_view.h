@@ -1,10 +1,11 @@
 #pragma once
 
+#include "core/controllers/ai_chat_controller.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 
-class AiChatController;
 class AppBar;
 class BubbleTile;
 class BusySpinner;
@@ -30,6 +31,11 @@ public:
     static constexpr int kInputMaxLines = 4;
     static QString inputHint() { return QStringLiteral("Tanya stok, laba, penjualan..."); }
     static QString subtitle() { return QStringLiteral("Asisten Tarvo POS \u2022 Data Real-time"); }
+    // Whether the bubble at `index` shows its avatar: only the first of a run of assistant
+    // bubbles does (a user's bubble always does).
+    static bool opensRun(const QList<AiChatController::Msg>& messages, qsizetype index) {
+        return index == 0 || messages.at(index).isUser() || messages.at(index - 1).isUser();
+    }
 
     AiChatView(ServiceRegistry& registry, Navigator& navigator, QWidget* parent = nullptr);
     ~AiChatView() override;
