@@ -72,7 +72,11 @@ public:
     bool signal(int number) {
         return ::kill(static_cast<pid_t>(m_process.processId()), number) == 0;
     }
-    bool waitForExit() { return m_process.waitForFinished(15000); }
+    // The event loop of the waits above may already have seen the end, and waitForFinished
+    // answers false for a process that has ended.
+    bool waitForExit() {
+        return m_process.state() == QProcess::NotRunning || m_process.waitForFinished(15000);
+    }
     int exitCode() const {
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
     }
