@@ -1245,10 +1245,11 @@ void TestTransaksiView::bayarStaysInSightWithTheChangeBox() {
     QVERIFY(table->columnViewportPosition(lastColumn) + table->columnWidth(lastColumn) <=
             table->viewport()->width());
     QVERIFY(table->columnWidth(KeranjangTable::ItemColumn) >= 140);
-    // Price and discount give way first, and only on the smallest window.
+    // Number, price and discount give way first, and only on the smallest window.
     const bool narrow = window.width() < 1000;
-    QCOMPARE(table->isColumnHidden(KeranjangTable::HargaColumn), narrow);
-    QCOMPARE(table->isColumnHidden(KeranjangTable::DiskonColumn), narrow);
+    for (const int column :
+         {KeranjangTable::NomorColumn, KeranjangTable::HargaColumn, KeranjangTable::DiskonColumn})
+        QCOMPARE(table->isColumnHidden(column), narrow);
 }
 
 void TestTransaksiView::readerSurvivesThePaymentPanelScrollBarVanishing_data() {

@@ -284,8 +284,8 @@ void KeranjangTable::fitColumns() {
     for (const auto& [columnIndex, width] : kColumnWidths)
         fixed += width;
     const bool narrow = m_table->viewport()->width() < fixed + kMinimumItemWidth;
-    m_table->setColumnHidden(HargaColumn, narrow);
-    m_table->setColumnHidden(DiskonColumn, narrow);
+    for (const Column column : {NomorColumn, HargaColumn, DiskonColumn})
+        m_table->setColumnHidden(column, narrow);
 }
 
 bool KeranjangTable::eventFilter(QObject* watched, QEvent* event) {
