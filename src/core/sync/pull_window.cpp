@@ -1,5 +1,6 @@
 #include "core/sync/pull_window.h"
 
+#include "core/database/day_period.h"
 #include "core/database/sql.h"
 #include "core/database/sqlite_query.h"
 #include "core/exceptions/app_exceptions.h"
@@ -66,7 +67,7 @@ public:
     void deleteSynced(const TransactionTable& t) const {
         const QString rows =
             QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND IFNULL(is_synced, 0) <> 0")
-                .arg(t.key, t.table, condition());
+                .arg(t.key, t.table, DayPeriod::filter());
         if (t.hasLines())
             sql::exec(m_db,
                       QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)").arg(t.lines, t.key, rows),
@@ -76,20 +77,13 @@ public:
     }
 
 private:
-    // The text range lets SQLite use the created_at index; DATE() keeps the exact rule for
-    // stamps with a zone. A day either side covers every zone offset.
-    static QString condition() {
-        return QStringLiteral("created_at >= ? AND created_at < ? "
-                              "AND DATE(created_at) >= ? AND DATE(created_at) <= ?");
-    }
     static QVariantList binds(const QString& dari, const QString& sampai) {
         const QDate from = QDate::fromString(dari, Qt::ISODate);
         const QDate to = QDate::fromString(sampai, Qt::ISODate);
         if (!from.isValid() || !to.isValid())
             throw AppError(
                 QStringLiteral("Rentang tanggal tidak valid: %1 - %2").arg(dari, sampai));
-        return {from.addDays(-1).toString(Qt::ISODate), to.addDays(2).toString(Qt::ISODate), dari,
-                sampai};
+        return DayPeriod{from, to}.binds();
     }
     QSet<qint64> idSet(const QString& statement) const {
         QSet<qint64> ids;
