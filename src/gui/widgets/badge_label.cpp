@@ -8,7 +8,7 @@ BadgeLabel::BadgeLabel(const QString& text, const QColor& foreground, const QCol
                        QWidget* parent)
     : QWidget(parent), m_text(text), m_foreground(foreground), m_background(background) {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    setFont(Theme::font(11, QFont::DemiBold));
+    setFont(badgeFont());
     setAccessibleName(text);
 }
 
@@ -29,27 +29,41 @@ void BadgeLabel::setColors(const QColor& foreground, const QColor& background) {
 
 void BadgeLabel::setStrong(bool strong) {
     m_strong = strong;
-    setFont(strong ? Theme::font(13, QFont::Bold) : Theme::font(11, QFont::DemiBold));
+    setFont(badgeFont(strong));
     updateGeometry();
     update();
 }
 
+QFont BadgeLabel::badgeFont(bool strong) {
+    return strong ? Theme::font(13, QFont::Bold) : Theme::font(11, QFont::DemiBold);
+}
+
+QSize BadgeLabel::badgeSize(const QFontMetrics& metrics, const QString& text, bool strong) {
+    const int padX = strong ? 12 : 7;
+    const int padY = strong ? 4 : 1;
+    return {metrics.horizontalAdvance(text) + 2 * padX, metrics.height() + 2 * padY};
+}
+
 QSize BadgeLabel::sizeHint() const {
-    const QFontMetrics metrics = fontMetrics();
-    const int padX = m_strong ? 12 : 7;
-    const int padY = m_strong ? 4 : 1;
-    return {metrics.horizontalAdvance(m_text) + 2 * padX, metrics.height() + 2 * padY};
+    return badgeSize(fontMetrics(), m_text, m_strong);
+}
+
+void BadgeLabel::paintBadge(QPainter& painter, const QRect& box, const QString& text,
+                            const QColor& foreground, const QColor& background) {
+    const QRectF pill = QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = pill.height() / 2;
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background);
+    painter.drawRoundedRect(pill, radius, radius);
+    painter.setPen(foreground);
+    painter.drawText(box, Qt::AlignCenter, text);
+    painter.restore();
 }
 
 void BadgeLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const qreal radius = box.height() / 2;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_background);
-    painter.drawRoundedRect(box, radius, radius);
-    painter.setPen(m_foreground);
     painter.setFont(font());
-    painter.drawText(rect(), Qt::AlignCenter, m_text);
+    paintBadge(painter, rect(), m_text, m_foreground, m_background);
 }

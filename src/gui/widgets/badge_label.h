@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QWidget>
+
+class QPainter;
 
 // A short text in a rounded pill of its own colour: stock badges ("HABIS", "TIPIS"), sales tags,
 // category and brand chips, the stock pill. It paints itself, so long lists of rows stay cheap.
@@ -24,6 +27,13 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // The badge's look for lists that paint their rows themselves: the font, the size a text
+    // needs in it, and the pill drawn into `box`.
+    static QFont badgeFont(bool strong = false);
+    static QSize badgeSize(const QFontMetrics& metrics, const QString& text, bool strong = false);
+    static void paintBadge(QPainter& painter, const QRect& box, const QString& text,
+                           const QColor& foreground, const QColor& background);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
