@@ -38,32 +38,29 @@ QFont BadgeLabel::badgeFont(bool strong) {
     return strong ? Theme::font(13, QFont::Bold) : Theme::font(11, QFont::DemiBold);
 }
 
-QSize BadgeLabel::badgeSize(const QFontMetrics& metrics, const QString& text, bool strong) {
+QSize BadgeLabel::badgeSize(int textWidth, const QFontMetrics& metrics, bool strong) {
     const int padX = strong ? 12 : 7;
     const int padY = strong ? 4 : 1;
-    return {metrics.horizontalAdvance(text) + 2 * padX, metrics.height() + 2 * padY};
+    return {textWidth + 2 * padX, metrics.height() + 2 * padY};
 }
 
 QSize BadgeLabel::sizeHint() const {
-    return badgeSize(fontMetrics(), m_text, m_strong);
+    return badgeSize(fontMetrics().horizontalAdvance(m_text), fontMetrics(), m_strong);
 }
 
-void BadgeLabel::paintBadge(QPainter& painter, const QRect& box, const QString& text,
-                            const QColor& foreground, const QColor& background) {
+void BadgeLabel::paintPill(QPainter& painter, const QRect& box, const QColor& background) {
     const QRectF pill = QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal radius = pill.height() / 2;
-    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(background);
     painter.drawRoundedRect(pill, radius, radius);
-    painter.setPen(foreground);
-    painter.drawText(box, Qt::AlignCenter, text);
-    painter.restore();
 }
 
 void BadgeLabel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paintPill(painter, rect(), m_background);
+    painter.setPen(m_foreground);
     painter.setFont(font());
-    paintBadge(painter, rect(), m_text, m_foreground, m_background);
+    painter.drawText(rect(), Qt::AlignCenter, m_text);
 }

@@ -29,11 +29,11 @@ public:
     QSize minimumSizeHint() const override { return sizeHint(); }
 
     // The badge's look for lists that paint their rows themselves: the font, the size a text
-    // needs in it, and the pill drawn into `box`.
+    // needs in it, and the pill behind the text. The text goes in the middle of the pill, drawn
+    // with antialiasing on, as the badge draws it.
     static QFont badgeFont(bool strong = false);
-    static QSize badgeSize(const QFontMetrics& metrics, const QString& text, bool strong = false);
-    static void paintBadge(QPainter& painter, const QRect& box, const QString& text,
-                           const QColor& foreground, const QColor& background);
+    static QSize badgeSize(int textWidth, const QFontMetrics& metrics, bool strong = false);
+    static void paintPill(QPainter& painter, const QRect& box, const QColor& background);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

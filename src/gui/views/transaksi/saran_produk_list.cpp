@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -188,7 +189,7 @@ SaranProdukList::SaranProdukList(QWidget* parent)
     : QFrame(parent), m_namaFont(Theme::font(14, QFont::DemiBold)),
       m_kodeFont(Theme::font(12, QFont::Normal)), m_badgeFont(BadgeLabel::badgeFont()),
       m_hargaFont(Theme::font(14, QFont::Bold)), m_namaMetrics(m_namaFont),
-      m_kodeMetrics(m_kodeFont), m_badgeMetrics(m_badgeFont), m_hargaMetrics(m_hargaFont) {
+      m_badgeMetrics(m_badgeFont) {
     static const bool accessibleRows = [] {
         QAccessible::installFactory(saranRowsAccessible);
         return true;
@@ -219,6 +220,10 @@ SaranProdukList::SaranProdukList(QWidget* parent)
     m_rowsWidget = new SaranRows(this);
     m_scroll->setWidget(m_rowsWidget);
     column->addWidget(m_scroll);
+
+    m_habis = m_texts.get(QStringLiteral("HABIS"), m_badgeFont);
+    m_habisWidth = badgeTextWidth(QStringLiteral("HABIS"));
+    m_habisSize = BadgeLabel::badgeSize(qRound(m_habisWidth), m_badgeMetrics);
 }
 
 SaranProdukList::~SaranProdukList() = default;
@@ -227,7 +232,7 @@ QWidget* SaranProdukList::rowsWidget() const {
     return m_rowsWidget;
 }
 
-SaranProdukList::Row SaranProdukList::measure(const Produk& produk) const {
+SaranProdukList::Row SaranProdukList::measure(const Produk& produk) {
     Row row;
     Baris& baris = row.baris;
     baris.nama = produk.nama_produk;
@@ -247,17 +252,33 @@ SaranProdukList::Row SaranProdukList::measure(const Produk& produk) const {
     baris.habis = produk.stok <= 0;
     baris.harga = formatRupiah(produk.harga_jual);
 
-    // Sized as a label sizes its text, so the rows keep the look they had when made of labels.
-    const auto labelSize = [](const QFontMetrics& metrics, const QString& text) {
-        return metrics.boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft, text).size();
+    // Sized as a label sizes its text (whole pixels, rounded up), so the rows keep the look they
+    // had when they were made of labels.
+    const auto labelSize = [](const QStaticText& text) {
+        return QSize(qCeil(text.size().width()), qCeil(text.size().height()));
     };
-    if (!baris.kode.isEmpty())
-        row.kodeSize = labelSize(m_kodeMetrics, baris.kode);
-    row.stokSize = BadgeLabel::badgeSize(m_badgeMetrics, baris.stok);
-    if (baris.habis)
-        row.habisSize = BadgeLabel::badgeSize(m_badgeMetrics, QStringLiteral("HABIS"));
-    row.hargaSize = labelSize(m_hargaMetrics, baris.harga);
+    if (!baris.kode.isEmpty()) {
+        row.kode = m_texts.get(baris.kode, m_kodeFont);
+        row.kodeSize = labelSize(row.kode);
+    }
+    row.stok = m_texts.get(baris.stok, m_badgeFont);
+    row.stokWidth = badgeTextWidth(baris.stok);
+    row.stokSize = BadgeLabel::badgeSize(qRound(row.stokWidth), m_badgeMetrics);
+    row.harga = m_texts.get(baris.harga, m_hargaFont);
+    row.hargaSize = labelSize(row.harga);
     return row;
+}
+
+qreal SaranProdukList::badgeTextWidth(const QString& text) {
+    // A badge is sized and its text centred by the text's exact advance (a laid-out text's size
+    // is rounded up); the stock texts repeat, so each is measured once.
+    auto it = m_badgeWidths.constFind(text);
+    if (it == m_badgeWidths.cend()) {
+        if (m_badgeWidths.size() > 1000)
+            m_badgeWidths.clear();
+        it = m_badgeWidths.insert(text, QFontMetricsF(m_badgeFont).horizontalAdvance(text));
+    }
+    return *it;
 }
 
 void SaranProdukList::setProduk(const QList<Produk>& produk) {
@@ -355,18 +376,13 @@ void SaranProdukList::paintRow(QPainter& painter, int index, int width) const {
                       row.hargaSize.width(), row.hargaSize.height());
     painter.setFont(m_hargaFont);
     painter.setPen(baris.habis ? Theme::outline() : Theme::seed());
-    painter.drawText(harga, Qt::AlignLeft | Qt::AlignVCenter, baris.harga);
+    LaidOutTexts::draw(painter, harga, Qt::AlignLeft | Qt::AlignVCenter, row.harga);
 
     const QRect nama(kPadX, namaTop, std::max(0, harga.left() - kGap - kPadX), namaHeight);
-    if (row.namaShownWidth != nama.width()) {
-        row.namaShown = m_namaMetrics.horizontalAdvance(baris.nama) <= nama.width()
-                            ? baris.nama
-                            : m_namaMetrics.elidedText(baris.nama, Qt::ElideRight, nama.width());
-        row.namaShownWidth = nama.width();
-    }
     painter.setFont(m_namaFont);
     painter.setPen(baris.habis ? Theme::outline() : Theme::onSurface());
-    painter.drawText(nama, Qt::AlignLeft | Qt::AlignVCenter, row.namaShown);
+    LaidOutTexts::draw(painter, nama, Qt::AlignLeft | Qt::AlignVCenter,
+                       m_texts.get(baris.nama, m_namaFont, nama.width()));
 
     int x = kPadX;
     if (!baris.kode.isEmpty()) {
@@ -374,20 +390,31 @@ void SaranProdukList::paintRow(QPainter& painter, int index, int width) const {
                          row.kodeSize.width(), row.kodeSize.height());
         painter.setFont(m_kodeFont);
         painter.setPen(baris.habis ? Theme::outline() : kGrey);
-        painter.drawText(kode, Qt::AlignLeft | Qt::AlignVCenter, baris.kode);
+        LaidOutTexts::draw(painter, kode, Qt::AlignLeft | Qt::AlignVCenter, row.kode);
         x = kode.right() + 1 + kBadgeGap;
     }
+    // The badges are drawn as BadgeLabel draws itself.
+    const auto drawBadgeText = [&painter](const QRect& box, const QStaticText& text, qreal width) {
+        painter.drawStaticText(QPointF(box.left() + (box.width() - width) / 2,
+                                       box.top() + (box.height() - text.size().height()) / 2),
+                               text);
+    };
+    painter.save();
     painter.setFont(m_badgeFont);
     const QRect stok(QPoint(x, detailTop + (detailHeight - row.stokSize.height()) / 2),
                      row.stokSize);
-    BadgeLabel::paintBadge(painter, stok, baris.stok, baris.stokForeground, baris.stokBackground);
+    BadgeLabel::paintPill(painter, stok, baris.stokBackground);
+    painter.setPen(baris.stokForeground);
+    drawBadgeText(stok, row.stok, row.stokWidth);
     if (baris.habis) {
         const QRect habis(QPoint(stok.right() + 1 + kBadgeGap,
-                                 detailTop + (detailHeight - row.habisSize.height()) / 2),
-                          row.habisSize);
-        BadgeLabel::paintBadge(painter, habis, QStringLiteral("HABIS"), Qt::white,
-                               Theme::statusRed());
+                                 detailTop + (detailHeight - m_habisSize.height()) / 2),
+                          m_habisSize);
+        BadgeLabel::paintPill(painter, habis, Theme::statusRed());
+        painter.setPen(Qt::white);
+        drawBadgeText(habis, m_habis, m_habisWidth);
     }
+    painter.restore();
 }
 
 void SaranProdukList::setHovered(int index) {

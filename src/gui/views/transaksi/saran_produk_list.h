@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/models/produk.h"
+#include "gui/widgets/laid_out_text.h"
 
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QSize>
 
@@ -19,7 +21,7 @@ class SaranRows;
 //
 // The rows are painted by one widget rather than made of labels: the list changes with every key
 // a person types, and a widget per text meant a layout pass and a repaint of every label each
-// time. A new list now measures its few texts once and repaints the rows in view.
+// time. A new list now lays out its few texts once and repaints the rows in view.
 class SaranProdukList final : public QFrame {
     Q_OBJECT
 public:
@@ -64,19 +66,20 @@ signals:
 private:
     friend class SaranRows;
 
-    // A row's texts with their sizes, measured once per list.
+    // A row's texts laid out, with the room each takes.
     struct Row {
         Baris baris;
+        QStaticText kode;
+        QStaticText stok;
+        QStaticText harga;
         QSize kodeSize;
+        qreal stokWidth = 0;
         QSize stokSize;
-        QSize habisSize;
         QSize hargaSize;
-        // The name as drawn, cut to the width it was cut for.
-        mutable QString namaShown;
-        mutable int namaShownWidth = -1;
     };
 
-    Row measure(const Produk& produk) const;
+    Row measure(const Produk& produk);
+    qreal badgeTextWidth(const QString& text);
     void paintRows(QPainter& painter, const QRect& exposed) const;
     void paintRow(QPainter& painter, int index, int width) const;
     void setHovered(int index);
@@ -96,7 +99,11 @@ private:
     QFont m_badgeFont;
     QFont m_hargaFont;
     QFontMetrics m_namaMetrics;
-    QFontMetrics m_kodeMetrics;
     QFontMetrics m_badgeMetrics;
-    QFontMetrics m_hargaMetrics;
+    // Products come back as a person types on; their texts are laid out once.
+    mutable LaidOutTexts m_texts;
+    QHash<QString, qreal> m_badgeWidths;
+    QStaticText m_habis;
+    qreal m_habisWidth = 0;
+    QSize m_habisSize;
 };
