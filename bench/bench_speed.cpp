@@ -37,6 +37,7 @@ namespace {
 
 using bench_stats::median;
 using bench_stats::SteadyClock;
+using bench_stats::threadCpuMilliseconds;
 constexpr auto msSince = bench_stats::millisecondsSince;
 
 ShopStyle styleOf(const benchmark::State& state) {
@@ -265,19 +266,21 @@ double typeKey(QLineEdit* field, char key) {
 // A hardware reader's scan: 13 digits and Enter with about 2 ms between keys (that wait is not
 // counted, what the event loop does in it is). Counters: scan_ms (median UI time of a whole
 // scan), first_scan_ms (the first scan after the till opened), worst_key_ms (the slowest
-// keystroke of all scans).
+// keystroke of all scans), scan_cpu_ms (median CPU time of the UI thread per scan).
 void BM_ReaderBurst(benchmark::State& state) {
     onShop(state, [&](Shop& shop) {
         TillScreen till(shop);
         auto& transaksi = shop.registry.get<TransaksiController>();
         const std::vector<Produk> products = sellable(shop.produk->produkList(), 40, true);
         std::vector<double> scans;
+        std::vector<double> scanCpu;
         double worstKey = 0;
         std::size_t next = 0;
         for (auto _ : state) {
             const QByteArray code = products[next % products.size()].barcode->toLatin1() + '\n';
             ++next;
             double ui = 0;
+            const double cpuStart = threadCpuMilliseconds();
             for (const char key : code) {
                 const double ms = typeKey(till.field, key);
                 worstKey = std::max(worstKey, ms);
@@ -287,6 +290,7 @@ void BM_ReaderBurst(benchmark::State& state) {
                 QCoreApplication::processEvents(QEventLoop::AllEvents);
                 ui += msSince(idle);
             }
+            scanCpu.push_back(threadCpuMilliseconds() - cpuStart);
             scans.push_back(ui);
             state.SetIterationTime(ui / 1000.0);
             if (!till.field->text().isEmpty())
@@ -300,6 +304,7 @@ void BM_ReaderBurst(benchmark::State& state) {
         state.counters["first_scan_ms"] = scans.front();
         state.counters["scan_ms"] = median(scans);
         state.counters["worst_key_ms"] = worstKey;
+        state.counters["scan_cpu_ms"] = median(scanCpu);
     });
 }
 BENCHMARK(BM_ReaderBurst)
@@ -313,30 +318,39 @@ BENCHMARK(BM_ReaderBurst)
 
 // A person typing `text` into the till's search field, 150 ms between keys: the UI time of each
 // keystroke, with whatever the event loop does for it until the next key (the suggestion list).
-// Counters worst_key_ms and median_key_ms.
+// Counters worst_key_ms and median_key_ms, and the same in the UI thread's CPU time
+// (worst_key_cpu_ms, median_key_cpu_ms), which other programs on the machine do not lengthen.
 void BM_TypedKeystrokes(benchmark::State& state, const char* text, int products) {
     onShop(
         state,
         [&](Shop& shop) {
             TillScreen till(shop);
             std::vector<double> keys;
+            std::vector<double> keysCpu;
             for (auto _ : state) {
                 till.field->clear();
                 drainEvents();
                 double total = 0;
                 for (const char* c = text; *c; ++c) {
+                    const double cpuStart = threadCpuMilliseconds();
                     double ms = typeKey(till.field, *c);
+                    double cpu = threadCpuMilliseconds() - cpuStart;
                     QThread::usleep(150000);
                     const auto idle = SteadyClock::now();
+                    const double idleCpu = threadCpuMilliseconds();
                     drainEvents();
                     ms += msSince(idle);
+                    cpu += threadCpuMilliseconds() - idleCpu;
                     keys.push_back(ms);
+                    keysCpu.push_back(cpu);
                     total += ms;
                 }
                 state.SetIterationTime(total / 1000.0);
             }
             state.counters["worst_key_ms"] = *std::max_element(keys.begin(), keys.end());
             state.counters["median_key_ms"] = median(keys);
+            state.counters["worst_key_cpu_ms"] = *std::max_element(keysCpu.begin(), keysCpu.end());
+            state.counters["median_key_cpu_ms"] = median(keysCpu);
         },
         products);
 }

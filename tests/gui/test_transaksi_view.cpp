@@ -69,6 +69,7 @@ private slots:
     void scanningAnExactBarcodeAddsThatProduct();
     void typingShowsAtMostEightSuggestions();
     void choosingASuggestionAddsItAndRefocuses();
+    void pointerTintsTheRowOfAProductInStock();
     void clearButtonEmptiesTheSearch();
     void losingTheFocusHidesTheSuggestions();
     void unknownTextWarnsAndEmptiesTheField();
@@ -340,21 +341,29 @@ void TestTransaksiView::typingShowsAtMostEightSuggestions() {
     // It floats over the cart, under the search field.
     QVERIFY(saran()->geometry().top() > search()->mapTo(saran()->parentWidget(), QPoint(0, 0)).y());
 
-    QWidget* first = saran()->row(0);
-    QCOMPARE(first->findChild<ElidedLabel*>(QStringLiteral("saranNama"))->text(),
-             QStringLiteral("Gula Pasir 1kg"));
-    QCOMPARE(first->findChild<QLabel*>(QStringLiteral("saranKode"))->text(),
-             QStringLiteral("P000010 · "));
-    QCOMPARE(first->findChild<QLabel*>(QStringLiteral("saranHarga"))->text(),
-             QStringLiteral("Rp 14.000"));
+    const SaranProdukList::Baris first = saran()->baris(0);
+    QCOMPARE(first.nama, QStringLiteral("Gula Pasir 1kg"));
+    QCOMPARE(first.kode, QStringLiteral("P000010 · "));
+    QCOMPARE(first.harga, QStringLiteral("Rp 14.000"));
     // Stock 3: orange; stock 7: green.
-    auto* stokFirst = first->findChild<BadgeLabel*>(QStringLiteral("saranStok"));
-    QCOMPARE(stokFirst->text(), QStringLiteral("Stok: 3"));
-    QCOMPARE(stokFirst->foreground(), QColor(0xD3, 0x54, 0x00));
-    auto* stokSecond = saran()->row(1)->findChild<BadgeLabel*>(QStringLiteral("saranStok"));
-    QCOMPARE(stokSecond->text(), QStringLiteral("Stok: 7"));
-    QCOMPARE(stokSecond->foreground(), QColor(0x1E, 0x84, 0x49));
-    QVERIFY(!first->findChild<BadgeLabel*>(QStringLiteral("saranHabis")));
+    QCOMPARE(first.stok, QStringLiteral("Stok: 3"));
+    QCOMPARE(first.stokForeground, QColor(0xD3, 0x54, 0x00));
+    QCOMPARE(saran()->baris(1).stok, QStringLiteral("Stok: 7"));
+    QCOMPARE(saran()->baris(1).stokForeground, QColor(0x1E, 0x84, 0x49));
+    QVERIFY(!first.habis);
+
+    // A screen reader hears one item per row, named after its product.
+    AccessibilityClient client(saran()->rowsWidget());
+    QCOMPARE(client.root()->role(), QAccessible::List);
+    QCOMPARE(client.root()->childCount(), 8);
+    QAccessibleInterface* item = client.root()->child(0);
+    QVERIFY(item && item->isValid());
+    QCOMPARE(item->role(), QAccessible::ListItem);
+    QCOMPARE(item->text(QAccessible::Name), QStringLiteral("Gula Pasir 1kg"));
+    QCOMPARE(item->text(QAccessible::Description), QStringLiteral("P000010 · Stok: 3 · Rp 14.000"));
+    QCOMPARE(client.root()->child(7)->text(QAccessible::Name), QStringLiteral("Gula Diet 100g"));
+    QCOMPARE(client.root()->indexOfChild(client.root()->child(7)), 7);
+    QVERIFY(!client.root()->child(8));
 
     // A barcode fragment finds by barcode too.
     typeInto(search(), QStringLiteral("89911100000"));
@@ -365,19 +374,69 @@ void TestTransaksiView::typingShowsAtMostEightSuggestions() {
     QTRY_VERIFY(!saran()->isVisible());
     QVERIFY(m_view->suggestionsShown());
     QVERIFY(saran()->produk().isEmpty());
+    // A reader that still holds a row of the longer list finds it gone.
+    QCOMPARE(client.root()->childCount(), 0);
+    QVERIFY(!item->isValid());
+    QCOMPARE(item->text(QAccessible::Name), QString());
 }
 
 void TestTransaksiView::choosingASuggestionAddsItAndRefocuses() {
     open();
+    QTest::keyClicks(search(), QStringLiteral("gula"));
+    QTRY_VERIFY(saran()->isVisible());
+    QWidget* rows = saran()->rowsWidget();
+    // Pressed on one row and let go on another: nothing is chosen.
+    QTest::mousePress(rows, Qt::LeftButton, {}, saran()->rowRect(1).center());
+    QVERIFY(saran()->isTapping());
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, saran()->rowRect(2).center());
+    QVERIFY(!saran()->isTapping());
+    QVERIFY(transaksi().cart().isEmpty());
+    QVERIFY(saran()->isVisible());
+
+    // The last row, scrolled into view.
+    auto* area = saran()->findChild<QAbstractScrollArea*>();
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    QVERIFY(rows->visibleRegion().boundingRect().contains(saran()->rowRect(7)));
+    QTest::mouseClick(rows, Qt::LeftButton, {}, saran()->rowRect(7).center());
+    QCOMPARE(cartNames(), QStringList{QStringLiteral("Gula Diet 100g")});
+
     QTest::keyClicks(search(), QStringLiteral("gula b"));
     QTRY_VERIFY(saran()->isVisible());
     QCOMPARE(saran()->produk().size(), 1);
-    QTest::mouseClick(saran()->row(0), Qt::LeftButton);
-    QCOMPARE(cartNames(), QStringList{QStringLiteral("Gula Batu 500g")});
+    QTest::mouseClick(rows, Qt::LeftButton, {}, saran()->rowRect(0).center());
+    QCOMPARE(cartNames(),
+             (QStringList{QStringLiteral("Gula Diet 100g"), QStringLiteral("Gula Batu 500g")}));
     QCOMPARE(search()->text(), QString());
     QCOMPARE(m_view->query(), QString());
     QVERIFY(!saran()->isVisible());
     QVERIFY(search()->hasFocus());
+}
+
+void TestTransaksiView::pointerTintsTheRowOfAProductInStock() {
+    open();
+    QTest::keyClicks(search(), QStringLiteral("a"));
+    QTRY_VERIFY(saran()->isVisible());
+    // The till's fixture: the tea (no stock) lists between products in stock.
+    int habisRow = -1;
+    for (int i = 0; i < saran()->produk().size(); ++i) {
+        if (saran()->baris(i).habis)
+            habisRow = i;
+    }
+    QVERIFY(habisRow > 0);
+    QWidget* rows = saran()->rowsWidget();
+    const auto colourOf = [&](int row) {
+        return rows->grab().toImage().pixelColor(saran()->rowRect(row).topLeft() + QPoint(4, 4));
+    };
+    QCOMPARE(colourOf(0), QColor(Qt::white));
+    QCOMPARE(colourOf(habisRow), QColor(0xF6, 0xF7, 0xF9));
+
+    QTest::mouseMove(rows, saran()->rowRect(0).center());
+    QTRY_COMPARE(colourOf(0), Theme::seedTint());
+    QCOMPARE(rows->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(rows, saran()->rowRect(habisRow).center());
+    QTRY_COMPARE(colourOf(0), QColor(Qt::white));
+    QCOMPARE(colourOf(habisRow), QColor(0xF6, 0xF7, 0xF9));
+    QCOMPARE(rows->cursor().shape(), Qt::ForbiddenCursor);
 }
 
 void TestTransaksiView::clearButtonEmptiesTheSearch() {
@@ -436,16 +495,17 @@ void TestTransaksiView::productWithoutStockIsListedButNotPickable() {
     QTest::keyClicks(search(), QStringLiteral("teh"));
     QTRY_VERIFY(saran()->isVisible());
     QCOMPARE(saran()->produk().size(), 1);
-    QWidget* row = saran()->row(0);
-    auto* habis = row->findChild<BadgeLabel*>(QStringLiteral("saranHabis"));
-    QVERIFY(habis);
-    QCOMPARE(habis->text(), QStringLiteral("HABIS"));
-    auto* stok = row->findChild<BadgeLabel*>(QStringLiteral("saranStok"));
-    QCOMPARE(stok->text(), QStringLiteral("Stok: 0"));
-    QCOMPARE(stok->foreground(), QColor(0xC0, 0x39, 0x2B));
-    QVERIFY(row->property("habis").toBool());
+    const SaranProdukList::Baris row = saran()->baris(0);
+    QVERIFY(row.habis);
+    QCOMPARE(row.stok, QStringLiteral("Stok: 0"));
+    QCOMPARE(row.stokForeground, QColor(0xC0, 0x39, 0x2B));
+    AccessibilityClient client(saran()->rowsWidget());
+    QAccessibleInterface* item = client.root()->child(0);
+    QCOMPARE(item->text(QAccessible::Description),
+             QStringLiteral("P000004 · Stok: 0 · HABIS · Rp 6.500"));
+    QVERIFY(item->state().disabled);
 
-    QTest::mouseClick(row, Qt::LeftButton);
+    QTest::mouseClick(saran()->rowsWidget(), Qt::LeftButton, {}, saran()->rowRect(0).center());
     QVERIFY(transaksi().cart().isEmpty());
     QVERIFY(saran()->isVisible());
     QCOMPARE(search()->text(), QStringLiteral("teh"));

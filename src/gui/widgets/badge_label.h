@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QFontMetrics>
 #include <QWidget>
+
+class QPainter;
 
 // A short text in a rounded pill of its own colour: stock badges ("HABIS", "TIPIS"), sales tags,
 // category and brand chips, the stock pill. It paints itself, so long lists of rows stay cheap.
@@ -24,6 +27,13 @@ public:
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
+
+    // The badge's look for lists that paint their rows themselves: the font, the size a text
+    // needs in it, and the pill behind the text. The text goes in the middle of the pill, drawn
+    // with antialiasing on, as the badge draws it.
+    static QFont badgeFont(bool strong = false);
+    static QSize badgeSize(int textWidth, const QFontMetrics& metrics, bool strong = false);
+    static void paintPill(QPainter& painter, const QRect& box, const QColor& background);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

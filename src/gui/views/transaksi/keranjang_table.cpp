@@ -2,17 +2,16 @@
 
 #include "core/utils/format_helper.h"
 #include "gui/theme/theme.h"
+#include "gui/widgets/laid_out_text.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QStackedWidget>
-#include <QStaticText>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QToolButton>
@@ -80,18 +79,11 @@ public:
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         const QRect box = opt.rect.adjusted(kCellPadding, 0, -kCellPadding, 0);
-        const QStaticText& text = laidOut(opt.text, opt.font, box.width());
-        const QSizeF size = text.size();
-        qreal x = box.left();
-        if (opt.displayAlignment & Qt::AlignRight)
-            x = box.right() + 1 - size.width();
-        else if (opt.displayAlignment & Qt::AlignHCenter)
-            x = box.left() + (box.width() - size.width()) / 2;
-        const qreal y = box.top() + (box.height() - size.height()) / 2;
         painter->save();
         painter->setFont(opt.font);
         painter->setPen(opt.palette.color(QPalette::Text));
-        painter->drawStaticText(QPointF(x, y), text);
+        LaidOutTexts::draw(*painter, box, opt.displayAlignment,
+                           m_texts.get(opt.text, opt.font, box.width()));
         painter->restore();
         if (opt.state & QStyle::State_HasFocus) {
             const QWidget* widget = opt.widget;
@@ -101,23 +93,7 @@ public:
     }
 
 private:
-    const QStaticText& laidOut(const QString& text, const QFont& font, int width) const {
-        const QString key =
-            font.key() + QLatin1Char('|') + QString::number(width) + QLatin1Char('|') + text;
-        auto it = m_laidOut.find(key);
-        if (it == m_laidOut.end()) {
-            // A cart's texts are few; a long day's worth is let go at once.
-            if (m_laidOut.size() > 2000)
-                m_laidOut.clear();
-            QStaticText made(QFontMetrics(font).elidedText(text, Qt::ElideRight, width));
-            made.setTextFormat(Qt::PlainText);
-            made.prepare(QTransform(), font);
-            it = m_laidOut.insert(key, made);
-        }
-        return *it;
-    }
-
-    mutable QHash<QString, QStaticText> m_laidOut;
+    mutable LaidOutTexts m_texts;
 };
 
 } // namespace

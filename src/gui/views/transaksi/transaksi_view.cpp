@@ -202,7 +202,6 @@ QWidget* TransaksiView::buildLeftArea() {
 
     // Floats over the top of the cart; placed by placeSuggestions.
     m_saran = new SaranProdukList(m_leftArea);
-    m_saran->prepareRows(int(TransaksiController::kMaxSaran));
     m_saran->hide();
     m_leftArea->installEventFilter(this);
 
