@@ -14,11 +14,25 @@
 #include <QDebug>
 #include <QMetaObject>
 #include <QPointer>
+#include <QThreadPool>
+
+#include <utility>
 
 namespace {
 
 const QString kTable = QStringLiteral("produk");
 constexpr qsizetype kReloadSlack = 1024;
+
+// Frees a replaced product list on the thread pool. A whole catalogue is hundreds of thousands of
+// strings, and freeing them one by one is a good part of a reload; the user waits for the new
+// list, not for the old one to go. The records share their strings with atomic counts, so
+// whichever thread lets go last may free them.
+void freeOnPool(QList<Produk> replaced) {
+    if (replaced.isEmpty())
+        return;
+    QThreadPool::globalInstance()->start(
+        [replaced = std::move(replaced)]() mutable { replaced = QList<Produk>(); });
+}
 
 } // namespace
 
@@ -57,8 +71,10 @@ void ProdukController::fetchProduk() {
                                              .arg(Produk::keys().join(QStringLiteral(", ")));
         sql::forEachRow(db, statement, {},
                         [&list](const FieldSource& row) { list.append(Produk::fromFields(row)); });
-        m_produkList = std::move(list);
+        QList<Produk> replaced = std::exchange(m_produkList, std::move(list));
+        // Whoever shows the list lets go of the old one here, so the pool frees it last.
         emit produkListChanged();
+        freeOnPool(std::move(replaced));
     } catch (const std::exception& error) {
         notify::error(m_registry, "[Produk]",
                       QStringLiteral("Gagal memuat produk: ") + errorText(error));
