@@ -69,8 +69,9 @@ void ProdukController::fetchProduk() {
         static const QString statement = QStringLiteral("SELECT %1 FROM produk ORDER BY "
                                                         "kode_produk ASC")
                                              .arg(Produk::keys().join(QStringLiteral(", ")));
-        sql::forEachRow(db, statement, {},
-                        [&list](const FieldSource& row) { list.append(Produk::fromFields(row)); });
+        sql::forEachRow(db, statement, {}, [&list](const FieldSource& row) {
+            Produk::readFields(list.emplaceBack(), row);
+        });
         QList<Produk> replaced = std::exchange(m_produkList, std::move(list));
         // Whoever shows the list lets go of the old one here, so the pool frees it last.
         emit produkListChanged();
