@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QThreadPool>
 
 #include <sqlite3.h>
 
@@ -108,19 +109,30 @@ std::vector<BareProduct> bareRead(sqlite3* db) {
 }
 
 // ProdukController::fetchProduk of the whole catalogue, and untimed after each iteration the
-// bare read of the same rows: counters fetch_ms, bare_ms (medians) and their ratio.
+// bare read of the same rows: counters fetch_ms, bare_ms (medians) and their ratio, and the same
+// in the calling thread's CPU time (fetch_cpu_ms, bare_cpu_ms, cpu_ratio), which a machine busy
+// with other work disturbs less.
 void BM_FetchProdukVsBare(benchmark::State& state) {
     onShop(state, [&](Shop& shop) {
         std::vector<double> fetchMs;
         std::vector<double> bareMs;
+        std::vector<double> fetchCpuMs;
+        std::vector<double> bareCpuMs;
         for (auto _ : state) {
             const auto start = SteadyClock::now();
+            const double cpuStart = bench_stats::threadCpuMilliseconds();
             shop.produk->fetchProduk();
+            fetchCpuMs.push_back(bench_stats::threadCpuMilliseconds() - cpuStart);
             fetchMs.push_back(msSince(start));
             state.PauseTiming();
+            // The replaced list is freed on the thread pool; the bare read must not share the
+            // cores with that.
+            QThreadPool::globalInstance()->waitForDone();
             const auto bareStart = SteadyClock::now();
+            const double bareCpuStart = bench_stats::threadCpuMilliseconds();
             const std::vector<BareProduct> bare = bareRead(shop.handle());
             benchmark::DoNotOptimize(bare.data());
+            bareCpuMs.push_back(bench_stats::threadCpuMilliseconds() - bareCpuStart);
             bareMs.push_back(msSince(bareStart));
             state.ResumeTiming();
         }
@@ -129,6 +141,9 @@ void BM_FetchProdukVsBare(benchmark::State& state) {
         state.counters["fetch_ms"] = median(fetchMs);
         state.counters["bare_ms"] = median(bareMs);
         state.counters["ratio"] = median(fetchMs) / median(bareMs);
+        state.counters["fetch_cpu_ms"] = median(fetchCpuMs);
+        state.counters["bare_cpu_ms"] = median(bareCpuMs);
+        state.counters["cpu_ratio"] = median(fetchCpuMs) / median(bareCpuMs);
     });
 }
 BENCHMARK(BM_FetchProdukVsBare)

@@ -1,7 +1,9 @@
 #include "core/catalog/code_generator.h"
+#include "core/controllers/penjualan_controller.h"
 #include "core/controllers/produk_controller.h"
 #include "core/database/sql.h"
 #include "test_env.h"
+#include "test_transaksi_support.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -43,6 +45,59 @@ qint64 countProduk(TestEnv& env) {
 
 ProdukController& registerController(TestEnv& env) {
     return env.registry().put(std::make_unique<ProdukController>(env.registry()));
+}
+
+using Figures = QHash<qint64, qint64>;
+
+// The figures by their definition: every line summed per product, the sales with any return
+// left out before grouping.
+Figures groupedFigures(TestEnv& env) {
+    Figures figures;
+    for (const sql::Row& row : sql::select(
+             env.db(), "SELECT id_produk, SUM(jumlah) AS n FROM penjualan_detail WHERE "
+                       "id_penjualan NOT IN (SELECT DISTINCT id_penjualan FROM penjualan_return) "
+                       "GROUP BY id_produk"))
+        figures.insert(row.value("id_produk").toLongLong(), row.value("n").toLongLong());
+    return figures;
+}
+
+// Runs steps on a till and the sales history: "sale 1x2 3x1" sells two of product 1 and one of
+// product 3; "return 0 3x1" returns one of product 3 from the first sale made.
+void runSteps(transaksi_test::Till& till, const QStringList& steps) {
+    auto& history =
+        till.env.registry().put(std::make_unique<PenjualanController>(till.env.registry()));
+    QList<qint64> sales;
+    for (const QString& step : steps) {
+        QStringList words = step.split(QLatin1Char(' '));
+        const bool sale = words.takeFirst() == QLatin1String("sale");
+        const qint64 returned = sale ? 0 : sales.at(words.takeFirst().toInt());
+        PenjualanController::Rows lines;
+        for (const QString& word : words) {
+            const qint64 idProduk = word.section(QLatin1Char('x'), 0, 0).toLongLong();
+            const qint64 jumlah = word.section(QLatin1Char('x'), 1, 1).toLongLong();
+            const Produk produk = Produk::fromMap(
+                sql::selectOne(till.env.db(), "SELECT * FROM produk WHERE id_produk = ?",
+                               {idProduk})
+                    .value());
+            for (qint64 i = 0; sale && i < jumlah; ++i)
+                till.controller->addToCart(produk);
+            lines << QVariantMap{{"id_produk", idProduk},
+                                 {"jumlah", jumlah},
+                                 {"harga_jual", produk.harga_jual},
+                                 {"subtotal", produk.harga_jual * jumlah}};
+        }
+        if (!sale) {
+            QVERIFY(history.prosesReturn(QStringLiteral("rusak"), returned, lines));
+            continue;
+        }
+        till.controller->setUangBayar(1000000);
+        auto outcome = track(till.controller->prosesTransaksi());
+        QTRY_VERIFY(outcome->done);
+        QVERIFY(!outcome->error);
+        sales << sql::selectOne(till.env.db(), "SELECT MAX(id_penjualan) AS id FROM penjualan")
+                     ->value("id")
+                     .toLongLong();
+    }
 }
 
 } // namespace
@@ -527,6 +582,51 @@ private slots:
         QCOMPARE(*salesData, expected);
     }
 
+    void salesDataAfterSalesAndReturns_data() {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<Figures>("expected");
+        QTest::newRow("one sale") << QStringList{"sale 1x2 2x1"} << Figures{{1, 2}, {2, 1}};
+        QTest::newRow("two sales of one product")
+            << QStringList{"sale 1x2", "sale 1x3 3x1"} << Figures{{1, 5}, {3, 1}};
+        QTest::newRow("a return leaves its whole sale out")
+            << QStringList{"sale 1x2 2x1", "sale 1x3", "return 0 2x1"} << Figures{{1, 3}};
+        QTest::newRow("a second return of that sale changes nothing")
+            << QStringList{"sale 1x2 2x1", "sale 1x3", "return 0 2x1", "return 0 1x1"}
+            << Figures{{1, 3}};
+        QTest::newRow("a product sold only in returned sales has no figure")
+            << QStringList{"sale 3x4", "sale 1x1", "sale 3x1 2x2", "return 0 3x4", "return 2 3x1"}
+            << Figures{{1, 1}};
+        QTest::newRow("a sale after a return counts")
+            << QStringList{"sale 1x1", "return 0 1x1", "sale 1x2 3x1"} << Figures{{1, 2}, {3, 1}};
+        QTest::newRow("every sale returned")
+            << QStringList{"sale 2x1", "return 0 2x1"} << Figures{};
+    }
+
+    void salesDataAfterSalesAndReturns() {
+        QFETCH(QStringList, steps);
+        QFETCH(Figures, expected);
+        transaksi_test::Till till(transaksi_test::Till::Service::None);
+        for (qint64 id = 1; id <= 3; ++id)
+            transaksi_test::storeProduk(
+                till.env,
+                transaksi_test::produk(id, QStringLiteral("Produk %1").arg(id), 1000 * id, 100));
+        auto& controller = registerController(till.env);
+        runSteps(till, steps);
+        if (QTest::currentTestFailed())
+            return;
+
+        QCOMPARE(groupedFigures(till.env), expected);
+        QCOMPARE(controller.fetchSalesData(), std::optional<Figures>(expected));
+        // The page reads them on the thread pool: the same figures.
+        auto loaded = track(controller.loadSalesData());
+        QTRY_VERIFY(loaded->done);
+        QVERIFY(!loaded->error);
+        QCOMPARE(*loaded->value, std::optional<Figures>(expected));
+        for (const RecordingNotifier::Entry& toast : till.env.notifier().entries())
+            QVERIFY2(!toast.message.startsWith("Gagal memuat data penjualan"),
+                     qPrintable(toast.message));
+    }
+
     void salesDataIsEmptyWithoutSales() {
         TestEnv env;
         auto& controller = registerController(env);
@@ -541,6 +641,18 @@ private slots:
         auto& controller = registerController(env);
         sql::exec(env.db(), "DROP TABLE penjualan_return");
         QVERIFY(!controller.fetchSalesData());
+        QVERIFY(env.notifier().lastMessage().startsWith("Gagal memuat data penjualan: "));
+    }
+
+    void failedSalesDataReadOnThePoolIsReported() {
+        TestEnv env;
+        auto& controller = registerController(env);
+        sql::exec(env.db(), "DROP TABLE penjualan_return");
+        auto loaded = track(controller.loadSalesData());
+        QTRY_VERIFY(loaded->done);
+        QVERIFY(!loaded->error);
+        QCOMPARE(*loaded->value, std::nullopt);
+        QCOMPARE(env.notifier().last().kind, Notifier::Kind::Error);
         QVERIFY(env.notifier().lastMessage().startsWith("Gagal memuat data penjualan: "));
     }
 };

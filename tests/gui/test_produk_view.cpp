@@ -64,6 +64,7 @@ private slots:
     void noResultIsWhollyShown();
     void filterChipsAndCategoryFilterWithReset();
     void salesChipsOrderBySalesAndTagRows();
+    void aSaleWhileASalesChipIsChosenSortsAnew();
     void pagingFooterAddsAndCollapses();
     void rowsShowStockBadgesAndPills_data();
     void rowsShowStockBadgesAndPills();
@@ -82,6 +83,8 @@ private:
     qint64 addProduk(const QString& nama, qint64 idKategori, qint64 stok, qint64 hargaJual = 5000,
                      const QVariant& merk = {}, qint64 hargaBeli = 3000);
     void seedShop();
+    // A sale line of `jumlah` units at Rp 5.000.
+    void sell(qint64 idPenjualan, qint64 idProduk, qint64 jumlah);
     QList<ProdukRow*> rows() const;
     QStringList shownNames() const;
     QString counter() const;
@@ -123,6 +126,15 @@ qint64 TestProdukView::addKategori(const QString& nama) {
         m_env->db(), QStringLiteral("kategori"),
         {{QStringLiteral("nama_kategori"), nama},
          {QStringLiteral("created_at"), QStringLiteral("2024-05-01T10:00:00.000000")}});
+}
+
+void TestProdukView::sell(qint64 idPenjualan, qint64 idProduk, qint64 jumlah) {
+    sql::insert(m_env->db(), QStringLiteral("penjualan_detail"),
+                {{QStringLiteral("id_penjualan"), idPenjualan},
+                 {QStringLiteral("id_produk"), idProduk},
+                 {QStringLiteral("harga_jual"), 5000},
+                 {QStringLiteral("jumlah"), jumlah},
+                 {QStringLiteral("subtotal"), 5000 * jumlah}});
 }
 
 qint64 TestProdukView::addProduk(const QString& nama, qint64 idKategori, qint64 stok,
@@ -798,26 +810,36 @@ void TestProdukView::filterChipsAndCategoryFilterWithReset() {
     QCOMPARE(counter(), QStringLiteral("3 produk ditemukan"));
 }
 
+void TestProdukView::aSaleWhileASalesChipIsChosenSortsAnew() {
+    const qint64 minuman = addKategori(QStringLiteral("Minuman"));
+    const qint64 teh = addProduk(QStringLiteral("Teh Botol"), minuman, 10);
+    const qint64 aqua = addProduk(QStringLiteral("Aqua"), minuman, 10);
+    sell(1, teh, 2);
+    open();
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("filterChip_terlaris")), Qt::LeftButton);
+    QTRY_COMPARE(shownNames(), (QStringList{"Teh Botol", "Aqua"}));
+
+    // A sale of three Aqua: the till has the sold stock read again, which tells the page.
+    sell(2, aqua, 3);
+    m_view->produkController().refreshStok({aqua});
+    QTRY_COMPARE(shownNames(), (QStringList{"Aqua", "Teh Botol"}));
+    QCOMPARE(row(QStringLiteral("Aqua"))->findChild<BadgeLabel*>(QStringLiteral("soldTag"))->text(),
+             QStringLiteral("3x terjual"));
+}
+
 void TestProdukView::salesChipsOrderBySalesAndTagRows() {
     const qint64 minuman = addKategori(QStringLiteral("Minuman"));
     const qint64 teh = addProduk(QStringLiteral("Teh Botol"), minuman, 10);
     const qint64 aqua = addProduk(QStringLiteral("Aqua"), minuman, 10);
     addProduk(QStringLiteral("Fanta"), minuman, 10);
-    const auto sell = [this](qint64 penjualan, qint64 produk, qint64 jumlah) {
-        sql::insert(m_env->db(), QStringLiteral("penjualan_detail"),
-                    {{QStringLiteral("id_penjualan"), penjualan},
-                     {QStringLiteral("id_produk"), produk},
-                     {QStringLiteral("harga_jual"), 5000},
-                     {QStringLiteral("jumlah"), jumlah},
-                     {QStringLiteral("subtotal"), 5000 * jumlah}});
-    };
     sell(1, teh, 2);
     sell(2, aqua, 7);
     sell(3, teh, 1);
     open();
 
     QTest::mouseClick(find<QPushButton>(QStringLiteral("filterChip_terlaris")), Qt::LeftButton);
-    QCOMPARE(shownNames(), (QStringList{"Aqua", "Teh Botol", "Fanta"}));
+    // The figures are summed on the thread pool and sort the list when they arrive.
+    QTRY_COMPARE(shownNames(), (QStringList{"Aqua", "Teh Botol", "Fanta"}));
     QCOMPARE(counter(), QStringLiteral("3 produk · filter: Terlaris"));
     auto* tag = row(QStringLiteral("Teh Botol"))->findChild<BadgeLabel*>(QStringLiteral("soldTag"));
     QVERIFY(tag);
@@ -830,7 +852,7 @@ void TestProdukView::salesChipsOrderBySalesAndTagRows() {
     sell(4, aqua, 1);
     sell(4, teh, 10);
     QTest::mouseClick(find<QPushButton>(QStringLiteral("filterChip_kurang_laku")), Qt::LeftButton);
-    QCOMPARE(shownNames(), (QStringList{"Fanta", "Aqua", "Teh Botol"}));
+    QTRY_COMPARE(shownNames(), (QStringList{"Fanta", "Aqua", "Teh Botol"}));
     QCOMPARE(counter(), QStringLiteral("3 produk · filter: Kurang Laku"));
     auto* grey = row(QStringLiteral("Aqua"))->findChild<BadgeLabel*>(QStringLiteral("soldTag"));
     QCOMPARE(grey->text(), QStringLiteral("8x terjual"));

@@ -1,22 +1,38 @@
 #include "core/controllers/produk_controller.h"
 
 #include "core/catalog/code_generator.h"
+#include "core/database/background_read.h"
 #include "core/database/db_helper.h"
 #include "core/database/sql.h"
-#include "core/database/sqlite_query.h"
 #include "core/exceptions/app_exceptions.h"
 #include "core/models/map_reader.h"
 #include "core/platform/clock.h"
 #include "core/platform/notify.h"
 #include "core/registry/service_registry.h"
 
+#include <QCoroFuture>
 #include <QDebug>
 #include <QMetaObject>
+#include <QPointer>
+#include <QThreadPool>
+
+#include <utility>
 
 namespace {
 
 const QString kTable = QStringLiteral("produk");
 constexpr qsizetype kReloadSlack = 1024;
+
+// Frees a replaced product list on the thread pool. A whole catalogue is hundreds of thousands of
+// strings, and freeing them one by one is a good part of a reload; the user waits for the new
+// list, not for the old one to go. The records share their strings with atomic counts, so
+// whichever thread lets go last may free them.
+void freeOnPool(QList<Produk> replaced) {
+    if (replaced.isEmpty())
+        return;
+    QThreadPool::globalInstance()->start(
+        [replaced = std::move(replaced)]() mutable { replaced = QList<Produk>(); });
+}
 
 } // namespace
 
@@ -53,10 +69,13 @@ void ProdukController::fetchProduk() {
         static const QString statement = QStringLiteral("SELECT %1 FROM produk ORDER BY "
                                                         "kode_produk ASC")
                                              .arg(Produk::keys().join(QStringLiteral(", ")));
-        sql::forEachRow(db, statement, {},
-                        [&list](const FieldSource& row) { list.append(Produk::fromFields(row)); });
-        m_produkList = std::move(list);
+        sql::forEachRow(db, statement, {}, [&list](const FieldSource& row) {
+            Produk::readFields(list.emplaceBack(), row);
+        });
+        QList<Produk> replaced = std::exchange(m_produkList, std::move(list));
+        // Whoever shows the list lets go of the old one here, so the pool frees it last.
         emit produkListChanged();
+        freeOnPool(std::move(replaced));
     } catch (const std::exception& error) {
         notify::error(m_registry, "[Produk]",
                       QStringLiteral("Gagal memuat produk: ") + errorText(error));
@@ -231,40 +250,71 @@ void ProdukController::refreshStok(const QList<qint64>& idProduk) {
     emit stokChanged();
 }
 
+QHash<qint64, qint64> ProdukController::readSalesData(const QSqlDatabase& db) {
+    // A sale with any return is left out whole, its unreturned lines included. The totals of
+    // every line per product come from an index of just the product and the quantity, read in
+    // product order; the lines of the few sales with a return are then taken off again. A
+    // product whose lines are all in such sales has no figure, as when those sales are left out
+    // before grouping.
+    struct Sold {
+        qint64 units = 0;
+        qint64 lines = 0;
+    };
+    const auto readSold = [&db](const QString& statement, const auto& take) {
+        sql::forEachRow(db, statement, {}, [&take](const FieldSource& row) {
+            take(row.typedField(QLatin1String("id_produk")).integer,
+                 Sold{row.typedField(QLatin1String("units")).integer,
+                      row.typedField(QLatin1String("lines")).integer});
+        });
+    };
+    QHash<qint64, Sold> returned;
+    readSold(QStringLiteral("SELECT id_produk, SUM(jumlah) AS units, COUNT(*) AS lines FROM "
+                            "penjualan_detail WHERE id_penjualan IN (SELECT id_penjualan FROM "
+                            "penjualan_return) GROUP BY id_produk"),
+             [&returned](qint64 idProduk, Sold sold) { returned.insert(idProduk, sold); });
+    QHash<qint64, qint64> salesData;
+    readSold(QStringLiteral("SELECT id_produk, SUM(jumlah) AS units, COUNT(*) AS lines FROM "
+                            "penjualan_detail GROUP BY id_produk"),
+             [&salesData, &returned](qint64 idProduk, Sold sold) {
+                 if (const auto it = returned.constFind(idProduk); it != returned.cend()) {
+                     sold.units -= it->units;
+                     sold.lines -= it->lines;
+                 }
+                 if (sold.lines > 0)
+                     salesData.insert(idProduk, sold.units);
+             });
+    return salesData;
+}
+
 std::optional<QHash<qint64, qint64>> ProdukController::fetchSalesData() {
     try {
-        const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
-        // A sale with any return is left out whole, its unreturned lines included.
-        QSet<qint64> returned;
-        sql::forEachRow(db, QStringLiteral("SELECT DISTINCT id_penjualan FROM penjualan_return"),
-                        {}, [&returned](const FieldSource& row) {
-                            returned.insert(row.field(QLatin1String("id_penjualan")).toLongLong());
-                        });
-        // One pass over the lines in their stored order, summed here: grouping in SQL walks the
-        // product index and jumps all over the table.
-        QHash<qint64, qint64> salesData;
-        const auto add = [&salesData, &returned](qint64 idPenjualan, qint64 idProduk,
-                                                 qint64 jumlah) {
-            if (!returned.contains(idPenjualan))
-                salesData[idProduk] += jumlah;
-        };
-        const QString lines =
-            QStringLiteral("SELECT id_penjualan, id_produk, jumlah FROM penjualan_detail");
-        if (SqliteQuery::supports(db)) {
-            SqliteQuery query(db, lines);
-            while (query.next())
-                add(query.integer(0), query.integer(1), query.integer(2));
-        } else {
-            sql::forEachRow(db, lines, {}, [&add](const FieldSource& row) {
-                add(row.field(QLatin1String("id_penjualan")).toLongLong(),
-                    row.field(QLatin1String("id_produk")).toLongLong(),
-                    row.field(QLatin1String("jumlah")).toLongLong());
-            });
-        }
-        return salesData;
+        return readSalesData(m_registry.get<DatabaseHelper>().database());
     } catch (const std::exception& error) {
-        notify::error(m_registry, "[Produk]",
-                      QStringLiteral("Gagal memuat data penjualan: ") + errorText(error));
+        reportSalesDataFailure(errorText(error));
         return std::nullopt;
     }
+}
+
+QCoro::Task<std::optional<QHash<qint64, qint64>>> ProdukController::loadSalesData() {
+    QPointer<ProdukController> self(this);
+    std::optional<QHash<qint64, qint64>> salesData;
+    QString failure;
+    try {
+        DatabaseHelper& helper = m_registry.get<DatabaseHelper>();
+        // Opening here first settles where the file is and brings its schema up to date.
+        helper.database();
+        salesData =
+            co_await background_read::run<QHash<qint64, qint64>>(helper.filePath(), &readSalesData);
+    } catch (const std::exception& error) {
+        failure = errorText(error);
+    }
+    if (!self)
+        co_return std::nullopt;
+    if (!salesData)
+        reportSalesDataFailure(failure);
+    co_return salesData;
+}
+
+void ProdukController::reportSalesDataFailure(const QString& reason) {
+    notify::error(m_registry, "[Produk]", QStringLiteral("Gagal memuat data penjualan: ") + reason);
 }

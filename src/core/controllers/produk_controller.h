@@ -3,6 +3,7 @@
 #include "core/models/produk.h"
 #include "core/registry/service.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -55,6 +56,12 @@ public:
     // Units sold per product id, leaving out every sale that has a return. Empty when nothing was
     // sold; nullopt (after an error toast) when the query failed.
     std::optional<QHash<qint64, qint64>> fetchSalesData();
+    // The same figures read on a connection of its own on the thread pool, so the window keeps
+    // painting while a year of sale lines is summed. nullopt after the same toast when the read
+    // failed, and without one when the controller is gone by the time it ends.
+    QCoro::Task<std::optional<QHash<qint64, qint64>>> loadSalesData();
+    // The figures of fetchSalesData on `db`; throws DatabaseError.
+    static QHash<qint64, qint64> readSalesData(const QSqlDatabase& db);
 
 signals:
     void produkListChanged();
@@ -65,6 +72,7 @@ signals:
 private:
     void setLoading(bool loading);
     QString _generateKodeProduk(const QSqlDatabase& db) const;
+    void reportSalesDataFailure(const QString& reason);
 
     ServiceRegistry& m_registry;
     QList<Produk> m_produkList;

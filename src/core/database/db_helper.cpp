@@ -313,6 +313,10 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_penjualan_detail_hpp "
     "ON penjualan_detail (id_penjualan, id_produk, harga_jual, jumlah)",
     "CREATE INDEX IF NOT EXISTS idx_produk_harga_beli ON produk (id_produk, harga_beli)",
+    // The units sold per product (the product page's sales chips) are summed from this alone, in
+    // product order, without visiting the table.
+    "CREATE INDEX IF NOT EXISTS idx_penjualan_detail_terjual ON penjualan_detail (id_produk, "
+    "jumlah)",
 };
 
 // A file shorter than its own header says (a copy that stopped half-way, a full disk) would

@@ -3,15 +3,22 @@
 #include "core/models/map_reader.h"
 
 Produk Produk::fromMap(const QVariantMap& map) {
-    return read(MapReader(map, "Produk"));
+    Produk p;
+    read(p, MapReader(map, "Produk"));
+    return p;
 }
 
 Produk Produk::fromFields(const FieldSource& fields) {
-    return read(MapReader(fields, "Produk"));
+    Produk p;
+    read(p, MapReader(fields, "Produk"));
+    return p;
 }
 
-Produk Produk::read(const MapReader& r) {
-    Produk p;
+void Produk::readFields(Produk& into, const FieldSource& fields) {
+    read(into, MapReader(fields, "Produk"));
+}
+
+void Produk::read(Produk& p, const MapReader& r) {
     p.id_produk = r.optionalInt("id_produk");
     p.id_kategori = r.requiredInt("id_kategori");
     p.kode_produk = r.optionalText("kode_produk");
@@ -23,7 +30,6 @@ Produk Produk::read(const MapReader& r) {
     p.harga_jual = r.requiredInt("harga_jual");
     p.stok = r.requiredInt("stok");
     p.is_synced = r.intOr("is_synced", 0);
-    return p;
 }
 
 QVariantMap Produk::toMap() const {

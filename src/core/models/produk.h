@@ -26,10 +26,13 @@ struct Produk {
     static Produk fromMap(const QVariantMap& map);
     // The same strict rules, reading the columns of a query row directly.
     static Produk fromFields(const FieldSource& fields);
+    // The same into a record already in its place (a slot of the catalogue's list), so that a
+    // whole catalogue is not made record by record and then moved. Every field is written.
+    static void readFields(Produk& into, const FieldSource& fields);
     QVariantMap toMap() const;
     // The keys of toMap() in their column order.
     static const QStringList& keys();
 
 private:
-    static Produk read(const MapReader& r);
+    static void read(Produk& p, const MapReader& r);
 };

@@ -61,7 +61,6 @@ ProdukView::ProdukView(ServiceRegistry& registry, QWidget* parent)
     : QWidget(parent), m_registry(registry), m_produk(registry, parent),
       m_kategori(registry, parent) {
     setObjectName(QStringLiteral("produkView"));
-    // The sales figures are read when a chip that sorts by them is tapped, not on every build.
     m_logic.setProdukList(produkController().produkList());
 
     auto* column = new QVBoxLayout(this);
@@ -90,6 +89,9 @@ ProdukView::ProdukView(ServiceRegistry& registry, QWidget* parent)
     connect(&kategoriController(), &KategoriController::kategoriListChanged, this,
             &ProdukView::onKategoriListChanged);
     onKategoriListChanged();
+    // The sales figures are summed on the thread pool as the page opens, so a sales chip sorts
+    // by them at once; the chip reads them again and sorts anew if they changed meanwhile.
+    fetchSalesData();
 }
 
 ProdukView::~ProdukView() = default;
@@ -358,10 +360,20 @@ void ProdukView::setScanLauncher(BarcodeInputField::ScanLauncher launcher) {
     refreshSearchActions();
 }
 
-void ProdukView::fetchSalesData() {
-    // A failed query has already shown its toast; the old figures stay.
-    if (auto salesData = produkController().fetchSalesData())
-        m_logic.setSalesData(*salesData);
+QCoro::Task<void> ProdukView::fetchSalesData() {
+    QPointer<ProdukView> self(this);
+    const quint64 read = ++m_latestSalesRead;
+    const std::optional<QHash<qint64, qint64>> salesData =
+        co_await produkController().loadSalesData();
+    // A failed read has already shown its toast and the old figures stay; a read overtaken by a
+    // newer one is dropped.
+    if (!self || read != m_latestSalesRead || !salesData)
+        co_return;
+    if (*salesData == m_logic.salesData())
+        co_return;
+    m_logic.setSalesData(*salesData);
+    if (ProdukListLogic::isSalesFilter(m_state.activeFilter))
+        refresh();
 }
 
 void ProdukView::onProdukListChanged() {

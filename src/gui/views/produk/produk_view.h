@@ -6,6 +6,7 @@
 #include "gui/views/main_layout/controller_lease.h"
 #include "gui/widgets/barcode_scanner_widget.h"
 
+#include <QCoroTask>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -70,7 +71,7 @@ private:
     QWidget* buildCounterRow();
     QWidget* buildTable();
 
-    void fetchSalesData();
+    QCoro::Task<void> fetchSalesData();
     void onProdukListChanged();
     void onKategoriListChanged();
     void setSearchText(const QString& text);
@@ -127,4 +128,5 @@ private:
     QScrollArea* m_scroll = nullptr;
     ProdukRowList* m_rowList = nullptr;
     int m_lastDisplayed = 0;
+    quint64 m_latestSalesRead = 0;
 };
