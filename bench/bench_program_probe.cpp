@@ -351,9 +351,9 @@ void ProgramProbe::prepareShop(ShopStyle style) {
         }
         // Products in stock with a 13-digit code, spread over the catalogue, as a reader finds
         // them on the shelves.
-        if (!q.exec(QStringLiteral("SELECT barcode FROM produk WHERE stok > 100 AND "
+        if (!q.exec(QStringLiteral("SELECT barcode FROM produk WHERE stok > 50 AND "
                                    "length(barcode) = 13 AND barcode NOT GLOB '*[^0-9]*' "
-                                   "AND id_produk % 997 = 17 ORDER BY id_produk")))
+                                   "AND id_produk % 211 = 17 ORDER BY id_produk")))
             throw std::runtime_error("cannot read barcodes");
         while (q.next() && int(m_barcodes.size()) < kScansPerSale * kSales)
             m_barcodes.push_back(q.value(0).toString());
