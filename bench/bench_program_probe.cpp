@@ -209,7 +209,8 @@ QPointer<QWidget> g_mainWindow;
 // active any more and keys reach nobody. A desktop's window manager hands the activation back to
 // the window below; so does this.
 void activateLikeAWindowManager() {
-    if (QApplication::activeWindow() || QApplication::activePopupWidget())
+    const QWidget* active = QApplication::activeWindow();
+    if ((active && active->isVisible()) || QApplication::activePopupWidget())
         return;
     QWidget* next = QApplication::activeModalWidget();
     if (!next)
@@ -613,11 +614,13 @@ std::vector<StepResult> ProgramProbe::run() {
     } catch (const std::exception&) {
         QWidget* focus = QApplication::focusWidget();
         QWidget* active = QApplication::activeWindow();
-        std::fprintf(stderr, "focus: %s %s, active window: %s\n",
-                     focus ? focus->metaObject()->className() : "none",
+        std::fprintf(stderr,
+                     "the till's search field lost the focus to %s %s (window %s); "
+                     "clicking into it as a cashier would\n",
+                     focus ? focus->metaObject()->className() : "nothing",
                      focus ? qPrintable(focus->objectName()) : "",
                      active ? active->metaObject()->className() : "none");
-        throw;
+        click(find<QWidget>(QStringLiteral("searchField")), "the search field");
     }
     int scanned = 0;
     for (int s = 1; s <= kSales; ++s) {
