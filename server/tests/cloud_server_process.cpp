@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 
 #ifndef TARVO_CLOUD_EXE
 #error "Define TARVO_CLOUD_EXE as the path of the tarvo-cloud executable"
@@ -185,6 +186,23 @@ bool CloudServerProcess::waitForExit(int timeoutMs) {
     if (m_process->state() != QProcess::NotRunning && !m_process->waitForFinished(timeoutMs))
         return false;
     collectExit();
+    return true;
+}
+
+bool CloudServerProcess::useDatabaseCopy(const QString& file) {
+    if (isRunning()) {
+        m_errorString = QStringLiteral("already running");
+        return false;
+    }
+    if (!ensureFolder())
+        return false;
+    QFile::remove(databasePath());
+    if (!QFile::copy(file, databasePath())) {
+        m_errorString = QStringLiteral("cannot copy %1").arg(file);
+        return false;
+    }
+    // A copy of a read-only file is read-only too.
+    QFile::setPermissions(databasePath(), QFile::ReadOwner | QFile::WriteOwner);
     return true;
 }
 

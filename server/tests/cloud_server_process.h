@@ -32,6 +32,10 @@ public:
                  const QString& store = QStringLiteral("Toko Test"),
                  const QString& state = QStringLiteral("active"));
 
+    // Makes a copy of `file`, a database the service wrote before, the database of the next
+    // start(). False when it cannot be copied, with the reason in errorString().
+    bool useDatabaseCopy(const QString& file);
+
     // Asks the service to stop (SIGTERM) and waits for it; kills it if it does not stop.
     void stop();
     // Waits for the service to end by itself (for example after a signal the test sent).

@@ -1,40 +1,15 @@
 // Tarvo POS start-up: toolkit, SQLite check, theme, platform facilities, the database, the
 // long-lived services in their fixed order, then the window.
 
-#include "core/controllers/auth_controller.h"
-#include "core/controllers/setting_controller.h"
+#include "app/program_start.h"
 #include "core/database/db_helper.h"
 #include "core/exceptions/app_exceptions.h"
-#include "core/kasir/transaction_listener.h"
 #include "core/logging/log_file.h"
-#include "core/platform/app_lifecycle.h"
-#include "core/platform/clock.h"
-#include "core/platform/connectivity.h"
-#include "core/platform/file_chooser.h"
-#include "core/platform/keychain_secure_store.h"
-#include "core/platform/network_connectivity.h"
-#include "core/platform/notifier.h"
 #include "core/platform/preferences.h"
-#include "core/platform/print_sink.h"
-#include "core/platform/secure_store.h"
-#include "core/platform/settings_preferences.h"
-#include "core/platform/url_launcher.h"
 #include "core/registry/service_registry.h"
-#include "core/services/ai_chat_service.h"
-#include "core/services/api_service.h"
-#include "core/services/auto_backup_service.h"
-#include "core/services/auto_sync_service.h"
-#include "core/services/database_restore.h"
-#include "core/services/storage_migration.h"
-#include "core/services/sync_service.h"
 #include "core/utils/cloud_origin.h"
 #include "gui/app/pos_app.h"
-#include "gui/platform/desktop_url_launcher.h"
-#include "gui/platform/dialog_file_chooser.h"
-#include "gui/platform/dialog_print_sink.h"
-#include "gui/platform/qt_app_lifecycle.h"
 #include "gui/theme/theme.h"
-#include "gui/widgets/snackbar_helper.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -53,7 +28,6 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
-#include <functional>
 #include <memory>
 
 #ifdef Q_OS_WIN
@@ -171,37 +145,6 @@ QString checkSqlite() {
     return error;
 }
 
-// A facility that cannot be made is left out with a debug line; start-up goes on without it.
-template <class Interface>
-void registerFacility(ServiceRegistry& registry, const char* name,
-                      const std::function<std::unique_ptr<Interface>()>& make) {
-    try {
-        registry.put<Interface>(make());
-    } catch (const std::exception& error) {
-        qDebug().noquote() << "[Startup]" << name << "unavailable:" << errorText(error);
-    }
-}
-
-void registerPlatformFacilities(ServiceRegistry& registry) {
-    registerFacility<Notifier>(registry, "Notifier",
-                               [] { return std::make_unique<AppSnackbar>(); });
-    registerFacility<Clock>(registry, "Clock", [] { return std::make_unique<SystemClock>(); });
-    registerFacility<Preferences>(registry, "Preferences",
-                                  [] { return std::make_unique<SettingsPreferences>(); });
-    registerFacility<SecureStore>(registry, "SecureStore",
-                                  [] { return std::make_unique<KeychainSecureStore>(); });
-    registerFacility<Connectivity>(registry, "Connectivity",
-                                   [] { return std::make_unique<NetworkConnectivity>(); });
-    registerFacility<FileChooser>(registry, "FileChooser",
-                                  [] { return std::make_unique<DialogFileChooser>(); });
-    registerFacility<PrintSink>(registry, "PrintSink",
-                                [] { return std::make_unique<DialogPrintSink>(); });
-    registerFacility<UrlLauncher>(registry, "UrlLauncher",
-                                  [] { return std::make_unique<DesktopUrlLauncher>(); });
-    registerFacility<AppLifecycle>(registry, "AppLifecycle",
-                                   [] { return std::make_unique<QtAppLifecycle>(); });
-}
-
 // A start-up failure the user must see: on the console, in the log and in a dialog (a program
 // started from the desktop has no console). Under --smoke-test the dialog closes itself.
 int reportStartupFailure(const QString& text, bool smokeTest, int exitCode) {
@@ -242,33 +185,20 @@ std::unique_ptr<LogFile> openLogFile() {
     return log;
 }
 
-// The last part of start-up: the secure store is tidied (awaited, so the session check finds
-// it settled), the long-lived services are put in their fixed order, then the window opens.
-// Runs on the event loop; nothing here is awaited by main.
+// The last part of start-up: the services, then the window. Runs on the event loop; nothing
+// here is awaited by main.
 QCoro::Task<void> startServicesAndApp(ServiceRegistry& registry, QUrl origin,
                                       std::unique_ptr<PosApp>& posApp, bool smokeTest) {
-    co_await StorageMigration::_migrateStorage(registry);
-
     try {
-        registry.put(std::make_unique<ApiService>(registry, origin));
+        co_await program_start::startServices(registry, origin);
     } catch (const std::exception& error) {
         printError(errorText(error));
         // The loop may not be running yet when the store answered at once.
         QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(2); });
         co_return;
     }
-    registry.put(std::make_unique<SyncService>(registry));
-    registry.put(std::make_unique<AutoSyncService>(registry));
-    // Completing a sale, saving a purchase and adding an expense ask the automatic sync for a run.
-    registry.put<TransactionListener>(std::make_unique<AutoSyncTrigger>(registry));
-    registry.put(std::make_unique<AiChatService>(registry));
-    registry.put(std::make_unique<AuthController>(registry));
-    registry.put(std::make_unique<SettingController>(registry));
-    registry.put(std::make_unique<AutoBackupService>(registry));
 
-    posApp = std::make_unique<PosApp>(registry);
-    QObject::connect(posApp.get(), &PosApp::databaseRefused, qApp,
-                     [] { QCoreApplication::exit(1); });
+    posApp = program_start::openWindow(registry);
     // The smoke run ends once the whole database file has been read: a damaged file ends it
     // with the reason and exit code 1, as the user's closing of the message would.
     if (smokeTest) {
@@ -283,7 +213,6 @@ QCoro::Task<void> startServicesAndApp(ServiceRegistry& registry, QUrl origin,
                 QCoreApplication::exit(1);
             });
     }
-    posApp->start();
 }
 
 } // namespace
@@ -314,7 +243,7 @@ int main(int argc, char* argv[]) {
     }
 
     ServiceRegistry registry;
-    registerPlatformFacilities(registry);
+    program_start::registerPlatformFacilities(registry);
 
     const CloudOrigin origin = CloudOrigin::resolve(
         options.server, QProcessEnvironment::systemEnvironment(), registry.find<Preferences>());
@@ -324,13 +253,7 @@ int main(int argc, char* argv[]) {
             options.smokeTest, 2);
     qInfo().noquote() << "[Startup] Server:" << origin.url().toString() << "(dari"
                       << describeSource(origin.source()) + u')';
-    registry.put(std::make_unique<CloudOrigin>(origin));
-    // The restore from a JSON backup; its reloadRequested rebuilds the pages.
-    registry.put(std::make_unique<DatabaseRestore>(
-        registry, UserFolders::of(QProcessEnvironment::systemEnvironment())));
-
-    auto& databaseHelper =
-        registry.put(std::make_unique<DatabaseHelper>(QString(), registry.find<Clock>()));
+    auto& databaseHelper = program_start::registerOriginAndDatabase(registry, origin);
     try {
         databaseHelper.database();
     } catch (const std::exception& error) {

@@ -415,10 +415,18 @@ QCoro::Task<QJsonObject> ApiService::pullTransaksi(QString dari, QString sampai)
 }
 
 QCoro::Task<ApiRawReply> ApiService::pullTransaksiBody(QString dari, QString sampai) {
-    Request request = pullTransaksiRequest(dari, sampai);
+    co_return co_await rawReply(pullTransaksiRequest(dari, sampai),
+                                QStringLiteral("Gagal pull transaksi: "));
+}
+
+QCoro::Task<ApiRawReply> ApiService::pullMasterDataBody() {
+    co_return co_await rawReply(makeSyncRequest(Verb::Get, QStringLiteral("/sync/pull")),
+                                QStringLiteral("Gagal pull data: "));
+}
+
+QCoro::Task<ApiRawReply> ApiService::rawReply(Request request, QString failureText) {
     request.keepParts = true;
-    Outcome outcome =
-        co_await sendExpectingReply(std::move(request), QStringLiteral("Gagal pull transaksi: "));
+    Outcome outcome = co_await sendExpectingReply(std::move(request), std::move(failureText));
     if (outcome.parts.isEmpty())
         outcome.parts.append(outcome.body);
     co_return ApiRawReply{outcome.httpStatus, std::move(outcome.parts)};

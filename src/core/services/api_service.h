@@ -120,6 +120,10 @@ public:
                                               QString kodePromo, ApiTimeouts timeouts = {});
     // GET /sync/pull.
     QCoro::Task<QJsonObject> pullMasterData();
+    // The same request, handing back the reply body undecoded: a catalogue of 100,000
+    // products is about 25 megabytes of JSON, which the caller decodes off the user-interface
+    // thread (decodeBody).
+    QCoro::Task<ApiRawReply> pullMasterDataBody();
     // GET /sync/setting.
     QCoro::Task<QJsonObject> pullSetting();
     // GET /sync/pull-transaksi?dari=..&sampai=..
@@ -193,6 +197,8 @@ private:
     QCoro::Task<Outcome> sendExpectingReply(Request request, QString failureText,
                                             bool throwAccountErrors = false);
     Request pullTransaksiRequest(const QString& dari, const QString& sampai);
+    // Sends the request and hands back the body of the reply as it arrived, undecoded.
+    QCoro::Task<ApiRawReply> rawReply(Request request, QString failureText);
 
     ServiceRegistry& m_registry;
     QUrl m_baseUrl;

@@ -369,22 +369,27 @@ QCoro::Task<void> SyncService::pullStokProduk() {
     try {
         ApiService& api = registry.get<ApiService>();
         const QString file = databaseFile();
-        const QJsonObject reply = co_await api.pullMasterData();
-        if (!isSuccess(reply))
-            co_return;
-        const QJsonArray produk = reply.value(QStringLiteral("data"))
-                                      .toObject()
-                                      .value(QStringLiteral("produk"))
-                                      .toArray();
-        if (produk.isEmpty())
-            co_return;
-        std::function<bool(const QSqlDatabase&)> work = [produk](const QSqlDatabase& db) {
-            master_data::updateStok(db, produk);
-            return true;
-        };
+        ApiRawReply raw = co_await api.pullMasterDataBody();
+        // The whole catalogue is decoded and written on the pool thread: decoding it alone
+        // takes seconds on a large shop.
+        std::function<bool(const QSqlDatabase&)> work =
+            [raw = std::move(raw)](const QSqlDatabase& db) {
+                const QJsonObject reply = ApiService::decodeBody(raw.body(), raw.httpStatus);
+                if (!isSuccess(reply))
+                    return false;
+                const QJsonArray produk = reply.value(QStringLiteral("data"))
+                                              .toObject()
+                                              .value(QStringLiteral("produk"))
+                                              .toArray();
+                if (produk.isEmpty())
+                    return false;
+                master_data::updateStok(db, produk);
+                return true;
+            };
         QFuture<bool> written =
             background_read::run<bool>(file, std::move(work), Access::ReadWrite);
-        co_await written;
+        if (!co_await written)
+            co_return;
     } catch (const std::exception& error) {
         qDebug().noquote() << tag() << "pullStokProduk gagal: " + errorText(error);
         co_return;
