@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QUrl>
+#include <QUrlQuery>
 
 #include <optional>
 
@@ -82,8 +83,8 @@ QString create(const QString& folder) {
     if (server().port == 0)
         return {};
     QString problem;
-    if (!PostgresTestServer::createDatabase(server().port, name, &problem)) {
-        qWarning("cannot create the test database %s: %s", qPrintable(name), qPrintable(problem));
+    if (!PostgresTestServer::createSchema(server().port, name, &problem)) {
+        qWarning("cannot create the test schema %s: %s", qPrintable(name), qPrintable(problem));
         return {};
     }
     return PostgresTestServer::uri(server().port, name);
@@ -102,6 +103,10 @@ QSqlDatabase connect(const QString& location, const QString& connectionName) {
     db.setPort(url.port());
     db.setUserName(url.userName());
     db.setDatabaseName(url.path().mid(1));
+    const QString options =
+        QUrlQuery(url).queryItemValue(QStringLiteral("options"), QUrl::FullyDecoded);
+    if (!options.isEmpty())
+        db.setConnectOptions(QStringLiteral("options='%1'").arg(options));
     db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     db.open();
     return db;
@@ -124,7 +129,7 @@ QByteArray storedBytes(const QString& location) {
     {
         QSqlDatabase db = connect(location, connection);
         QSqlQuery tables(QStringLiteral("SELECT tablename FROM pg_tables"
-                                        " WHERE schemaname = 'public' ORDER BY tablename"),
+                                        " WHERE schemaname = current_schema() ORDER BY tablename"),
                          db);
         while (tables.next()) {
             // Table names come from the catalogue, not from outside.

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 // The database the service's tests run on: a SQLite file per service, or, when
-// TARVO_CLOUD_TEST_DB is "postgresql", a fresh database per service on a PostgreSQL test
+// TARVO_CLOUD_TEST_DB is "postgresql", a fresh schema per service on a PostgreSQL test
 // server. That server is the one TARVO_CLOUD_TEST_PG_STATE describes (started once for all
 // tests by pg_test_cluster), else one this process starts for itself.
 namespace cloud_test_database {

@@ -44,12 +44,23 @@ bool isRoot() {
     return ::geteuid() == 0;
 }
 
-// Runs one of PostgreSQL's programs, as "nobody" when we are root; its output goes to `log`.
-bool runTool(const QString& tool, const QStringList& arguments, const QString& log,
+// The end of a log, for a message on why the server did not start.
+QString tailOf(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray text = file.readAll();
+    return QString::fromUtf8(text.right(1500)).trimmed();
+}
+
+// Runs one of PostgreSQL's programs, as "nobody" when we are root. Its output is kept apart
+// from the server's own log, which the server writes as that user.
+bool runTool(const QString& tool, const QStringList& arguments, const QString& folder,
              QString* problem) {
+    const QString log = QDir(folder).filePath(QStringLiteral("tools.log"));
     QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
     process.setStandardOutputFile(log, QIODevice::Append);
-    process.setStandardErrorFile(log, QIODevice::Append);
     const QString program = binDir() + QLatin1Char('/') + tool;
     if (isRoot())
         process.start(QStandardPaths::findExecutable(QStringLiteral("runuser")),
@@ -60,7 +71,9 @@ bool runTool(const QString& tool, const QStringList& arguments, const QString& l
     if (!process.waitForFinished(commandTimeoutMs) ||
         process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
         if (problem)
-            *problem = QStringLiteral("%1 failed (see %2)").arg(tool, log);
+            *problem = QStringLiteral("%1 failed:\n%2\n%3")
+                           .arg(tool, tailOf(log),
+                                tailOf(QDir(folder).filePath(QStringLiteral("server.log"))));
         process.kill();
         process.waitForFinished();
         return false;
@@ -126,7 +139,7 @@ bool PostgresTestServer::start() {
                  {QStringLiteral("-D"), dataDir(m_folder), QStringLiteral("-U"), role,
                   QStringLiteral("--auth=trust"), QStringLiteral("-E"), QStringLiteral("UTF8"),
                   QStringLiteral("--no-locale"), QStringLiteral("--no-sync")},
-                 logFile(m_folder), &m_errorString)) {
+                 m_folder, &m_errorString)) {
         stop();
         return false;
     }
@@ -144,7 +157,7 @@ bool PostgresTestServer::start() {
                     {QStringLiteral("-D"), dataDir(m_folder), QStringLiteral("-l"),
                      logFile(m_folder), QStringLiteral("-w"), QStringLiteral("-t"),
                      QStringLiteral("60"), QStringLiteral("-o"), options, QStringLiteral("start")},
-                    logFile(m_folder), &m_errorString)) {
+                    m_folder, &m_errorString)) {
             m_port = port;
             m_errorString.clear();
             return true;
@@ -168,17 +181,21 @@ bool PostgresTestServer::stopAt(const QString& folder, QString* problem) {
         stopped = runTool(QStringLiteral("pg_ctl"),
                           {QStringLiteral("-D"), dataDir(folder), QStringLiteral("-m"),
                            QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")},
-                          logFile(folder), problem);
+                          folder, problem);
     if (stopped)
         QDir(folder).removeRecursively();
     return stopped;
 }
 
-QString PostgresTestServer::uri(int port, const QString& database) {
-    return QStringLiteral("postgresql://%1@127.0.0.1:%2/%3").arg(role).arg(port).arg(database);
+QString PostgresTestServer::uri(int port, const QString& schema) {
+    const QString server =
+        QStringLiteral("postgresql://%1@127.0.0.1:%2/postgres").arg(role).arg(port);
+    // libpq's "options" set the schema as the connection's search path: "-c search_path=NAME".
+    return schema.isEmpty() ? server
+                            : server + QStringLiteral("?options=-c%20search_path%3D") + schema;
 }
 
-bool PostgresTestServer::createDatabase(int port, const QString& name, QString* problem) {
+bool PostgresTestServer::createSchema(int port, const QString& name, QString* problem) {
     static QAtomicInteger<quint64> counter;
     const QString connection =
         QStringLiteral("tarvo-pg-admin-%1").arg(counter.fetchAndAddRelaxed(1));
@@ -192,7 +209,7 @@ bool PostgresTestServer::createDatabase(int port, const QString& name, QString* 
         if (db.open()) {
             QSqlQuery query(db);
             // The name is the caller's own (letters, digits and '_'): no quoting needed.
-            created = query.exec(QStringLiteral("CREATE DATABASE %1").arg(name));
+            created = query.exec(QStringLiteral("CREATE SCHEMA %1").arg(name));
             if (!created && problem)
                 *problem = query.lastError().text();
         } else if (problem) {

@@ -29,10 +29,12 @@ public:
     QString folder() const { return m_folder; }
     QString errorString() const { return m_errorString; }
 
-    // postgresql://tarvo@127.0.0.1:port/database
-    static QString uri(int port, const QString& database);
-    // Creates an empty database; false with the reason in `problem` on failure.
-    static bool createDatabase(int port, const QString& name, QString* problem = nullptr);
+    // postgresql://tarvo@127.0.0.1:port/postgres, in the schema `schema` when one is given.
+    static QString uri(int port, const QString& schema = {});
+    // Creates an empty schema in the database "postgres": far quicker than a database of its
+    // own (which copies a template of several MB), and as separate for the service. False
+    // with the reason in `problem` on failure.
+    static bool createSchema(int port, const QString& name, QString* problem = nullptr);
 
 private:
     QString m_folder;
