@@ -64,6 +64,31 @@ QList<std::pair<int, QJsonObject>> sendAtOnce(const QList<QNetworkRequest>& requ
     return answers;
 }
 
+// Two services on one database, with an account of "Toko Bersama" added, and a client of each.
+struct ServicePair {
+    CloudServerProcess first;
+    CloudServerProcess second;
+    HttpTestClient atFirst;
+    HttpTestClient atSecond;
+
+    bool start() {
+        if (!first.addUser(QStringLiteral("ani@toko.test"), QStringLiteral("Ani"), 2, password,
+                           QStringLiteral("Toko Bersama")) ||
+            !first.start()) {
+            qWarning("first service: %s", qPrintable(first.errorString()));
+            return false;
+        }
+        second.useDatabase(first.databasePath());
+        if (!second.start()) {
+            qWarning("second service: %s", qPrintable(second.errorString()));
+            return false;
+        }
+        atFirst.setOrigin(first.origin());
+        atSecond.setOrigin(second.origin());
+        return true;
+    }
+};
+
 } // namespace
 
 class TestCloudDatabase : public QObject {
@@ -83,10 +108,6 @@ private slots:
     void tokenFromOneServiceWorksAtTheOther();
     void failedLoginsCountAtEveryService();
     void samePushToTwoServicesIsStoredOnce();
-
-private:
-    // Two services on one database, with an account of "Toko Bersama" added.
-    bool startPair(CloudServerProcess& first, CloudServerProcess& second);
 };
 
 void TestCloudDatabase::locationNamesTheDatabase_data() {
@@ -292,29 +313,11 @@ void TestCloudDatabase::servicesStartingAtOnceApplyEachMigrationOnce() {
     QCOMPARE(users.value(0).toInt(), 4);
 }
 
-bool TestCloudDatabase::startPair(CloudServerProcess& first, CloudServerProcess& second) {
-    if (!first.addUser(QStringLiteral("ani@toko.test"), QStringLiteral("Ani"), 2, password,
-                       QStringLiteral("Toko Bersama")) ||
-        !first.start()) {
-        qWarning("first service: %s", qPrintable(first.errorString()));
-        return false;
-    }
-    second.useDatabase(first.databasePath());
-    if (!second.start()) {
-        qWarning("second service: %s", qPrintable(second.errorString()));
-        return false;
-    }
-    return true;
-}
-
 void TestCloudDatabase::tokenFromOneServiceWorksAtTheOther() {
-    CloudServerProcess first;
-    CloudServerProcess second;
-    QVERIFY(startPair(first, second));
-    HttpTestClient atFirst;
-    atFirst.setOrigin(first.origin());
-    HttpTestClient atSecond;
-    atSecond.setOrigin(second.origin());
+    ServicePair pair;
+    QVERIFY(pair.start());
+    HttpTestClient& atFirst = pair.atFirst;
+    HttpTestClient& atSecond = pair.atSecond;
 
     const QString token = atFirst.loginToken(QStringLiteral("ani@toko.test"), password);
     QVERIFY(!token.isEmpty());
@@ -331,13 +334,10 @@ void TestCloudDatabase::tokenFromOneServiceWorksAtTheOther() {
 }
 
 void TestCloudDatabase::failedLoginsCountAtEveryService() {
-    CloudServerProcess first;
-    CloudServerProcess second;
-    QVERIFY(startPair(first, second));
-    HttpTestClient atFirst;
-    atFirst.setOrigin(first.origin());
-    HttpTestClient atSecond;
-    atSecond.setOrigin(second.origin());
+    ServicePair pair;
+    QVERIFY(pair.start());
+    HttpTestClient& atFirst = pair.atFirst;
+    HttpTestClient& atSecond = pair.atSecond;
 
     // Five wrong passwords, spread over both services, use up the e-mail's attempts at both.
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -350,11 +350,9 @@ void TestCloudDatabase::failedLoginsCountAtEveryService() {
 }
 
 void TestCloudDatabase::samePushToTwoServicesIsStoredOnce() {
-    CloudServerProcess first;
-    CloudServerProcess second;
-    QVERIFY(startPair(first, second));
-    HttpTestClient atFirst;
-    atFirst.setOrigin(first.origin());
+    ServicePair pair;
+    QVERIFY(pair.start());
+    HttpTestClient& atFirst = pair.atFirst;
     const QString token = atFirst.loginToken(QStringLiteral("ani@toko.test"), password);
     QVERIFY(!token.isEmpty());
 
@@ -380,7 +378,7 @@ void TestCloudDatabase::samePushToTwoServicesIsStoredOnce() {
                                                       {"pengeluaran", QJsonArray()}})
                                 .toJson(QJsonDocument::Compact);
     QList<QNetworkRequest> requests;
-    for (const CloudServerProcess* service : {&first, &second}) {
+    for (const CloudServerProcess* service : {&pair.first, &pair.second}) {
         QNetworkRequest request(
             service->origin().resolved(QUrl(QStringLiteral("/api/v1/sync/push"))));
         request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
