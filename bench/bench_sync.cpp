@@ -28,14 +28,19 @@
 
 #include <ctime>
 #include <memory>
+#include <pthread.h>
 #include <stdexcept>
 
 namespace {
 
-double processCpuSeconds() {
+double cpuSeconds(clockid_t clock) {
     timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    clock_gettime(clock, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+double processCpuSeconds() {
+    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
 }
 
 class FixedClock final : public Clock {
@@ -115,12 +120,14 @@ void BM_PullTransaksiThreeMonths(benchmark::State& state) {
         QObject serverContext;
         serverContext.moveToThread(&serverThread);
         std::unique_ptr<StubHttpServer> stub;
+        clockid_t stubClock = CLOCK_THREAD_CPUTIME_ID;
         bool started = false;
         QMetaObject::invokeMethod(
             &serverContext,
             [&] {
                 stub = std::make_unique<StubHttpServer>();
                 started = stub->start();
+                pthread_getcpuclockid(pthread_self(), &stubClock);
             },
             Qt::BlockingQueuedConnection);
         const auto stopServer = qScopeGuard([&] {
@@ -141,18 +148,34 @@ void BM_PullTransaksiThreeMonths(benchmark::State& state) {
 
         std::vector<double> stalls;
         std::vector<double> cpu;
+        std::vector<double> stubCpu;
         PullSummary summary;
+        const bool everySaleChanged = state.range(0) != 0;
         for (auto _ : state) {
+            if (everySaleChanged) {
+                // The till's copy of every sale of the window differs from the service's, so
+                // the pull writes each one again with its lines.
+                state.PauseTiming();
+                sql::exec(db,
+                          QStringLiteral("UPDATE penjualan SET updated_at = 'lama' WHERE "
+                                         "DATE(created_at) BETWEEN ? AND ?"),
+                          {window.dari, window.sampai});
+                state.ResumeTiming();
+            }
             const double cpuBefore = processCpuSeconds();
+            const double stubBefore = cpuSeconds(stubClock);
             auto outcome = track(sync.pullTransaksi(window.dari, window.sampai));
             const double longest = waitMeasuringLongestStall(*outcome);
             cpu.push_back(processCpuSeconds() - cpuBefore);
+            stubCpu.push_back(cpuSeconds(stubClock) - stubBefore);
             if (outcome->error)
                 std::rethrow_exception(outcome->error);
             summary = *outcome->value;
             stalls.push_back(longest);
         }
         state.counters["process_cpu_s"] = bench_stats::median(cpu);
+        // The stub's sending, part of the process's figure but no work of the program's.
+        state.counters["stub_cpu_s"] = bench_stats::median(stubCpu);
         state.counters["sales"] = summary.penjualan;
         state.counters["reply_MiB"] = double(reply.size()) / (1024.0 * 1024.0);
         state.counters["longest_stall_ms"] = bench_stats::median(stalls);
@@ -160,6 +183,13 @@ void BM_PullTransaksiThreeMonths(benchmark::State& state) {
         state.SkipWithError(error.what());
     }
 }
-BENCHMARK(BM_PullTransaksiThreeMonths)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+// Argument 0: the service gives every row back as the till stores it; 1: every sale changed.
+BENCHMARK(BM_PullTransaksiThreeMonths)
+    ->ArgName("every_sale_changed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 } // namespace

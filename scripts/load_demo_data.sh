@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Puts the reference cloud service's 30 demo products (5 categories) into the program's local
-# database, creating the database first when it does not exist yet. Rows already there (same id,
+# Puts the reference cloud service's 30 demo products (5 categories), 3 members and 3 suppliers
+# into the program's local database, creating the database first when it does not exist yet. Rows already there (same id,
 # code or barcode) are kept as they are, so running it twice changes nothing.
 #   scripts/load_demo_data.sh <tarvo-pos> <tarvo-cloud>
 set -euo pipefail

@@ -2,8 +2,8 @@
 # Builds Tarvo POS and starts it, together with the reference cloud service on 127.0.0.1 and a
 # demo account.
 #   scripts/run.sh [--xvfb] [--demo-data] [program options...]
-# --demo-data first puts the demo account's 30 products into the local database (rows already
-# there are kept).
+# --demo-data first puts the demo account's 30 products, members and suppliers into the local
+# database (rows already there are kept).
 # Environment: TARVO_DEMO_PASSWORD sets the demo accounts' password (else a random one is
 # printed), TARVO_CLOUD_URL points the program at another cloud service instead.
 set -euo pipefail

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages the program, its tests and benchmarks need.
+# Installs the Debian 12 packages the program, its tests and benchmarks need, and the extra
+# packages named as arguments (scripts/screenshots.sh asks for pngquant this way).
 # Safe to run again: when every package is already present it returns at once.
+#   scripts/setup.sh [PACKAGE...]
 set -euo pipefail
 
 PACKAGES=(
@@ -15,6 +17,7 @@ PACKAGES=(
   xvfb xauth poppler-utils dbus gnome-keyring openssl
   # tarvo-cloud's PostgreSQL tests start their own server from these (as "nobody" when root).
   postgresql util-linux
+  "$@"
 )
 
 missing=()

@@ -279,6 +279,10 @@ private slots:
         QVERIFY(result.out.endsWith("COMMIT;\n"));
         QCOMPARE(result.out.count("INSERT OR IGNORE INTO produk"), 30);
         QCOMPARE(result.out.count("INSERT OR IGNORE INTO kategori"), 5);
+        QCOMPARE(result.out.count("INSERT OR IGNORE INTO member"), 3);
+        QCOMPARE(result.out.count("INSERT OR IGNORE INTO supplier"), 3);
+        QVERIFY(result.out.contains("'Siti Rahayu'"));
+        QVERIFY(result.out.contains("'CV Makmur Sembako'"));
         QCOMPARE(run({"demo-products", "--json", "--sql"}).exitCode, 2);
     }
 

@@ -1,5 +1,6 @@
 #include "sync_test_support.h"
 
+#include "core/controllers/penjualan_controller.h"
 #include "core/kasir/transaction_listener.h"
 #include "core/platform/connectivity.h"
 #include "core/platform/network_connectivity.h"
@@ -95,6 +96,26 @@ private slots:
         QCOMPARE(f.runs(), 2);
         QCOMPARE(f.autoSync->pendingCount(), 0);
         QCOMPARE(f.lastBody("push")["penjualan"].toArray().size(), 5);
+    }
+
+    // Returns go up to the cloud account too, so the indicator counts one made offline.
+    void aReturnMadeOfflineCountsUntilAPushKeepsIt() {
+        AutoFixture f(false);
+        f.env.registry().put<TransactionListener>(
+            std::make_unique<AutoSyncTrigger>(f.env.registry()));
+        auto& penjualan =
+            f.env.registry().put(std::make_unique<PenjualanController>(f.env.registry()));
+        f.addSale(1, 1);
+        QVERIFY(penjualan.prosesReturn(
+            "rusak", 1,
+            {{{"id_produk", 1}, {"jumlah", 1}, {"harga_jual", 1000}, {"subtotal", 1000}}}));
+        QCOMPARE(f.autoSync->pendingCount(), 1);
+
+        f.reply("push", R"({"status":"success","ids":{"penjualan_return":{}}})");
+        f.connectivity->setOnline(true);
+        QTRY_COMPARE(f.finished->size(), 1);
+        QCOMPARE(f.lastBody("push")["penjualan_return"].toArray().size(), 1);
+        QCOMPARE(f.autoSync->pendingCount(), 0);
     }
 
     void aRunRequestedDuringARunIsDropped() {

@@ -36,6 +36,45 @@ const QByteArray kMaster =
     "\"harga_jual\":5000,\"stok\":12}],"
     "\"member\":[{\"id_member\":2,\"kode_member\":\"MBR-1\",\"nama\":\"Ani\"}]}}";
 
+// A sale as the cloud service gives it back: every column of the sale, lines without ids.
+QJsonObject cloudSale(qint64 id) {
+    const auto line = [id](qint64 produk, qint64 harga) {
+        return QJsonObject{{"id_penjualan", id},
+                           {"id_produk", produk},
+                           {"nama_produk", "Produk"},
+                           {"harga_jual", harga},
+                           {"jumlah", 1},
+                           {"diskon", 0},
+                           {"subtotal", harga},
+                           {"created_at", "2024-03-01T09:00:00"}};
+    };
+    return {{"id_penjualan", id},
+            {"id_member", QJsonValue::Null},
+            {"total_item", 2},
+            {"total_harga", 3000},
+            {"diskon", 0},
+            {"bayar", 5000},
+            {"diterima", 3000},
+            {"kembalian", 2000},
+            {"promo_kode", QJsonValue::Null},
+            {"promo_tipe", QJsonValue::Null},
+            {"promo_nilai", 0},
+            {"promo_nominal", 0},
+            {"ppn_nominal", 0},
+            {"created_at", "2024-03-01T09:00:00"},
+            {"updated_at", "2024-03-01T09:00:00"},
+            {"detail", QJsonArray{line(1, 1000), line(2, 2000)}}};
+}
+
+// The sales and their lines as stored, the lines' ids left out.
+QList<QVariantMap> storedSales(const QSqlDatabase& db) {
+    QList<QVariantMap> rows = sql::select(db, "SELECT * FROM penjualan ORDER BY id_penjualan");
+    rows += sql::select(db, "SELECT id_penjualan, id_produk, nama_produk, harga_jual, jumlah, "
+                            "diskon, subtotal, created_at, updated_at, is_synced FROM "
+                            "penjualan_detail ORDER BY id_penjualan, id_penjualan_detail");
+    return rows;
+}
+
 } // namespace
 
 class TestSyncPull final : public QObject {
@@ -393,6 +432,83 @@ private slots:
         QCOMPARE(f.count("SELECT COUNT(*) FROM kategori WHERE nama_kategori = 'Lama'"), 1);
         QCOMPARE(f.count("SELECT stok FROM produk WHERE id_produk = 1"), 3);
         QCOMPARE(f.count("SELECT COUNT(*) FROM penjualan_detail WHERE id_penjualan = 1"), 2);
+    }
+
+    // A pull writes what the server's copy changed; a sale it gives back as stored stays as it
+    // is, lines and their ids included. Either way the result is the server's copy, the same
+    // as a pull into a till that had none of it.
+    void aPullWritesAgainOnlyWhatChanged_data() {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("linesKept");
+        QTest::newRow("nothing") << "" << true;
+        QTest::newRow("a number sent as text") << "text" << true;
+        QTest::newRow("the sale's money") << "diterima" << false;
+        QTest::newRow("a line's quantity") << "jumlah" << false;
+        QTest::newRow("a line fewer") << "fewer" << false;
+        QTest::newRow("a line more") << "more" << false;
+        QTest::newRow("a column the server leaves out") << "local" << false;
+    }
+    void aPullWritesAgainOnlyWhatChanged() {
+        QFETCH(QString, change);
+        QFETCH(bool, linesKept);
+        SyncFixture f;
+        pullWindow(f, transaksiReply({cloudSale(1), cloudSale(2)}));
+        const auto lineIds = [&f] {
+            return sql::select(f.db, "SELECT id_penjualan_detail FROM penjualan_detail WHERE "
+                                     "id_penjualan = 1 ORDER BY 1");
+        };
+        const auto before = lineIds();
+
+        QJsonObject changed = cloudSale(1);
+        QJsonArray detail = changed["detail"].toArray();
+        QJsonObject second = detail.at(1).toObject();
+        if (change == "text")
+            changed["bayar"] = "5000";
+        if (change == "diterima")
+            changed["diterima"] = 2500;
+        if (change == "jumlah") {
+            second["jumlah"] = 2;
+            detail.replace(1, second);
+        }
+        if (change == "fewer")
+            detail.removeLast();
+        if (change == "more")
+            detail.append(second);
+        if (change == "local")
+            sql::exec(f.db, "UPDATE penjualan_detail SET updated_at = 'x' WHERE id_penjualan = 1");
+        changed["detail"] = detail;
+        const QByteArray reply = transaksiReply({changed, cloudSale(2)});
+        pullWindow(f, reply);
+
+        SyncFixture fresh;
+        pullWindow(fresh, reply);
+        QCOMPARE(storedSales(f.db), storedSales(fresh.db));
+        QCOMPARE(lineIds() == before, linesKept);
+    }
+
+    // A pushed sale of the window whose server copy is bad data is gone after the pull, as is
+    // one the server no longer has; a good copy stays.
+    void aBadServerCopyOfAPushedSaleLeavesNoOldCopy() {
+        SyncFixture f;
+        pullWindow(f, transaksiReply({cloudSale(1), cloudSale(2), cloudSale(3)}));
+        QJsonObject bad = cloudSale(1);
+        bad["bayar"] = -5;
+        bad["kembalian"] = 0;
+        pullWindow(f, transaksiReply({bad, cloudSale(2)}));
+        QCOMPARE(f.count("SELECT GROUP_CONCAT(id_penjualan) FROM penjualan"), 2);
+        QCOMPARE(f.count("SELECT COUNT(*) FROM penjualan_detail"), 2);
+    }
+
+    // Only sales and purchases have lines: a "detail" on an expense is no line of anything.
+    void anExpenseWithADetailKeyIsWrittenWithoutLines() {
+        SyncFixture f;
+        pullWindow(f, transaksiReply({}, {},
+                                     {QJsonObject{{"id_pengeluaran", 7},
+                                                  {"deskripsi", "Air"},
+                                                  {"nominal", 1},
+                                                  {"created_at", "2024-03-01T09:00:00"},
+                                                  {"detail", QJsonArray{QJsonObject{{"x", 1}}}}}}));
+        QCOMPARE(f.count("SELECT id_pengeluaran FROM pengeluaran"), 7);
     }
 
     void syncAllPullsThenPushesAndAsksForAReload() {

@@ -1,7 +1,9 @@
 #include "sync_test_support.h"
 
+#include "core/controllers/penjualan_controller.h"
 #include "core/exceptions/app_exceptions.h"
 #include "core/platform/preferences.h"
+#include "core/sync/sync_tables.h"
 
 #include <QJsonArray>
 #include <QUuid>
@@ -236,6 +238,50 @@ private slots:
         QCOMPARE(f.lastBody("push").value("penjualan_return").toArray().size(), 1);
         QCOMPARE(f.count("SELECT is_synced FROM penjualan_return WHERE id_return = 5"), 1);
         QCOMPARE(f.count("SELECT COUNT(*) FROM penjualan_return_detail WHERE id_return = 5"), 1);
+    }
+
+    // What waits for the cloud account is what pushes send until it is kept there: a return
+    // counts like a sale, and one that can never go up (its sale was removed here before it
+    // was pushed) does not.
+    void theWaitingCountIsWhatThePushesSend_data() {
+        QTest::addColumn<int>("saleSynced");
+        QTest::addColumn<bool>("returned");
+        QTest::addColumn<bool>("archived");
+        QTest::addColumn<int>("waiting");
+        QTest::newRow("a sale") << 0 << false << false << 1;
+        QTest::newRow("a sale and its return") << 0 << true << false << 2;
+        QTest::newRow("the return of a pushed sale") << 1 << true << false << 1;
+        QTest::newRow("the return of a pushed sale archived since") << 1 << true << true << 1;
+        QTest::newRow("the return of a sale archived before its push") << 0 << true << true << 0;
+    }
+    void theWaitingCountIsWhatThePushesSend() {
+        QFETCH(int, saleSynced);
+        QFETCH(bool, returned);
+        QFETCH(bool, archived);
+        QFETCH(int, waiting);
+        SyncFixture f;
+        auto& penjualan =
+            f.env.registry().put(std::make_unique<PenjualanController>(f.env.registry()));
+        f.addSale(1, saleSynced);
+        f.addPembelian(1, 1);
+        if (returned)
+            QVERIFY(penjualan.prosesReturn(
+                "rusak", 1,
+                {{{"id_produk", 1}, {"jumlah", 1}, {"harga_jual", 1000}, {"subtotal", 1000}}}));
+        if (archived)
+            QVERIFY(penjualan.hapusPenjualan({{"id_penjualan", 1}}));
+        QCOMPARE(sync_tables::waitingCount(f.db), waiting);
+
+        f.reply("push", "{\"status\":\"success\",\"ids\":{\"penjualan_return\":{}}}");
+        QVERIFY(!f.run(f.sync->pushData())->error);
+        qsizetype sent = 0;
+        for (const auto& request : f.stub.requests()) {
+            const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+            for (const char* kind : {"penjualan", "pembelian", "pengeluaran", "penjualan_return"})
+                sent += body.value(QLatin1String(kind)).toArray().size();
+        }
+        QCOMPARE(sent, qsizetype(waiting));
+        QCOMPARE(sync_tables::waitingCount(f.db), 0);
     }
 
     void everySyncRequestCarriesTheSameInstallationId() {

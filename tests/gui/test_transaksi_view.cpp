@@ -1234,6 +1234,22 @@ void TestTransaksiView::bayarStaysInSightWithTheChangeBox() {
     QVERIFY(grabTo(
         m_view.get(),
         QStringLiteral("transaksi_view_%1x%2.png").arg(window.width()).arg(window.height())));
+    // Nothing of the payment column is cut at the side: the total and the last quick amount.
+    for (const char* name : {"totalAmount", "pasButton"}) {
+        auto* widget = find<QWidget>(QString::fromLatin1(name));
+        QVERIFY2(widget->visibleRegion().boundingRect() == widget->rect(), name);
+    }
+    // The cart keeps each line's quantity and amount in sight.
+    auto* table = find<KeranjangTable>(QStringLiteral("keranjang"))->table();
+    const int lastColumn = KeranjangTable::HapusColumn;
+    QVERIFY(table->columnViewportPosition(lastColumn) + table->columnWidth(lastColumn) <=
+            table->viewport()->width());
+    QVERIFY(table->columnWidth(KeranjangTable::ItemColumn) >= 140);
+    // Number, price and discount give way first, and only on the smallest window.
+    const bool narrow = window.width() < 1000;
+    for (const int column :
+         {KeranjangTable::NomorColumn, KeranjangTable::HargaColumn, KeranjangTable::DiskonColumn})
+        QCOMPARE(table->isColumnHidden(column), narrow);
 }
 
 void TestTransaksiView::readerSurvivesThePaymentPanelScrollBarVanishing_data() {

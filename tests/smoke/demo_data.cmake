@@ -1,5 +1,5 @@
 # scripts/load_demo_data.sh in a fresh data folder: creates the database, puts in the 30 demo
-# products in 5 categories, and a second run changes nothing.
+# products in 5 categories, 3 members and 3 suppliers, and a second run changes nothing.
 cmake_minimum_required(VERSION 3.25)
 set(root "${WORK_DIR}/demo_data")
 file(REMOVE_RECURSE "${root}")
@@ -22,9 +22,9 @@ foreach(run 1 2)
 endforeach()
 
 execute_process(COMMAND sqlite3 "${db}"
-                "SELECT COUNT(*) FROM kategori; SELECT COUNT(DISTINCT barcode) FROM produk WHERE barcode <> ''; PRAGMA user_version;"
+                "SELECT COUNT(*) FROM kategori; SELECT COUNT(DISTINCT barcode) FROM produk WHERE barcode <> ''; SELECT COUNT(*) FROM member; SELECT COUNT(*) FROM supplier; PRAGMA user_version;"
                 RESULT_VARIABLE rc OUTPUT_VARIABLE counts)
 string(REPLACE "\n" ";" counts "${counts}")
-if(NOT counts STREQUAL "5;30;12;")
-  message(FATAL_ERROR "unexpected categories / barcodes / schema version: ${counts}")
+if(NOT counts STREQUAL "5;30;3;3;12;")
+  message(FATAL_ERROR "unexpected categories / barcodes / members / suppliers / schema version: ${counts}")
 endif()

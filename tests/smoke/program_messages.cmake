@@ -2,8 +2,11 @@
 #   MODE=version        --version without any display: "Tarvo POS <VERSION>", exit 0
 #   MODE=help           --help without any display: the options, exit 0
 #   MODE=bad_server     --server ftp://...: exit 2, the reason and where the value came from
+#   MODE=bad_server_env TARVO_CLOUD_URL that is no address at all: the same, naming the variable
 #   MODE=folder_blocked the data folder cannot be made: exit 1, the folder and what to do
 #   MODE=folder_readonly the data folder cannot be written: exit 1, the folder and what to do
+#   MODE=folder_under_file LOCALAPPDATA lies below a regular file: exit 1, the folder and what
+#                       to do (no user can make a folder there, root included)
 #                       (as root the program runs as nobody, for whom the mode bits count)
 #   MODE=log_file       a normal start writes tarvo-pos.log in the data folder
 cmake_minimum_required(VERSION 3.25)
@@ -51,6 +54,11 @@ set(ENV{QT_QPA_PLATFORM} offscreen)
 set(args --smoke-test)
 if(MODE STREQUAL "bad_server")
   list(APPEND args --server ftp://toko.example)
+elseif(MODE STREQUAL "bad_server_env")
+  set(ENV{TARVO_CLOUD_URL} "bukan alamat")
+elseif(MODE STREQUAL "folder_under_file")
+  file(WRITE "${root}/appdata/catatan.txt" "sebuah file biasa\n")
+  set(ENV{LOCALAPPDATA} "${root}/appdata/catatan.txt/sub")
 elseif(MODE STREQUAL "folder_blocked")
   # A file where the data folder should be: no user can write there, root included.
   file(WRITE "${root}/appdata/Tarvo POS" "bukan folder\n")
@@ -78,6 +86,18 @@ if(MODE STREQUAL "bad_server")
   endif()
   expect_contains("${err}" "Alamat server tidak valid: ftp://toko.example")
   expect_contains("${err}" "(dari pilihan --server)")
+elseif(MODE STREQUAL "bad_server_env")
+  if(NOT rc EQUAL 2)
+    message(FATAL_ERROR "expected exit code 2 for a bad TARVO_CLOUD_URL, got ${rc}:\n${err}")
+  endif()
+  expect_contains("${err}" "Alamat server tidak valid: bukan alamat")
+  expect_contains("${err}" "(dari variabel lingkungan TARVO_CLOUD_URL)")
+elseif(MODE STREQUAL "folder_under_file")
+  if(NOT rc EQUAL 1)
+    message(FATAL_ERROR "expected exit code 1 for a data folder below a file, got ${rc}:\n${err}")
+  endif()
+  expect_contains("${err}" "folder data \"${root}/appdata/catatan.txt/sub/Tarvo POS\" tidak dapat dibuat")
+  expect_contains("${err}" "arahkan LOCALAPPDATA ke folder yang dapat ditulis")
 elseif(MODE STREQUAL "folder_blocked")
   if(NOT rc EQUAL 1)
     message(FATAL_ERROR "expected exit code 1 for a data folder that cannot be made, got ${rc}:\n${err}")

@@ -4,6 +4,8 @@
 #include "core/controllers/setting_controller.h"
 #include "core/services/ai_chat_service.h"
 #include "core/services/api_service.h"
+#include "core/services/auto_sync_service.h"
+#include "core/services/sync_service.h"
 #include "gui/app/pos_app.h"
 #include "gui/views/main_layout/main_layout.h"
 #include "test_env.h"
@@ -16,16 +18,25 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 // The whole program on a test environment, as main() starts it: the cloud client, the
 // assistant, the session and the settings, then the window with a short splash. `email` is the
 // account that used this shop last, so logging in with it keeps the local data; the welcome dialog
-// is taken as seen.
-inline std::unique_ptr<PosApp> startPosApp(TestEnv& env, const QUrl& origin, const QString& email) {
+// is taken as seen. With `autoSync` the automatic sync runs too, on those delays, and the top bar
+// shows its state.
+inline std::unique_ptr<PosApp>
+startPosApp(TestEnv& env, const QUrl& origin, const QString& email,
+            const std::optional<AutoSyncService::Delays>& autoSync = std::nullopt) {
     ServiceRegistry& registry = env.registry();
     env.preferences().setValue(AuthController::lastLoggedEmailKey(), email);
     env.preferences().setValue(MainLayout::firstLaunchKey(), true);
     registry.put(std::make_unique<ApiService>(registry, origin));
+    if (autoSync) {
+        registry.put(std::make_unique<SyncService>(registry));
+        registry.put(std::make_unique<AutoSyncService>(registry, *autoSync));
+        registry.put<TransactionListener>(std::make_unique<AutoSyncTrigger>(registry));
+    }
     registry.put(std::make_unique<AiChatService>(registry));
     registry.put(std::make_unique<AuthController>(registry));
     registry.put(std::make_unique<SettingController>(registry));

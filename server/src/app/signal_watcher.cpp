@@ -2,6 +2,56 @@
 
 #include <QSocketNotifier>
 
+#ifdef Q_OS_WIN
+
+#include <QMetaObject>
+
+#include <atomic>
+
+#include <windows.h>
+
+namespace tarvo::cloud {
+
+namespace {
+
+// Windows calls the handler on a thread of its own; the event is posted to the watcher's thread.
+std::atomic<SignalWatcher*> current{nullptr};
+
+BOOL WINAPI onConsoleControl(DWORD event) {
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
+    SignalWatcher* watcher = current.load();
+    if (!watcher)
+        return FALSE;
+    QMetaObject::invokeMethod(
+        watcher, [watcher] { emit watcher->terminationRequested(); }, Qt::QueuedConnection);
+    return TRUE;
+}
+
+} // namespace
+
+SignalWatcher::SignalWatcher(QObject* parent) : QObject(parent) {
+    SignalWatcher* none = nullptr;
+    if (!current.compare_exchange_strong(none, this))
+        return;
+    m_active = SetConsoleCtrlHandler(onConsoleControl, TRUE) != 0;
+    if (!m_active)
+        current.store(nullptr);
+}
+
+SignalWatcher::~SignalWatcher() {
+    if (!m_active)
+        return;
+    SetConsoleCtrlHandler(onConsoleControl, FALSE);
+    current.store(nullptr);
+}
+
+void SignalWatcher::drain() {}
+
+} // namespace tarvo::cloud
+
+#else
+
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -43,6 +93,7 @@ SignalWatcher::SignalWatcher(QObject* parent) : QObject(parent) {
 
     m_notifier = std::make_unique<QSocketNotifier>(wakeFds[1], QSocketNotifier::Read);
     connect(m_notifier.get(), &QSocketNotifier::activated, this, &SignalWatcher::drain);
+    m_active = true;
 }
 
 SignalWatcher::~SignalWatcher() {
@@ -64,3 +115,5 @@ void SignalWatcher::drain() {
 }
 
 } // namespace tarvo::cloud
+
+#endif

@@ -331,7 +331,8 @@ QCommandLineOption StoreCommands::jsonOption() {
 QCommandLineOption StoreCommands::sqlOption() {
     return QCommandLineOption(QStringLiteral("sql"),
                               QStringLiteral("demo-products: print SQL for the program's local "
-                                             "database instead of JSON."));
+                                             "database (with the demo members and suppliers) "
+                                             "instead of JSON."));
 }
 
 QList<QCommandLineOption> StoreCommands::options() {

@@ -203,6 +203,24 @@ QString DemoCatalog::toLocalSql() {
                      .arg(p.hargaJual)
                      .arg(p.stok)
                      .arg(now);
+    // The shop's regular customers and suppliers as well, so the till and the purchase form
+    // have someone to pick before the first sync.
+    const auto textOrNull = [](const char* text) {
+        return text ? sqlText(QString::fromUtf8(text)) : QStringLiteral("NULL");
+    };
+    for (const DemoContact& m : demoMembers)
+        lines << QStringLiteral("INSERT OR IGNORE INTO member (id_member, kode_member, nama, "
+                                "alamat, telepon, created_at, is_synced) VALUES (%1, %2, %3, %4, "
+                                "%5, %6, 1);")
+                     .arg(m.id)
+                     .arg(textOrNull(m.kode), textOrNull(m.nama), textOrNull(m.alamat),
+                          textOrNull(m.telepon), textOrNull(m.createdAt));
+    for (const DemoContact& s : demoSuppliers)
+        lines << QStringLiteral("INSERT OR IGNORE INTO supplier (id_supplier, nama, alamat, "
+                                "telepon, created_at, is_synced) VALUES (%1, %2, %3, %4, %5, 1);")
+                     .arg(s.id)
+                     .arg(textOrNull(s.nama), textOrNull(s.alamat), textOrNull(s.telepon),
+                          textOrNull(s.createdAt));
     lines << QStringLiteral("COMMIT;");
     return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
 }

@@ -26,8 +26,9 @@ public:
 
     // {"kategori": [...], "produk": [...]} with the program's column names.
     static QJsonObject toJson();
-    // INSERT OR IGNORE statements that put the same categories and products into the
-    // program's local database (tables `kategori` and `produk`), in one transaction.
+    // INSERT OR IGNORE statements that put the same categories, products, members and
+    // suppliers into the program's local database (tables `kategori`, `produk`, `member` and
+    // `supplier`), in one transaction.
     static QString toLocalSql();
 
     // The EAN-13 check digit of a 12-digit stem.

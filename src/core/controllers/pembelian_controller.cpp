@@ -162,13 +162,7 @@ bool PembelianController::simpan(qint64 idSupplier, const QString& statusBayar) 
     kosongkanCart();
     fetch();
     ProdukController::refreshStokLater(m_registry, bought);
-    if (auto* listener = m_registry.find<TransactionListener>()) {
-        try {
-            listener->triggerAfterTransaction();
-        } catch (const std::exception& error) {
-            qDebug().noquote() << kTag << "triggerAfterTransaction gagal:" << errorText(error);
-        }
-    }
+    TransactionListener::notify(m_registry, kTag);
     notify::sukses(m_registry,
                    QStringLiteral("Pembelian berhasil disimpan, stok produk diperbarui"));
     return true;

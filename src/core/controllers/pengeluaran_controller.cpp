@@ -58,13 +58,7 @@ void PengeluaranController::add(const Pengeluaran& pengeluaran) {
         return;
     }
     fetch();
-    if (auto* listener = m_registry.find<TransactionListener>()) {
-        try {
-            listener->triggerAfterTransaction();
-        } catch (const std::exception& error) {
-            qDebug().noquote() << kTag << "triggerAfterTransaction gagal:" << errorText(error);
-        }
-    }
+    TransactionListener::notify(m_registry, kTag);
     notify::sukses(m_registry, QStringLiteral("Pengeluaran berhasil ditambahkan"));
 }
 

@@ -4,6 +4,7 @@
 #include "core/database/db_helper.h"
 #include "core/database/sql.h"
 #include "core/exceptions/app_exceptions.h"
+#include "core/kasir/transaction_listener.h"
 #include "core/penjualan/removed_sales.h"
 #include "core/platform/clock.h"
 #include "core/platform/notify.h"
@@ -352,6 +353,8 @@ bool PenjualanController::prosesReturn(const QString& alasan, qint64 idPenjualan
         returned << number(line, "id_produk");
     ProdukController::refreshStokLater(m_registry, returned);
     fetchAll();
+    // A return goes up to the cloud account like a sale.
+    TransactionListener::notify(m_registry, kTag);
     return true;
 }
 

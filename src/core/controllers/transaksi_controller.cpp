@@ -533,13 +533,7 @@ void TransaksiController::_refreshAfterSale(const QList<qint64>& sold) {
     ProdukController::refreshStokLater(m_registry, sold);
     if (auto* history = m_registry.find<PenjualanController>())
         QMetaObject::invokeMethod(history, &PenjualanController::fetchAll, Qt::QueuedConnection);
-    if (auto* listener = m_registry.find<TransactionListener>()) {
-        try {
-            listener->triggerAfterTransaction();
-        } catch (const std::exception& e) {
-            qDebug().noquote() << "[Transaksi] triggerAfterTransaction gagal:" << e.what();
-        }
-    }
+    TransactionListener::notify(m_registry, "[Transaksi]");
 }
 
 // --- Parked carts ---------------------------------------------------------------------------

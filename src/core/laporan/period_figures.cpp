@@ -1,5 +1,6 @@
 #include "core/laporan/period_figures.h"
 
+#include "core/database/day_period.h"
 #include "core/database/sqlite_query.h"
 
 #include <QHash>
@@ -13,19 +14,6 @@
 namespace period_figures {
 
 namespace {
-
-// Rows of the period by the calendar day of created_at. The range over the stored text lets
-// SQLite use the created_at indexes; it is one day wider on each side than the period, because
-// a stored time with a zone offset can fall on the neighbouring day, and date() then decides.
-QString periodFilter(const char* alias) {
-    return QStringLiteral("%1.created_at >= ? AND %1.created_at < ? "
-                          "AND date(%1.created_at) BETWEEN ? AND ?")
-        .arg(QLatin1String(alias));
-}
-
-QVariantList periodBinds(const QDate& from, const QDate& to) {
-    return {fmtDate(from.addDays(-1)), fmtDate(to.addDays(2)), fmtDate(from), fmtDate(to)};
-}
 
 // A value per row id. Ids are mostly dense (AUTOINCREMENT), so a plain vector over the id
 // range serves; ids spread far apart (rows from elsewhere) fall back to a hash.
@@ -138,7 +126,7 @@ private:
 QList<DayRow> dayRows(const QSqlDatabase& db, const QDate& from, const QDate& to) {
     if (!from.isValid() || !to.isValid() || from > to)
         return {};
-    const QVariantList binds = periodBinds(from, to);
+    const QVariantList binds = DayPeriod{from, to}.binds();
     Days days;
 
     const QSet<qint64> returned = returnedSales(db);
@@ -147,7 +135,7 @@ QList<DayRow> dayRows(const QSqlDatabase& db, const QDate& from, const QDate& to
                       QStringLiteral("SELECT p.id_penjualan, date(p.created_at), p.diterima "
                                      "FROM penjualan p "
                                      "WHERE ") +
-                          periodFilter("p"),
+                          DayPeriod::filter(QStringLiteral("p")),
                       binds);
     while (sales.next()) {
         const qint64 id = sales.integer(0);
@@ -182,7 +170,8 @@ QList<DayRow> dayRows(const QSqlDatabase& db, const QDate& from, const QDate& to
     SqliteQuery purchases(db,
                           QStringLiteral("SELECT date(pm.created_at) AS tgl, SUM(pm.total_harga) "
                                          "FROM pembelian pm WHERE ") +
-                              periodFilter("pm") + QStringLiteral(" GROUP BY tgl"),
+                              DayPeriod::filter(QStringLiteral("pm")) +
+                              QStringLiteral(" GROUP BY tgl"),
                           binds);
     while (purchases.next())
         days[days.indexOf(purchases.value(0).toString())].pembelian = purchases.integer(1);
@@ -190,7 +179,8 @@ QList<DayRow> dayRows(const QSqlDatabase& db, const QDate& from, const QDate& to
     SqliteQuery expenses(db,
                          QStringLiteral("SELECT date(x.created_at) AS tgl, SUM(x.nominal) "
                                         "FROM pengeluaran x WHERE ") +
-                             periodFilter("x") + QStringLiteral(" GROUP BY tgl"),
+                             DayPeriod::filter(QStringLiteral("x")) +
+                             QStringLiteral(" GROUP BY tgl"),
                          binds);
     while (expenses.next())
         days[days.indexOf(expenses.value(0).toString())].pengeluaran = expenses.integer(1);

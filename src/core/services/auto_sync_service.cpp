@@ -9,6 +9,7 @@
 #include "core/registry/service_registry.h"
 #include "core/services/api_service.h"
 #include "core/services/sync_service.h"
+#include "core/sync/sync_tables.h"
 
 #include <QDebug>
 
@@ -99,14 +100,7 @@ void AutoSyncService::startSilentRun() {
 
 void AutoSyncService::refreshPendingCount() {
     try {
-        const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
-        int total = 0;
-        for (const char* table : {"penjualan", "pembelian", "pengeluaran"}) {
-            const auto row = sql::selectOne(
-                db, QStringLiteral("SELECT COUNT(*) as c FROM %1 WHERE is_synced = 0")
-                        .arg(QLatin1String(table)));
-            total += row ? row->value(QStringLiteral("c")).toInt() : 0;
-        }
+        const int total = sync_tables::waitingCount(m_registry.get<DatabaseHelper>().database());
         if (total != m_pendingCount) {
             m_pendingCount = total;
             emit pendingCountChanged();

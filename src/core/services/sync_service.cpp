@@ -152,13 +152,12 @@ SyncService::Outgoing SyncService::readUnsynced(const QSqlDatabase& db, bool wit
             continue;
         }
         QHash<qint64, QJsonArray> lines;
-        const QString condition =
-            t->pushCondition.isEmpty() ? QString() : QStringLiteral(" AND ") + t->pushCondition;
+        const QString filter = sync_tables::pushFilter(*t);
         if (t->hasLines()) {
             const sql::Rows lineRows =
                 sql::select(db, QStringLiteral("SELECT d.* FROM %1 d JOIN %2 p ON p.%3 = d.%3 "
-                                               "WHERE p.is_synced = 0%5 ORDER BY d.%4")
-                                    .arg(t->lines, t->table, t->key, t->lineKey, condition));
+                                               "WHERE %5 ORDER BY d.%4")
+                                    .arg(t->lines, t->table, t->key, t->lineKey, filter));
             for (const sql::Row& line : lineRows) {
                 const qint64 id = line.value(t->key).toLongLong();
                 QJsonObject object = sync_tables::strip(line, t->lineOutgoing);
@@ -171,9 +170,9 @@ SyncService::Outgoing SyncService::readUnsynced(const QSqlDatabase& db, bool wit
                 lines[id].append(object);
             }
         }
-        const sql::Rows rows = sql::select(
-            db, QStringLiteral("SELECT p.* FROM %1 p WHERE p.is_synced = 0%3 ORDER BY p.%2")
-                    .arg(t->table, t->key, condition));
+        const sql::Rows rows =
+            sql::select(db, QStringLiteral("SELECT p.* FROM %1 p WHERE %3 ORDER BY p.%2")
+                                .arg(t->table, t->key, filter));
         for (const sql::Row& row : rows) {
             const qint64 id = row.value(t->key).toLongLong();
             QJsonObject object = sync_tables::strip(row, t->outgoing);

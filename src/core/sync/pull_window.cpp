@@ -1,5 +1,6 @@
 #include "core/sync/pull_window.h"
 
+#include "core/database/day_period.h"
 #include "core/database/sql.h"
 #include "core/database/sqlite_query.h"
 #include "core/exceptions/app_exceptions.h"
@@ -62,38 +63,25 @@ public:
                                     "WHERE IFNULL(p.is_synced, 0) = 0")
                          .arg(t.lineKey, t.lines, t.table, t.key));
     }
-    // Deletes the pushed rows of the window with their lines.
-    void deleteSynced(const TransactionTable& t) const {
-        const QString rows =
-            QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND IFNULL(is_synced, 0) <> 0")
-                .arg(t.key, t.table, condition());
-        if (t.hasLines())
-            sql::exec(m_db,
-                      QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)").arg(t.lines, t.key, rows),
-                      m_binds);
-        sql::exec(m_db, QStringLiteral("DELETE FROM %1 WHERE %2 IN (%3)").arg(t.table, t.key, rows),
-                  m_binds);
+    // The pushed rows of the window: the server's copy replaces them.
+    QSet<qint64> synced(const TransactionTable& t) const {
+        return idSet(QStringLiteral("SELECT %1 FROM %2 WHERE %3 AND IFNULL(is_synced, 0) <> 0")
+                         .arg(t.key, t.table, DayPeriod::filter()),
+                     m_binds);
     }
 
 private:
-    // The text range lets SQLite use the created_at index; DATE() keeps the exact rule for
-    // stamps with a zone. A day either side covers every zone offset.
-    static QString condition() {
-        return QStringLiteral("created_at >= ? AND created_at < ? "
-                              "AND DATE(created_at) >= ? AND DATE(created_at) <= ?");
-    }
     static QVariantList binds(const QString& dari, const QString& sampai) {
         const QDate from = QDate::fromString(dari, Qt::ISODate);
         const QDate to = QDate::fromString(sampai, Qt::ISODate);
         if (!from.isValid() || !to.isValid())
             throw AppError(
                 QStringLiteral("Rentang tanggal tidak valid: %1 - %2").arg(dari, sampai));
-        return {from.addDays(-1).toString(Qt::ISODate), to.addDays(2).toString(Qt::ISODate), dari,
-                sampai};
+        return DayPeriod{from, to}.binds();
     }
-    QSet<qint64> idSet(const QString& statement) const {
+    QSet<qint64> idSet(const QString& statement, const QVariantList& binds = {}) const {
         QSet<qint64> ids;
-        SqliteQuery query(m_db, statement);
+        SqliteQuery query(m_db, statement, binds);
         while (query.next())
             ids.insert(query.integer(0));
         return ids;
@@ -118,19 +106,116 @@ QJsonValue incoming(const QJsonObject& server, const QString& column, const QStr
     return value;
 }
 
+// Whether a row, as a write would store it, is stored so already: every column the row gives
+// holds the same value by SQLite's own comparison (which converts a value by the column's
+// affinity, as storing it would), and every other column holds NULL, as the write would leave
+// it. A column with another default never matches; the `free` column needs no match (a line's
+// id, which the write would hand out anew and nothing refers to). One statement per shape.
+class StoredMatch final {
+public:
+    StoredMatch(const QSqlDatabase& db, const QString& table, const QStringList& columns,
+                const QString& key, const QString& free = {})
+        : m_db(db), m_table(table), m_columns(columns), m_key(key), m_free(free) {
+        SqliteQuery query(
+            db, QStringLiteral("SELECT name, dflt_value IS NULL FROM pragma_table_info(?)"),
+            {table});
+        while (query.next())
+            m_nullDefault.insert(query.value(0).toString(), query.integer(1) != 0);
+    }
+
+    bool matches(qint64 storedId, const IncomingRow& row) {
+        SqliteQuery* statement = statementFor(row.shape);
+        if (!statement)
+            return false;
+        QVariantList binds;
+        binds.reserve(row.values.size() + 1);
+        binds << storedId;
+        binds += row.values;
+        statement->rebind(binds);
+        return statement->next();
+    }
+
+private:
+    SqliteQuery* statementFor(quint64 shape) {
+        const auto it = m_statements.constFind(shape);
+        if (it != m_statements.cend())
+            return it->get();
+        QStringList conditions{QStringLiteral("\"%1\" = ?").arg(m_key)};
+        QStringList absent;
+        for (auto column = m_nullDefault.cbegin(); column != m_nullDefault.cend(); ++column) {
+            if (!m_columns.contains(column.key()))
+                absent << column.key();
+        }
+        bool possible = true;
+        for (qsizetype i = 0; i < m_columns.size(); ++i) {
+            const QString& column = m_columns.at(i);
+            if (shape & (quint64(1) << i)) {
+                possible = possible && m_nullDefault.contains(column);
+                conditions << QStringLiteral("\"%1\" IS ?").arg(column);
+            } else {
+                absent << column;
+            }
+        }
+        for (const QString& column : absent) {
+            if (column == m_free)
+                continue;
+            possible = possible && m_nullDefault.value(column, false);
+            conditions << QStringLiteral("\"%1\" IS NULL").arg(column);
+        }
+        std::shared_ptr<SqliteQuery> statement;
+        if (possible)
+            statement = std::make_shared<SqliteQuery>(
+                m_db, QStringLiteral("SELECT 1 FROM \"%1\" WHERE %2")
+                          .arg(m_table, conditions.join(QStringLiteral(" AND "))));
+        m_statements.insert(shape, statement);
+        return statement.get();
+    }
+
+    QSqlDatabase m_db;
+    QString m_table;
+    QStringList m_columns;
+    QString m_key;
+    QString m_free;
+    // Every column of the table, and whether its default is NULL.
+    QHash<QString, bool> m_nullDefault;
+    QHash<quint64, std::shared_ptr<SqliteQuery>> m_statements;
+};
+
 // Writes the server's rows of one kind. Only the incoming columns are read, so any other key of
 // the server's objects never comes near the SQL.
 class KindWriter final {
 public:
     KindWriter(const QSqlDatabase& db, const TransactionTable& t, const Window& window,
                PullSummary& summary)
-        : m_t(t), m_summary(summary), m_rows(db, t.table), m_unsynced(window.unsynced(t)) {
+        : m_t(t), m_summary(summary), m_rows(db, t.table), m_unsynced(window.unsynced(t)),
+          m_storedRow(db, t.table, t.incoming, t.key),
+          m_deleteRow(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t.table, t.key)) {
         if (t.hasLines()) {
             m_lines = std::make_unique<TableWriter>(db, t.lines);
             m_unsyncedLines = window.unsyncedLines(t);
             m_deleteLines = std::make_unique<SqliteQuery>(
                 db, QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(t.lines, t.key));
+            m_storedLine =
+                std::make_unique<StoredMatch>(db, t.lines, t.lineIncoming, t.lineKey, t.lineKey);
+            m_storedLineIds = std::make_unique<SqliteQuery>(
+                db, QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1")
+                        .arg(t.lineKey, t.lines, t.key));
         }
+    }
+
+    // The pushed rows of the window: each one the server's copy does not write again is
+    // deleted with its lines by deleteStale().
+    void setStale(QSet<qint64> ids) { m_stale = std::move(ids); }
+    void deleteStale() {
+        for (qint64 id : std::as_const(m_stale)) {
+            if (m_deleteLines) {
+                m_deleteLines->rebind({id});
+                m_deleteLines->next();
+            }
+            m_deleteRow.rebind({id});
+            m_deleteRow.next();
+        }
+        m_stale.clear();
     }
 
     // Rows whose `column` (the row's own id when empty) holds one of `removed` are left out.
@@ -138,6 +223,7 @@ public:
         m_removed = std::move(removed);
         m_removedColumn = std::move(column);
     }
+    const TransactionTable& table() const { return m_t; }
     void setStatusKeeper(std::function<void(qint64)> keep) { m_keepStatus = std::move(keep); }
     void setRepair(std::function<void(QJsonObject&)> repair) { m_repair = std::move(repair); }
 
@@ -164,14 +250,24 @@ public:
             row = reduce(server, m_t.incoming, m_t.key, {});
         }
         const QVariant saleId = idValue.isUndefined() ? QVariant() : idValue.toVariant();
+        const QJsonArray detail =
+            m_t.hasLines() ? server.value(QStringLiteral("detail")).toArray() : QJsonArray();
+        // Most of a window comes back as this till has it: such a row and its lines stay as
+        // they are, which spares deleting and writing them again with every index.
+        if (isStored(id, row, detail, saleId)) {
+            m_stale.remove(id);
+            return true;
+        }
         if (m_t.hasLines()) {
             m_deleteLines->rebind({saleId});
             m_deleteLines->next();
         }
         insert(m_rows, m_rowStatements, m_t.incoming, row);
+        // Written: it no longer goes with the stale rows, even if one of its lines fails.
+        m_stale.remove(id);
         if (m_keepStatus)
             m_keepStatus(id);
-        for (const QJsonValue& value : server.value(QStringLiteral("detail")).toArray())
+        for (const QJsonValue& value : detail)
             writeLine(value.toObject(), saleId);
         return true;
     }
@@ -216,7 +312,37 @@ private:
         statement->next();
     }
 
-    void writeLine(const QJsonObject& line, const QVariant& saleId) {
+    // Whether the row with its lines, as write() would store them, is stored so already. The
+    // lines are compared in the order of their ids, which is the order the server's were
+    // written in.
+    bool isStored(qint64 id, const IncomingRow& row, const QJsonArray& detail,
+                  const QVariant& saleId) {
+        if (!m_storedRow.matches(id, row))
+            return false;
+        if (!m_t.hasLines())
+            return true;
+        QList<qint64> storedIds;
+        m_storedLineIds->rebind({id});
+        while (m_storedLineIds->next())
+            storedIds << m_storedLineIds->integer(0);
+        if (storedIds.size() != detail.size())
+            return false;
+        for (qsizetype i = 0; i < detail.size(); ++i) {
+            IncomingRow line;
+            try {
+                line = lineRow(detail.at(i).toObject(), saleId);
+            } catch (const AppError&) {
+                // A bad line: the write reports it.
+                return false;
+            }
+            if (!m_storedLine->matches(storedIds.at(i), line))
+                return false;
+        }
+        return true;
+    }
+
+    // A line as it is written under `saleId`.
+    IncomingRow lineRow(const QJsonObject& line, const QVariant& saleId) const {
         IncomingRow row = reduce(line, m_t.lineIncoming, m_t.lineKey, {m_t.key, saleId});
         // A line id that is missing or null, or that one of this till's unpushed lines holds,
         // is left to the database: the server's line gets a new one.
@@ -230,7 +356,11 @@ private:
                 row.values.removeAt(at);
             }
         }
-        insert(*m_lines, m_lineStatements, m_t.lineIncoming, row);
+        return row;
+    }
+
+    void writeLine(const QJsonObject& line, const QVariant& saleId) {
+        insert(*m_lines, m_lineStatements, m_t.lineIncoming, lineRow(line, saleId));
     }
 
     const TransactionTable& m_t;
@@ -242,6 +372,11 @@ private:
     QHash<quint64, SqliteQuery*> m_lineStatements;
     QSet<qint64> m_unsynced;
     QSet<qint64> m_unsyncedLines;
+    QSet<qint64> m_stale;
+    StoredMatch m_storedRow;
+    SqliteQuery m_deleteRow;
+    std::unique_ptr<StoredMatch> m_storedLine;
+    std::unique_ptr<SqliteQuery> m_storedLineIds;
     QSet<qint64> m_removed;
     QString m_removedColumn;
     std::function<void(qint64)> m_keepStatus;
@@ -316,11 +451,13 @@ PullSummary replace(const QSqlDatabase& db, const QJsonObject& data, const QStri
     SqliteQuery returned(db, QStringLiteral("SELECT DISTINCT id_penjualan FROM penjualan_return"));
     while (returned.next())
         removedWithReturns.remove(returned.integer(0));
-    for (const TransactionTable* t : sync_tables::transactions()) {
-        // A service that does not keep a kind added to the plain bodies leaves this till's
-        // copy alone.
-        if (!t->added || data.contains(t->table))
-            window.deleteSynced(*t);
+    // A service that does not keep a kind added to the plain bodies leaves this till's copy
+    // alone.
+    const QList<KindWriter*> writers{&penjualan, &pembelian, &pengeluaran, &penjualanReturn};
+    for (KindWriter* writer : writers) {
+        const TransactionTable& t = writer->table();
+        if (!t.added || data.contains(t.table))
+            writer->setStale(window.synced(t));
     }
 
     penjualan.setRemoved(removed_sales::ids(db));
@@ -343,6 +480,8 @@ PullSummary replace(const QSqlDatabase& db, const QJsonObject& data, const QStri
              summary);
     writeAll(penjualanReturn, data.value(sync_tables::penjualanReturn().table).toArray(),
              summary.penjualanReturn, summary);
+    for (KindWriter* writer : writers)
+        writer->deleteStale();
     transaction.commit();
     return summary;
 }

@@ -85,11 +85,11 @@ TransactionTable makePenjualanReturn() {
     t.linesSynced = false;
     // The sale goes first, so the return names the cloud account's id of it; a return of a
     // sale removed here before it was ever pushed has no sale there to name.
-    t.pushCondition =
-        QStringLiteral("p.id_penjualan NOT IN (SELECT id_penjualan FROM penjualan WHERE "
-                       "IFNULL(is_synced, 0) = 0) AND p.id_penjualan NOT IN (SELECT "
-                       "d.id_penjualan_asli FROM penjualan_deleted d JOIN penjualan_deleted_lokal "
-                       "l ON l.id_deleted = d.id_deleted)");
+    t.readyCondition = QStringLiteral("p.id_penjualan NOT IN (SELECT id_penjualan FROM penjualan "
+                                      "WHERE IFNULL(is_synced, 0) = 0)");
+    t.keptCondition = QStringLiteral(
+        "p.id_penjualan IN (SELECT d.id_penjualan_asli FROM penjualan_deleted d JOIN "
+        "penjualan_deleted_lokal l ON l.id_deleted = d.id_deleted)");
     t.added = true;
     return t;
 }
@@ -99,6 +99,32 @@ TransactionTable makePenjualanReturn() {
 const TransactionTable& penjualanReturn() {
     static const TransactionTable table = makePenjualanReturn();
     return table;
+}
+
+QString waitingFilter(const TransactionTable& t) {
+    QString filter = QStringLiteral("p.is_synced = 0");
+    if (!t.keptCondition.isEmpty())
+        filter += QStringLiteral(" AND NOT (%1)").arg(t.keptCondition);
+    return filter;
+}
+
+QString pushFilter(const TransactionTable& t) {
+    QString filter = waitingFilter(t);
+    if (!t.readyCondition.isEmpty())
+        filter += QStringLiteral(" AND ") + t.readyCondition;
+    return filter;
+}
+
+int waitingCount(const QSqlDatabase& db) {
+    ensureReturnSyncColumn(db);
+    int total = 0;
+    for (const TransactionTable* t : transactions()) {
+        const auto row = sql::selectOne(
+            db,
+            QStringLiteral("SELECT COUNT(*) FROM %1 p WHERE %2").arg(t->table, waitingFilter(*t)));
+        total += row ? row->first().toInt() : 0;
+    }
+    return total;
 }
 
 void ensureReturnSyncColumn(const QSqlDatabase& db) {

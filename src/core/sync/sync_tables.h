@@ -24,8 +24,10 @@ struct TransactionTable {
     QList<QPair<QString, QString>> references;
     // Whether the lines have an is_synced of their own.
     bool linesSynced = true;
-    // A condition on the row (aliased "p") that an unsynced row must also meet to be pushed.
-    QString pushCondition;
+    // Conditions on an unsynced row (aliased "p"): one it must meet to be pushed now (else it
+    // waits for a later push), and one under which it never leaves this till.
+    QString readyCondition;
+    QString keptCondition;
     // A kind added to the plain bodies: sent only when there are rows, marked synced only when
     // the reply's "ids" names it (a service that ignores it gets them again), and replaced by a
     // pull only when the reply carries it.
@@ -46,6 +48,13 @@ const TransactionTable& pengeluaran();
 const TransactionTable& penjualanReturn();
 // The four, in push order.
 const QList<const TransactionTable*>& transactions();
+
+// The rows of `t` (aliased "p") still waiting to reach the cloud account: unsynced and not kept
+// here for good. pushFilter() narrows them to those a push sends now.
+QString waitingFilter(const TransactionTable& t);
+QString pushFilter(const TransactionTable& t);
+// How many transactions of every kind wait to reach the cloud account.
+int waitingCount(const QSqlDatabase& db);
 
 // Gives penjualan_return its is_synced column (0 for every return this till already has) when
 // the file has none yet; the schema's version stays as it is. Needs a writable connection.

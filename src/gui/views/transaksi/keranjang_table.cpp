@@ -26,6 +26,14 @@ namespace {
 // Left and right, inside every cell.
 constexpr int kCellPadding = 8;
 
+// Every column but the product's name, which takes the rest.
+constexpr std::pair<KeranjangTable::Column, int> kColumnWidths[] = {
+    {KeranjangTable::NomorColumn, 40},     {KeranjangTable::HargaColumn, 96},
+    {KeranjangTable::DiskonColumn, 88},    {KeranjangTable::QtyColumn, 140},
+    {KeranjangTable::SubtotalColumn, 108}, {KeranjangTable::HapusColumn, 44}};
+// Below this the product's name would show only its first word or two.
+constexpr int kMinimumItemWidth = 160;
+
 QTableWidgetItem* cell(const QString& text, Qt::Alignment alignment) {
     auto* item = new QTableWidgetItem(text);
     item->setTextAlignment(alignment | Qt::AlignVCenter);
@@ -176,6 +184,7 @@ QWidget* KeranjangTable::buildCartPage() {
     // keys the line's buttons stand for.
     m_table->setFocusPolicy(Qt::TabFocus);
     m_table->installEventFilter(this);
+    m_table->viewport()->installEventFilter(this);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setAlternatingRowColors(true);
@@ -195,10 +204,7 @@ QWidget* KeranjangTable::buildCartPage() {
     header->setDefaultAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     header->setSectionResizeMode(QHeaderView::Fixed);
     header->setSectionResizeMode(ItemColumn, QHeaderView::Stretch);
-    const std::pair<Column, int> widths[] = {{NomorColumn, 40},     {HargaColumn, 96},
-                                             {DiskonColumn, 88},    {QtyColumn, 140},
-                                             {SubtotalColumn, 108}, {HapusColumn, 44}};
-    for (const auto& [columnIndex, width] : widths)
+    for (const auto& [columnIndex, width] : kColumnWidths)
         header->resizeSection(columnIndex, width);
     for (const Column right : {HargaColumn, DiskonColumn, SubtotalColumn}) {
         auto* item = new QTableWidgetItem(m_table->horizontalHeaderItem(right)->text());
@@ -273,7 +279,19 @@ bool KeranjangTable::showsEmptyState() const {
     return m_stack->currentWidget() == m_empty;
 }
 
+void KeranjangTable::fitColumns() {
+    int fixed = 0;
+    for (const auto& [columnIndex, width] : kColumnWidths)
+        fixed += width;
+    const bool narrow = m_table->viewport()->width() < fixed + kMinimumItemWidth;
+    for (const Column column : {NomorColumn, HargaColumn, DiskonColumn})
+        m_table->setColumnHidden(column, narrow);
+}
+
 bool KeranjangTable::eventFilter(QObject* watched, QEvent* event) {
+    // The viewport's own resize: by then it has its new width (the table's comes before).
+    if (watched == m_table->viewport() && event->type() == QEvent::Resize)
+        fitColumns();
     if (watched != m_table || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const int row = m_table->currentRow();

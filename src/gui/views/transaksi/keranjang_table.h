@@ -54,6 +54,9 @@ private:
     QWidget* buildCartPage();
     // Puts `line` into table row `row`, making the row's items and controls if it has none yet.
     void showLine(int row, const CartItem& line);
+    // On a narrow till the line number, price and discount columns go, so the name, the
+    // quantity and the line amount stay in sight; the line amount still says what it costs.
+    void fitColumns();
     QWidget* qtyCell();
     QWidget* hapusCell();
     // The line whose control cell in `column` is `cell`, or null.

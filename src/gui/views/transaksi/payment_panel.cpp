@@ -17,7 +17,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -73,6 +75,7 @@ PaymentPanel::PaymentPanel(ServiceRegistry& registry, QWidget* parent)
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(0);
     auto* scroll = new ScrollArea(this);
+    m_scroll = scroll;
     scroll->setObjectName(QStringLiteral("paymentScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -82,6 +85,7 @@ PaymentPanel::PaymentPanel(ServiceRegistry& registry, QWidget* parent)
     stack->addWidget(scroll, 1);
 
     auto* panel = new QWidget();
+    m_panel = panel;
     panel->setObjectName(QStringLiteral("paymentPanel"));
     panel->setAttribute(Qt::WA_StyledBackground, true);
     panel->setStyleSheet(Theme::css(QStringLiteral(
@@ -417,6 +421,11 @@ void PaymentPanel::followController() {
     refreshCart();
     refreshMembers();
     refreshPaymentError();
+}
+
+int PaymentPanel::minimumContentWidth() const {
+    return m_panel->minimumSizeHint().width() +
+           m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
 }
 
 bool PaymentPanel::eventFilter(QObject* watched, QEvent* event) {

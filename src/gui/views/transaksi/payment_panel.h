@@ -10,6 +10,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class ServiceRegistry;
 class TransaksiController;
 
@@ -43,6 +44,9 @@ public:
     // The texts as integers, 0 when empty.
     qint64 uangValue() const;
     qint64 diskonValue() const;
+    // The narrowest the column may be without cutting its contents (the total, the quick
+    // amounts), its scroll bar included.
+    int minimumContentWidth() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,6 +94,8 @@ private:
     QString m_uangText;
     QString m_diskonText;
 
+    QWidget* m_panel = nullptr;
+    QScrollArea* m_scroll = nullptr;
     QLabel* m_totalAmount = nullptr;
     QWidget* m_totalLines = nullptr;
     QLabel* m_diskonLine = nullptr;

@@ -33,6 +33,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TransaksiView::TransaksiView(ServiceRegistry& registry, QWidget* parent)
     : QWidget(parent), m_registry(registry) {
     setObjectName(QStringLiteral("transaksiView"));
@@ -281,7 +283,9 @@ QWidget* TransaksiView::buildSearchRow(QWidget* parent) {
 
 void TransaksiView::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    m_payment->setFixedWidth(qRound(width() * 0.35));
+    // A third of the till, but never so narrow that the total or the quick amounts are cut (the
+    // smallest window); the cart gives way instead.
+    m_payment->setFixedWidth(std::max(qRound(width() * 0.35), m_payment->minimumContentWidth()));
 }
 
 void TransaksiView::showEvent(QShowEvent* event) {
