@@ -177,11 +177,13 @@ void PostgresTestServer::stop() {
 
 bool PostgresTestServer::stopAt(const QString& folder, QString* problem) {
     bool stopped = true;
+    // Immediate: the data goes with the folder, so the shutdown checkpoint would be wasted.
     if (QFileInfo::exists(dataDir(folder) + QStringLiteral("/postmaster.pid")))
-        stopped = runTool(QStringLiteral("pg_ctl"),
-                          {QStringLiteral("-D"), dataDir(folder), QStringLiteral("-m"),
-                           QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")},
-                          folder, problem);
+        stopped =
+            runTool(QStringLiteral("pg_ctl"),
+                    {QStringLiteral("-D"), dataDir(folder), QStringLiteral("-m"),
+                     QStringLiteral("immediate"), QStringLiteral("-w"), QStringLiteral("stop")},
+                    folder, problem);
     if (stopped)
         QDir(folder).removeRecursively();
     return stopped;
