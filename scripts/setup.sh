@@ -7,7 +7,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config git clang-format
-  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6opengl6-dev
+  qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6opengl6-dev
   qt6-charts-dev qt6-multimedia-dev qt6-svg-dev qt6-httpserver-dev qt6-websockets-dev
   qt6-tools-dev qt6-l10n-tools qt6-qpa-plugins
   qcoro-qt6-dev qtkeychain-qt6-dev libsecret-1-0
@@ -15,6 +15,8 @@ PACKAGES=(
   gstreamer1.0-plugins-base
   fonts-inter fonts-liberation fonts-noto-color-emoji
   xvfb xauth poppler-utils dbus gnome-keyring openssl
+  # tarvo-cloud's PostgreSQL tests start their own server from these (as "nobody" when root).
+  postgresql util-linux
   "$@"
 )
 

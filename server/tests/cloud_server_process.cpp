@@ -1,5 +1,7 @@
 #include "cloud_server_process.h"
 
+#include "cloud_test_database.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -28,7 +30,7 @@ QString CloudServerProcess::executablePath() {
 }
 
 QString CloudServerProcess::databasePath() const {
-    return m_dir ? QDir(m_dir->path()).filePath(QStringLiteral("cloud.db")) : QString();
+    return m_location;
 }
 
 bool CloudServerProcess::isRunning() const {
@@ -210,11 +212,19 @@ bool CloudServerProcess::ensureFolder() {
     if (m_dir)
         return true;
     m_dir = std::make_unique<QTemporaryDir>();
-    if (m_dir->isValid())
-        return true;
-    m_dir.reset();
-    m_errorString = QStringLiteral("cannot create a temporary folder");
-    return false;
+    if (!m_dir->isValid()) {
+        m_dir.reset();
+        m_errorString = QStringLiteral("cannot create a temporary folder");
+        return false;
+    }
+    if (m_location.isEmpty())
+        m_location = cloud_test_database::create(m_dir->path());
+    if (m_location.isEmpty()) {
+        m_dir.reset();
+        m_errorString = QStringLiteral("cannot create a database");
+        return false;
+    }
+    return true;
 }
 
 void CloudServerProcess::collectExit() {

@@ -8,7 +8,7 @@
 #include <memory>
 
 // Starts the reference cloud service, tarvo-cloud, as a child process for tests that need a
-// real peer: a throw-away database in a temporary folder, a free port on 127.0.0.1 and cheap
+// real peer: a throw-away database (see cloud_test_database.h), a free port on 127.0.0.1 and cheap
 // password hashing. Uses only Qt Core and Network, so any test target can link it.
 class CloudServerProcess final {
 public:
@@ -17,6 +17,10 @@ public:
 
     CloudServerProcess(const CloudServerProcess&) = delete;
     CloudServerProcess& operator=(const CloudServerProcess&) = delete;
+
+    // Serves this database (as --db takes it) instead of a fresh one: for a second service on
+    // the database of another. Call before start() or addUser().
+    void useDatabase(const QString& location) { m_location = location; }
 
     // Starts the service and waits (at most 10 s) for its "listening on" line. The child
     // inherits this process's environment plus TARVO_CLOUD_FAST_HASH=1. False on failure,
@@ -45,7 +49,8 @@ public:
     bool isRunning() const;
     qint64 processId() const;
 
-    // The database file the service uses (valid once start() has been called).
+    // The database the service uses, as --db takes it (valid once start() has been called): a
+    // file in a temporary folder, or a fresh PostgreSQL database in the service's "_pg" runs.
     QString databasePath() const;
     // The lines the service printed before its "listening on" line.
     QStringList startupOutput() const { return m_startupOutput; }
@@ -74,6 +79,7 @@ private:
     void collectExit();
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_location;
     std::unique_ptr<QProcess> m_process;
     QUrl m_origin;
     QStringList m_startupOutput;

@@ -1,5 +1,7 @@
 #include "in_process_cloud.h"
 
+#include "cloud_test_database.h"
+
 #include "auth/password_hasher.h"
 #include "common/clock.h"
 #include "http/cloud_server.h"
@@ -16,7 +18,7 @@ InProcessCloud::InProcessCloud(const Clock& clock, const CloudServerSettings& se
         m_errorString = QStringLiteral("no temporary folder");
         return;
     }
-    m_database = std::make_unique<CloudDatabase>(m_dir.filePath(QStringLiteral("cloud.db")));
+    m_database = std::make_unique<CloudDatabase>(cloud_test_database::create(m_dir.path()));
     m_database->open();
     m_hasher = std::make_unique<PasswordHasher>(PasswordHasher::Strength::Minimal);
     m_server = std::make_unique<CloudServer>(*m_database, *m_hasher, m_clock, settings);

@@ -16,8 +16,8 @@ struct CloudServerSettings;
 } // namespace tarvo::cloud
 
 // The service inside the test process, for tests that pin its clock or reach its stores
-// directly: a database in a temporary folder, the HTTP service on a free port of 127.0.0.1,
-// the cheapest password hashing and a client pointed at it.
+// directly: a throw-away database (see cloud_test_database.h), the HTTP service on a free port of
+// 127.0.0.1, the cheapest password hashing and a client pointed at it.
 class InProcessCloud final {
 public:
     explicit InProcessCloud(const tarvo::cloud::Clock& clock);

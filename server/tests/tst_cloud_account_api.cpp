@@ -1,6 +1,7 @@
 // The account endpoints through the real HTTP stack, with the service running in this process
 // so the clock can be moved instead of waited for.
 
+#include "cloud_test_database.h"
 #include "http_test_client.h"
 #include "raw_http_connection.h"
 
@@ -161,7 +162,7 @@ private:
 void TestCloudAccountApi::init() {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    m_database = std::make_unique<CloudDatabase>(m_dir->filePath(QStringLiteral("cloud.db")));
+    m_database = std::make_unique<CloudDatabase>(cloud_test_database::create(m_dir->path()));
     m_database->open();
     m_clock = std::make_unique<ManualClock>();
     m_hasher = std::make_unique<PasswordHasher>(PasswordHasher::Strength::Minimal);
@@ -185,16 +186,9 @@ qint64 TestCloudAccountApi::storedLoginFailures() const {
     return count.next() ? count.value(0).toLongLong() : -1;
 }
 
-// Every file of the database (with its journal), one after the other.
+// Everything the database keeps (see cloud_test_database::storedBytes).
 QByteArray TestCloudAccountApi::databaseFileBytes() const {
-    const QDir folder(m_dir->path());
-    QByteArray bytes;
-    for (const QString& name : folder.entryList({QStringLiteral("cloud.db*")}, QDir::Files)) {
-        QFile file(folder.filePath(name));
-        if (file.open(QIODevice::ReadOnly))
-            bytes += file.readAll();
-    }
-    return bytes;
+    return cloud_test_database::storedBytes(m_database->location());
 }
 
 void TestCloudAccountApi::cleanup() {
@@ -719,9 +713,8 @@ void TestCloudAccountApi::tokenIsStoredOnlyAsItsHash() {
 
     {
         QSqlDatabase reader =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
-        reader.setDatabaseName(m_database->filePath());
-        QVERIFY(reader.open());
+            cloud_test_database::connect(m_database->location(), QStringLiteral("reader"));
+        QVERIFY(reader.isOpen());
         QSqlQuery rows(QStringLiteral("SELECT * FROM sessions"), reader);
         int count = 0;
         while (rows.next()) {
@@ -737,18 +730,12 @@ void TestCloudAccountApi::tokenIsStoredOnlyAsItsHash() {
     }
     QSqlDatabase::removeDatabase(QStringLiteral("reader"));
 
-    // Not anywhere in the files either, nor the password.
-    const QDir folder(m_dir->path());
-    const QStringList files = folder.entryList({QStringLiteral("cloud.db*")}, QDir::Files);
-    QVERIFY(files.contains(QStringLiteral("cloud.db")));
-    for (const QString& name : files) {
-        QFile file(folder.filePath(name));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
-        QVERIFY2(!bytes.contains(token.toLatin1()), qPrintable(name));
-        QVERIFY2(!bytes.contains(token.toUpper().toLatin1()), qPrintable(name));
-        QVERIFY2(!bytes.contains(aniPassword.toUtf8()), qPrintable(name));
-    }
+    // Not anywhere in what the database keeps either, nor the password.
+    const QByteArray stored = databaseFileBytes();
+    QVERIFY(!stored.isEmpty());
+    QVERIFY(!stored.contains(token.toLatin1()));
+    QVERIFY(!stored.contains(token.toUpper().toLatin1()));
+    QVERIFY(!stored.contains(aniPassword.toUtf8()));
 }
 
 void TestCloudAccountApi::loginRefusesEmailThatIsNoAddress_data() {
@@ -1039,5 +1026,5 @@ void TestCloudAccountApi::oversizedHeadsAreRefusedWith431() {
     QVERIFY(connection.waitForClosed());
 }
 
-QTEST_GUILESS_MAIN(TestCloudAccountApi)
+TARVO_CLOUD_TEST_MAIN(TestCloudAccountApi)
 #include "tst_cloud_account_api.moc"

@@ -2,6 +2,7 @@
 // worked out by hand below, with the service's clock pinned; its refusals; and the outside
 // model it may ask first, played by a stub on 127.0.0.1.
 
+#include "cloud_test_database.h"
 #include "http_test_client.h"
 #include "in_process_cloud.h"
 #include "pinned_clock.h"
@@ -766,5 +767,5 @@ void TestCloudAssistant::modelUrlNamesTheChatEndpoint() {
     QCOMPARE(ChatModelClient::completionsUrl(QUrl(given)).toString(), used);
 }
 
-QTEST_GUILESS_MAIN(TestCloudAssistant)
+TARVO_CLOUD_TEST_MAIN(TestCloudAssistant)
 #include "tst_cloud_assistant.moc"

@@ -2,6 +2,7 @@
 // through the same helper the program's integration tests use.
 
 #include "cloud_server_process.h"
+#include "cloud_test_database.h"
 #include "http_test_client.h"
 
 #include <QFile>
@@ -152,7 +153,7 @@ void TestCloudCommandLine::userAddAccountLogsInAndOut() {
 
 void TestCloudCommandLine::userAddSetsEveryField() {
     QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("cloud.db"));
+    const QString db = cloud_test_database::create(dir.path());
     const RunResult added = runTarvoCloud(
         {QStringLiteral("--db"), db, QStringLiteral("user-add"), QStringLiteral("--email"),
          QStringLiteral("  pemilik@toko.test "), QStringLiteral("--name"),
@@ -264,9 +265,8 @@ void TestCloudCommandLine::userAddCreatesEachStoreOnce() {
                            QStringLiteral("x"), QStringLiteral("Toko Dua")));
 
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("r"));
-        db.setDatabaseName(server.databasePath());
-        QVERIFY(db.open());
+        QSqlDatabase db = cloud_test_database::connect(server.databasePath(), QStringLiteral("r"));
+        QVERIFY(db.isOpen());
         QSqlQuery query(QStringLiteral("SELECT s.name, COUNT(u.id) FROM stores s"
                                        " JOIN users u ON u.store_id = s.id"
                                        " GROUP BY s.id ORDER BY s.name"),
@@ -417,7 +417,8 @@ void TestCloudCommandLine::usageErrorsExitWithCode2() {
     QFETCH(QByteArray, input);
     QFETCH(QString, message);
     QTemporaryDir dir;
-    arguments.replaceInStrings(QStringLiteral("{db}"), dir.filePath(QStringLiteral("cloud.db")));
+    const QString db = cloud_test_database::create(dir.path());
+    arguments.replaceInStrings(QStringLiteral("{db}"), db);
 
     const RunResult result = runTarvoCloud(arguments, input);
     QVERIFY(result.finished);
@@ -425,7 +426,7 @@ void TestCloudCommandLine::usageErrorsExitWithCode2() {
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
     QVERIFY(!result.out.contains(QStringLiteral("listening")));
     // Refused before the database was even created.
-    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("cloud.db"))));
+    QVERIFY(!QFile::exists(db));
 }
 
 void TestCloudCommandLine::refusesNonLoopbackBindWithoutTls_data() {
@@ -438,7 +439,7 @@ void TestCloudCommandLine::refusesNonLoopbackBindWithoutTls_data() {
 void TestCloudCommandLine::refusesNonLoopbackBindWithoutTls() {
     QFETCH(QString, address);
     QTemporaryDir dir;
-    const QString db = dir.filePath(QStringLiteral("cloud.db"));
+    const QString db = cloud_test_database::create(dir.path());
     const RunResult result =
         runTarvoCloud({QStringLiteral("--db"), db, QStringLiteral("--port"), QStringLiteral("0"),
                        QStringLiteral("--bind"), address});
@@ -568,9 +569,8 @@ void TestCloudCommandLine::demoAccountsHaveTheirOwnSalt() {
 
     QStringList hashes;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "salts");
-        db.setDatabaseName(server.databasePath());
-        QVERIFY(db.open());
+        QSqlDatabase db = cloud_test_database::connect(server.databasePath(), "salts");
+        QVERIFY(db.isOpen());
         QSqlQuery rows(QStringLiteral("SELECT password_hash FROM users ORDER BY email"), db);
         while (rows.next())
             hashes.append(rows.value(0).toString());
@@ -601,5 +601,5 @@ void TestCloudCommandLine::stopsCleanlyOnSignal() {
     QCOMPARE(server.exitCode(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestCloudCommandLine)
+TARVO_CLOUD_TEST_MAIN(TestCloudCommandLine)
 #include "tst_cloud_command_line.moc"

@@ -3,6 +3,7 @@
 // every deadline passes within seconds.
 
 #include "cloud_server_process.h"
+#include "cloud_test_database.h"
 #include "raw_http_connection.h"
 
 #include <QFile>
@@ -299,5 +300,5 @@ void TestCloudConnectionLimits::connectionLimitsRefuseWith503() {
     QCOMPARE(answers(*again), 401);
 }
 
-QTEST_GUILESS_MAIN(TestCloudConnectionLimits)
+TARVO_CLOUD_TEST_MAIN(TestCloudConnectionLimits)
 #include "tst_cloud_connection_limits.moc"

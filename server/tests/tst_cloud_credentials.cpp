@@ -1,5 +1,6 @@
 #include "auth/password_hasher.h"
 #include "auth/session_tokens.h"
+#include "cloud_test_database.h"
 
 #include <QRegularExpression>
 #include <QTest>
@@ -103,5 +104,5 @@ void TestCloudCredentials::wellFormedTokenShape() {
     QCOMPARE(session_tokens::isWellFormed(token), wellFormed);
 }
 
-QTEST_GUILESS_MAIN(TestCloudCredentials)
+TARVO_CLOUD_TEST_MAIN(TestCloudCredentials)
 #include "tst_cloud_credentials.moc"

@@ -2,6 +2,7 @@
 // and stopping on SIGTERM without cutting off the requests under way.
 
 #include "cloud_server_process.h"
+#include "cloud_test_database.h"
 #include "http_test_client.h"
 #include "raw_http_connection.h"
 
@@ -39,9 +40,8 @@ public:
         environment.insert(QStringLiteral("TARVO_DEMO_PASSWORD"), demoPassword);
         m_process.setProcessEnvironment(environment);
         m_process.start(CloudServerProcess::executablePath(),
-                        QStringList{QStringLiteral("--db"), m_dir.filePath(QStringLiteral("c.db")),
-                                    QStringLiteral("--port"), QStringLiteral("0"),
-                                    QStringLiteral("--demo")} +
+                        QStringList{QStringLiteral("--db"), m_database, QStringLiteral("--port"),
+                                    QStringLiteral("0"), QStringLiteral("--demo")} +
                             extra);
         const QByteArray line = waitForLine("tarvo-cloud listening on ");
         if (line.isEmpty())
@@ -88,6 +88,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_database = cloud_test_database::create(m_dir.path());
     QProcess m_process;
     quint16 m_port = 0;
 };
@@ -259,7 +260,7 @@ void TestCloudOperations::accessLogGoesToStandardErrorByDefault() {
 void TestCloudOperations::unwritableAccessLogStopsTheStart() {
     QTemporaryDir dir;
     const CloudServerProcess::Run result = CloudServerProcess::runToEnd(
-        {QStringLiteral("--db"), dir.filePath(QStringLiteral("c.db")), QStringLiteral("--port"),
+        {QStringLiteral("--db"), cloud_test_database::create(dir.path()), QStringLiteral("--port"),
          QStringLiteral("0"), QStringLiteral("--access-log"),
          dir.filePath(QStringLiteral("no/such/folder/access.log"))});
     QCOMPARE(result.exitCode, 1);
@@ -327,5 +328,5 @@ void TestCloudOperations::secondTerminationStopsAtOnce() {
     QCOMPARE(service.exitCode(), 0);
 }
 
-QTEST_GUILESS_MAIN(TestCloudOperations)
+TARVO_CLOUD_TEST_MAIN(TestCloudOperations)
 #include "tst_cloud_operations.moc"

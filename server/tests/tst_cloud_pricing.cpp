@@ -1,6 +1,7 @@
 // POST /api/v1/sync/calculate-payment through the real HTTP stack, with the service in this
 // process so that "now" is pinned: the store's pricing rules as one table, then the refusals.
 
+#include "cloud_test_database.h"
 #include "http_test_client.h"
 #include "in_process_cloud.h"
 #include "pinned_clock.h"
@@ -451,5 +452,5 @@ void TestCloudPricing::roundingAndRupiahText() {
     QCOMPARE(PaymentCalculator::rupiah(1234567), "Rp 1.234.567");
 }
 
-QTEST_GUILESS_MAIN(TestCloudPricing)
+TARVO_CLOUD_TEST_MAIN(TestCloudPricing)
 #include "tst_cloud_pricing.moc"

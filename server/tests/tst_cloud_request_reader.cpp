@@ -1,6 +1,7 @@
 // The HTTP/1.x request reader on its own: what it accepts, what it refuses with which status,
 // and that it never takes more than one request (or one head and one body) at a time.
 
+#include "cloud_test_database.h"
 #include "http/request_reader.h"
 
 #include <QTest>
@@ -268,5 +269,5 @@ void TestCloudRequestReader::bodyLimitIsDecidedPerRequest() {
     QCOMPARE(reader.takeRequest().body.size(), size);
 }
 
-QTEST_GUILESS_MAIN(TestCloudRequestReader)
+TARVO_CLOUD_TEST_MAIN(TestCloudRequestReader)
 #include "tst_cloud_request_reader.moc"

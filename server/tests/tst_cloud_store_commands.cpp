@@ -2,6 +2,7 @@
 // demo-products) and the demo shop's catalogue, driven as a program.
 
 #include "cloud_server_process.h"
+#include "cloud_test_database.h"
 #include "http_test_client.h"
 
 #include <QFile>
@@ -31,13 +32,12 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     return path;
 }
 
-// One row of a table of the service's database file.
+// One row of a table of the service's database.
 QVariantMap selectRow(const QString& databaseFile, const QString& statement) {
     QVariantMap row;
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "inspect");
-        db.setDatabaseName(databaseFile);
-        if (db.open()) {
+        QSqlDatabase db = cloud_test_database::connect(databaseFile, "inspect");
+        if (db.isOpen()) {
             QSqlQuery query(db);
             if (query.exec(statement) && query.next()) {
                 for (int i = 0; i < query.record().count(); ++i)
@@ -65,7 +65,7 @@ private slots:
     void init() {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        m_db = m_dir->filePath("cloud.db");
+        m_db = cloud_test_database::create(m_dir->path());
     }
 
     void storeSetWithFlags() {
@@ -343,5 +343,5 @@ private:
     QString m_db;
 };
 
-QTEST_GUILESS_MAIN(TestCloudStoreCommands)
+TARVO_CLOUD_TEST_MAIN(TestCloudStoreCommands)
 #include "tst_cloud_store_commands.moc"

@@ -2,6 +2,7 @@
 // pull-transaksi, with the stable ids and per-installation retries the tills rely on.
 
 #include "cloud_server_process.h"
+#include "cloud_test_database.h"
 #include "http_test_client.h"
 #include "in_process_cloud.h"
 #include "raw_http_connection.h"
@@ -1075,5 +1076,5 @@ void TestCloudSync::demoStoreFillsANewTill() {
     QVERIFY(s["alamat"].isString());
 }
 
-QTEST_GUILESS_MAIN(TestCloudSync)
+TARVO_CLOUD_TEST_MAIN(TestCloudSync)
 #include "tst_cloud_sync.moc"

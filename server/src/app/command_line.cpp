@@ -47,9 +47,11 @@ int fail(ExitCode code, const QString& message) {
 }
 
 struct Options {
-    QCommandLineOption db{QStringLiteral("db"),
-                          QStringLiteral("SQLite database file (created when missing)."),
-                          QStringLiteral("file")};
+    QCommandLineOption db{
+        QStringLiteral("db"),
+        QStringLiteral("SQLite database file (created when missing), or a PostgreSQL database: "
+                       "postgresql://user@host[:port]/dbname or a libpq key=value string."),
+        QStringLiteral("file")};
     QCommandLineOption port{QStringLiteral("port"),
                             QStringLiteral("Port to listen on; 0 picks a free one (default 8787)."),
                             QStringLiteral("n")};

@@ -14,7 +14,8 @@ enum ExitCode : int {
 // Runs tarvo-cloud with the given arguments (the first is the program name) and returns the
 // exit code. Needs a QCoreApplication; when serving it runs the event loop until SIGTERM or
 // SIGINT, then lets the requests under way finish (a second signal stops at once). Serving
-// writes one JSON line per request to standard error, or to --access-log FILE.
+// writes one JSON line per request to standard error, or to --access-log FILE. --db FILE is a
+// SQLite file, or a PostgreSQL URI or key=value string (see CloudDatabase).
 //
 //   tarvo-cloud --help | --version
 //   tarvo-cloud --db FILE [--port N] [--bind ADDR] [--tls-cert F --tls-key F]

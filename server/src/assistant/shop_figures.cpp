@@ -78,13 +78,15 @@ PeriodTotals ShopFigures::totals(qint64 storeId, const DayRange& days) const {
         totals.penjualan = integer(sales, 1);
     }
     // Lines summed per product first, then one product lookup each (a month holds far fewer
-    // products than lines). CAST(... AS INTEGER) cuts toward zero, as the program's report does
-    // for a product it no longer has.
+    // products than lines). A product it no longer has costs 70% of the price in double
+    // precision, cut toward zero, as the program's report does.
     QSqlQuery cost = m_db.exec(
         QStringLiteral("SELECT COALESCE(SUM(CASE WHEN p.id_produk IS NULL THEN t.tanpa_produk"
                        " ELSE t.terjual * p.harga_beli END), 0) FROM ("
                        "SELECT l.id_produk AS id_produk, SUM(l.jumlah) AS terjual,"
-                       " SUM(l.jumlah * CAST(l.harga_jual * 0.7 AS INTEGER)) AS tanpa_produk") +
+                       " SUM(l.jumlah * %1) AS tanpa_produk")
+                .arg(m_db.dialect().wholePart(
+                    QStringLiteral("l.harga_jual * CAST(0.7 AS DOUBLE PRECISION)"))) +
             periodSaleLines +
             QStringLiteral(" GROUP BY l.id_produk) t LEFT JOIN store_products p"
                            " ON p.store_id = ? AND p.id_produk = t.id_produk"),

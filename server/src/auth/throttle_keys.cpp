@@ -13,13 +13,6 @@ namespace tarvo::cloud {
 
 namespace {
 
-QByteArray randomSecret() {
-    ensureSodiumReady();
-    QByteArray secret(ThrottleKeys::secretBytes, Qt::Uninitialized);
-    randombytes_buf(secret.data(), static_cast<size_t>(secret.size()));
-    return secret;
-}
-
 QByteArray readSecret(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -38,6 +31,13 @@ ThrottleKeys::ThrottleKeys(QByteArray secret) : m_secret(std::move(secret)) {
         throw std::invalid_argument("a throttle key has 32 bytes");
 }
 
+QByteArray ThrottleKeys::newSecret() {
+    ensureSodiumReady();
+    QByteArray secret(secretBytes, Qt::Uninitialized);
+    randombytes_buf(secret.data(), static_cast<size_t>(secret.size()));
+    return secret;
+}
+
 QString ThrottleKeys::secretPath(const QString& databasePath) {
     return databasePath + QStringLiteral(".throttle-key");
 }
@@ -49,9 +49,9 @@ ThrottleKeys ThrottleKeys::besideDatabase(const QString& databasePath) {
 
     // Written whole under a temporary name and then moved into place without replacing, so a
     // second process starting at the same moment reads the one key that won.
-    const QByteArray secret = randomSecret();
+    const QByteArray secret = newSecret();
     const QString temporary =
-        path + QStringLiteral(".") + QString::fromLatin1(randomSecret().toHex().left(12));
+        path + QStringLiteral(".") + QString::fromLatin1(newSecret().toHex().left(12));
     {
         QFile file(temporary);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) ||

@@ -19,6 +19,8 @@ public:
     // missing. Throws std::runtime_error when the file cannot be read or written.
     static ThrottleKeys besideDatabase(const QString& databasePath);
     static QString secretPath(const QString& databasePath);
+    // A fresh random key.
+    static QByteArray newSecret();
 
     // Failed logins count per e-mail whatever its letter case or surrounding spaces.
     QString forEmail(const QString& email) const;

@@ -16,6 +16,31 @@ const QString productColumns =
     QStringLiteral("id_produk, id_kategori, kode_produk, barcode, nama_produk, merk, harga_beli, "
                    "diskon, harga_jual, stok");
 
+const QStringList productKey{QStringLiteral("store_id"), QStringLiteral("id_produk")};
+const QStringList categoryKey{QStringLiteral("store_id"), QStringLiteral("id_kategori")};
+const QStringList categoryColumns =
+    categoryKey + QStringList{QStringLiteral("nama_kategori"), QStringLiteral("updated_at")};
+
+// The columns productValues() fills, in its order.
+QStringList productInsertColumns() {
+    return QStringList{QStringLiteral("store_id")} + productColumns.split(QStringLiteral(", ")) +
+           QStringList{QStringLiteral("updated_at")};
+}
+
+const QStringList settingsColumns{
+    QStringLiteral("store_id"),          QStringLiteral("alamat"),
+    QStringLiteral("telepon"),           QStringLiteral("ppn_aktif"),
+    QStringLiteral("ppn_persen"),        QStringLiteral("promo_aktif"),
+    QStringLiteral("promo_kode"),        QStringLiteral("promo_tipe"),
+    QStringLiteral("promo_nilai"),       QStringLiteral("promo_min_belanja"),
+    QStringLiteral("promo_scope"),       QStringLiteral("promo_kuota"),
+    QStringLiteral("promo_terpakai"),    QStringLiteral("promo_produk_id"),
+    QStringLiteral("promo_kategori_id"), QStringLiteral("promo_buy_qty"),
+    QStringLiteral("promo_get_qty"),     QStringLiteral("promo_mulai"),
+    QStringLiteral("promo_selesai"),     QStringLiteral("promo_jam_mulai"),
+    QStringLiteral("promo_jam_selesai"), QStringLiteral("zona_waktu"),
+    QStringLiteral("updated_at")};
+
 QVariant optionalId(const std::optional<qint64>& id) {
     return id ? QVariant(*id) : QVariant(QMetaType(QMetaType::LongLong));
 }
@@ -104,14 +129,9 @@ StoreSettings StoreCatalog::settings(qint64 storeId) const {
 }
 
 void StoreCatalog::saveSettings(qint64 storeId, const StoreSettings& s, const QDateTime& now) {
-    m_db.exec(QStringLiteral(
-                  "INSERT OR REPLACE INTO store_settings (store_id, alamat, telepon,"
-                  " ppn_aktif, ppn_persen, promo_aktif, promo_kode, promo_tipe, promo_nilai,"
-                  " promo_min_belanja, promo_scope, promo_kuota, promo_terpakai,"
-                  " promo_produk_id, promo_kategori_id, promo_buy_qty, promo_get_qty,"
-                  " promo_mulai, promo_selesai, promo_jam_mulai, promo_jam_selesai,"
-                  " zona_waktu, updated_at)"
-                  " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+    m_db.exec(CloudDatabase::insertStatement(QStringLiteral("store_settings"), settingsColumns,
+                                             {QStringLiteral("store_id")},
+                                             CloudDatabase::OnConflict::Update),
               {storeId,
                textOrNull(s.alamat),
                textOrNull(s.telepon),
@@ -138,35 +158,33 @@ void StoreCatalog::saveSettings(qint64 storeId, const StoreSettings& s, const QD
 }
 
 void StoreCatalog::saveCategory(qint64 storeId, const CategoryRecord& c, const QDateTime& now) {
-    m_db.exec(QStringLiteral("INSERT OR REPLACE INTO store_categories"
-                             " (store_id, id_kategori, nama_kategori, updated_at)"
-                             " VALUES (?, ?, ?, ?)"),
+    m_db.exec(CloudDatabase::insertStatement(QStringLiteral("store_categories"), categoryColumns,
+                                             categoryKey, CloudDatabase::OnConflict::Update),
               {storeId, c.idKategori, c.namaKategori, CloudDatabase::timestamp(now)});
 }
 
 bool StoreCatalog::addCategoryIfMissing(qint64 storeId, const CategoryRecord& c,
                                         const QDateTime& now) {
-    QSqlQuery q = m_db.exec(QStringLiteral("INSERT OR IGNORE INTO store_categories"
-                                           " (store_id, id_kategori, nama_kategori, updated_at)"
-                                           " VALUES (?, ?, ?, ?)"),
+    QSqlQuery q = m_db.exec(CloudDatabase::insertStatement(QStringLiteral("store_categories"),
+                                                           categoryColumns, categoryKey,
+                                                           CloudDatabase::OnConflict::Ignore),
                             {storeId, c.idKategori, c.namaKategori, CloudDatabase::timestamp(now)});
     return q.numRowsAffected() > 0;
 }
 
 void StoreCatalog::saveProduct(qint64 storeId, const ProductRecord& p, const QDateTime& now) {
-    m_db.exec(QStringLiteral("INSERT OR REPLACE INTO store_products (store_id, %1, updated_at)"
-                             " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                  .arg(productColumns),
+    m_db.exec(CloudDatabase::insertStatement(QStringLiteral("store_products"),
+                                             productInsertColumns(), productKey,
+                                             CloudDatabase::OnConflict::Update),
               productValues(storeId, p, now));
 }
 
 bool StoreCatalog::addProductIfMissing(qint64 storeId, const ProductRecord& p,
                                        const QDateTime& now) {
-    QSqlQuery q =
-        m_db.exec(QStringLiteral("INSERT OR IGNORE INTO store_products (store_id, %1, updated_at)"
-                                 " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                      .arg(productColumns),
-                  productValues(storeId, p, now));
+    QSqlQuery q = m_db.exec(CloudDatabase::insertStatement(QStringLiteral("store_products"),
+                                                           productInsertColumns(), productKey,
+                                                           CloudDatabase::OnConflict::Ignore),
+                            productValues(storeId, p, now));
     return q.numRowsAffected() > 0;
 }
 

@@ -113,12 +113,21 @@ template <typename Work> HttpResponse shielded(const QString& path, Work&& work)
     return errorResponse(ApiError::internalError());
 }
 
+// Every process serving a PostgreSQL database must hash alike, so there the key lives in the
+// database; a SQLite service keeps it in a file beside its own, out of copies of the database.
+ThrottleKeys throttleKeysFor(const CloudDatabase& database, AccountStore& accounts) {
+    if (!database.isPostgres())
+        return ThrottleKeys::besideDatabase(database.filePath());
+    return ThrottleKeys(
+        accounts.sharedSecret(QStringLiteral("throttle-key"), ThrottleKeys::newSecret()));
+}
+
 } // namespace
 
 CloudServer::CloudServer(CloudDatabase& database, const PasswordHasher& hasher, const Clock& clock,
                          const CloudServerSettings& settings)
     : m_settings(settings), m_accounts(database),
-      m_auth(m_accounts, clock, ThrottleKeys::besideDatabase(database.filePath()),
+      m_auth(m_accounts, clock, throttleKeysFor(database, m_accounts),
              settings.maxFailedLoginsPerAddress),
       m_catalog(database), m_syncStore(database),
       m_sync(std::make_unique<SyncEndpoints>(*this, m_catalog, m_syncStore, clock)),

@@ -39,10 +39,16 @@ std::optional<StoreRecord> AccountStore::findStoreByName(const QString& name) co
 qint64 AccountStore::ensureStore(const QString& name, const QDateTime& now) {
     if (const auto existing = findStoreByName(name))
         return existing->id;
-    QSqlQuery insert =
-        m_db.exec(QStringLiteral("INSERT INTO stores (name, created_at) VALUES (?, ?)"),
-                  {name, CloudDatabase::timestamp(now)});
-    return insert.lastInsertId().toLongLong();
+    // Another process may add the same store in between: then it is that one.
+    if (const auto added = m_db.insertReturningId(
+            QStringLiteral("INSERT INTO stores (name, created_at) VALUES (?, ?)"
+                           " ON CONFLICT (name) DO NOTHING"),
+            {name, CloudDatabase::timestamp(now)}))
+        return *added;
+    const auto existing = findStoreByName(name);
+    if (!existing)
+        throw DatabaseError("a store neither added nor found");
+    return existing->id;
 }
 
 std::optional<UserRecord> AccountStore::findUser(qint64 id) const {
@@ -63,16 +69,13 @@ std::optional<UserRecord> AccountStore::findUserByEmail(const QString& email) co
 }
 
 std::optional<qint64> AccountStore::insertUser(const UserRecord& user, const QDateTime& now) {
-    // The UNIQUE constraint is the final guard; looking first turns the common case into a
-    // clear answer instead of a constraint error.
-    if (findUserByEmail(user.email))
-        return std::nullopt;
-    QSqlQuery insert = m_db.exec(
+    // The e-mail's unique constraint decides, also between two processes adding it at once.
+    return m_db.insertReturningId(
         QStringLiteral("INSERT INTO users (email, name, level, member_pos_id, state, store_id,"
-                       " password_hash, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                       " password_hash, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"
+                       " ON CONFLICT DO NOTHING"),
         {user.email, user.name, user.level, user.memberPosId, accountStateName(user.state),
          optionalId(user.storeId), user.passwordHash, CloudDatabase::timestamp(now)});
-    return insert.lastInsertId().toLongLong();
 }
 
 void AccountStore::updateUser(const UserRecord& user) {
@@ -112,14 +115,15 @@ void AccountStore::deleteSessionsOfUser(qint64 userId) {
 }
 
 qint64 AccountStore::recordLoginFailure(const QString& throttleKey, const QDateTime& at) {
-    QSqlQuery insert =
-        m_db.exec(QStringLiteral("INSERT INTO login_failures (throttle_key, at) VALUES (?, ?)"),
-                  {throttleKey, CloudDatabase::timestamp(at)});
-    return insert.lastInsertId().toLongLong();
+    return m_db
+        .insertReturningId(
+            QStringLiteral("INSERT INTO login_failures (throttle_key, at) VALUES (?, ?)"),
+            {throttleKey, CloudDatabase::timestamp(at)})
+        .value_or(0);
 }
 
 void AccountStore::deleteLoginFailure(qint64 row) {
-    m_db.exec(QStringLiteral("DELETE FROM login_failures WHERE rowid = ?"), {row});
+    m_db.exec(QStringLiteral("DELETE FROM login_failures WHERE id = ?"), {row});
 }
 
 int AccountStore::countLoginFailuresSince(const QString& throttleKey,
@@ -137,6 +141,18 @@ void AccountStore::clearLoginFailures(const QString& throttleKey) {
 void AccountStore::deleteLoginFailuresBefore(const QDateTime& cutoff) {
     m_db.exec(QStringLiteral("DELETE FROM login_failures WHERE at <= ?"),
               {CloudDatabase::timestamp(cutoff)});
+}
+
+QByteArray AccountStore::sharedSecret(const QString& name, const QByteArray& candidate) {
+    // The first process to get here stores its candidate; every other one reads that.
+    m_db.exec(QStringLiteral("INSERT INTO service_secrets (name, secret) VALUES (?, ?)"
+                             " ON CONFLICT (name) DO NOTHING"),
+              {name, QString::fromLatin1(candidate.toHex())});
+    QSqlQuery query =
+        m_db.exec(QStringLiteral("SELECT secret FROM service_secrets WHERE name = ?"), {name});
+    if (!query.next())
+        throw DatabaseError("a shared secret neither stored nor found");
+    return QByteArray::fromHex(query.value(0).toString().toLatin1());
 }
 
 StoreRecord AccountStore::storeFromRow(const QSqlQuery& query) {

@@ -2,6 +2,7 @@
 
 #include "storage/account_records.h"
 
+#include <QByteArray>
 #include <QDateTime>
 
 #include <optional>
@@ -47,6 +48,10 @@ public:
     int countLoginFailuresSince(const QString& throttleKey, const QDateTime& since) const;
     void clearLoginFailures(const QString& throttleKey);
     void deleteLoginFailuresBefore(const QDateTime& cutoff);
+
+    // The secret kept under `name` for all service processes on this database: `candidate`
+    // when none was kept yet.
+    QByteArray sharedSecret(const QString& name, const QByteArray& candidate);
 
 private:
     static StoreRecord storeFromRow(const QSqlQuery& query);

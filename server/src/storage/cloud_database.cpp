@@ -3,6 +3,7 @@
 #include <QAtomicInteger>
 #include <QDateTime>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
 
@@ -264,14 +265,37 @@ const std::vector<QStringList>& migrations() {
             QStringLiteral(
                 "CREATE INDEX store_returns_sale ON store_returns(store_id, id_penjualan)"),
         },
+        {
+            // Each failed login gets an id of its own, so a login whose password turned out
+            // right takes back exactly its records, in SQLite and PostgreSQL alike.
+            QStringLiteral("PRAGMA secure_delete = ON"),
+            QStringLiteral("CREATE TABLE login_failures_numbered ("
+                           " id INTEGER PRIMARY KEY AUTOINCREMENT,"
+                           " throttle_key TEXT NOT NULL,"
+                           " at TEXT NOT NULL)"),
+            QStringLiteral("INSERT INTO login_failures_numbered (throttle_key, at)"
+                           " SELECT throttle_key, at FROM login_failures"),
+            QStringLiteral("DROP TABLE login_failures"),
+            QStringLiteral("ALTER TABLE login_failures_numbered RENAME TO login_failures"),
+            QStringLiteral(
+                "CREATE INDEX login_failures_key_at ON login_failures(throttle_key, at)"),
+            QStringLiteral("CREATE INDEX login_failures_at ON login_failures(at)"),
+            // Secrets every service process on a shared database must agree on (the throttle
+            // key on PostgreSQL; a SQLite service keeps its key in a file beside the database).
+            QStringLiteral("CREATE TABLE service_secrets ("
+                           " name TEXT PRIMARY KEY,"
+                           " secret TEXT NOT NULL)"),
+        },
     };
     return steps;
 }
 
 } // namespace
 
-CloudDatabase::CloudDatabase(QString filePath)
-    : m_filePath(std::move(filePath)),
+CloudDatabase::CloudDatabase(QString location)
+    : m_location(std::move(location)),
+      m_dialect(DatabaseLocation::namesPostgres(m_location) ? DatabaseLocation::Kind::Postgres
+                                                            : DatabaseLocation::Kind::Sqlite),
       m_connectionName(
           QStringLiteral("tarvo-cloud-%1").arg(connectionCounter.fetchAndAddRelaxed(1))) {}
 
@@ -285,32 +309,75 @@ CloudDatabase::~CloudDatabase() {
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
+QString CloudDatabase::filePath() const {
+    return isPostgres() ? QString() : m_location;
+}
+
 void CloudDatabase::open() {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
-    db.setDatabaseName(m_filePath);
+    QString problem;
+    const std::optional<DatabaseLocation> location = DatabaseLocation::parse(m_location, &problem);
+    if (!location)
+        throw DatabaseError(problem.toStdString());
+    if (!QSqlDatabase::isDriverAvailable(m_dialect.driverName()))
+        throw DatabaseError(isPostgres() ? "Qt's PostgreSQL driver is not installed (Debian: "
+                                           "libqt6sql6-psql)"
+                                         : "Qt's SQLite driver is not installed");
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(m_dialect.driverName(), m_connectionName);
+    if (isPostgres()) {
+        db.setHostName(location->host);
+        if (location->port > 0)
+            db.setPort(location->port);
+        db.setDatabaseName(location->databaseName);
+        db.setUserName(location->userName);
+        db.setPassword(location->password);
+        db.setConnectOptions(location->options);
+        // Sums of BIGINT columns come back as NUMERIC: as text they keep every digit.
+        db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    } else {
+        db.setDatabaseName(location->filePath);
+    }
     if (!db.open())
         throw DatabaseError("cannot open database: " + db.lastError().text().toStdString());
 
-    {
-        // Scoped: an unfinished statement would keep the migration below from committing.
-        QSqlQuery journal = exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-        if (!journal.next() ||
-            journal.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-            throw DatabaseError("the database does not accept the WAL journal mode");
+    if (isPostgres()) {
+        // "already exists, skipping" and similar notices would only clutter the service's log.
+        exec(QStringLiteral("SET client_min_messages TO WARNING"));
+    } else {
+        {
+            // Scoped: an unfinished statement would keep the migration below from committing.
+            QSqlQuery journal = exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+            if (!journal.next() ||
+                journal.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+                throw DatabaseError("the database does not accept the WAL journal mode");
+        }
+        exec(QStringLiteral("PRAGMA synchronous=FULL"));
+        // user-add may write while the service runs; wait for the other writer instead of
+        // failing.
+        exec(QStringLiteral("PRAGMA busy_timeout=5000"));
     }
-    exec(QStringLiteral("PRAGMA synchronous=FULL"));
-    // user-add may write while the service runs; wait for the other writer instead of failing.
-    exec(QStringLiteral("PRAGMA busy_timeout=5000"));
 
     migrate();
 }
 
 int CloudDatabase::schemaVersion() const {
-    QSqlQuery query = exec(QStringLiteral("PRAGMA user_version"));
+    QSqlQuery query =
+        exec(QStringLiteral("SELECT COALESCE(MAX(version), 0) FROM schema_migrations"));
     return query.next() ? query.value(0).toInt() : 0;
 }
 
+int CloudDatabase::currentSchemaVersion() {
+    return static_cast<int>(migrations().size());
+}
+
 QSqlQuery CloudDatabase::exec(const QString& sql, const QVariantList& values) const {
+    if (values.isEmpty()) {
+        // Run as it is: PostgreSQL prepares only queries, not BEGIN, SET or schema changes.
+        QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+        if (!query.exec(sql))
+            throw DatabaseError("statement failed: " + query.lastError().text().toStdString());
+        return query;
+    }
     QSqlQuery query = prepare(sql);
     run(query, values);
     return query;
@@ -330,42 +397,109 @@ void CloudDatabase::run(QSqlQuery& query, const QVariantList& values) {
         throw DatabaseError("statement failed: " + query.lastError().text().toStdString());
 }
 
+std::optional<qint64> CloudDatabase::insertReturningId(const QString& sql,
+                                                       const QVariantList& values) const {
+    QSqlQuery query = exec(sql + QStringLiteral(" RETURNING id"), values);
+    std::optional<qint64> id;
+    if (query.next())
+        id = query.value(0).toLongLong();
+    // SQLite counts a RETURNING statement as running until it is finished, and would not
+    // commit.
+    query.finish();
+    return id;
+}
+
+QString CloudDatabase::insertStatement(const QString& table, const QStringList& columns,
+                                       const QStringList& key, OnConflict onConflict) {
+    QStringList marks;
+    QStringList updates;
+    for (const QString& column : columns) {
+        marks.append(QStringLiteral("?"));
+        if (!key.contains(column))
+            updates.append(column + QStringLiteral(" = excluded.") + column);
+    }
+    const QString action = onConflict == OnConflict::Update && !updates.isEmpty()
+                               ? QStringLiteral("UPDATE SET ") + updates.join(QStringLiteral(", "))
+                               : QStringLiteral("NOTHING");
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) ON CONFLICT (%4) DO %5")
+        .arg(table, columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")),
+             key.join(QStringLiteral(", ")), action);
+}
+
+void CloudDatabase::lockStore(qint64 storeId) const {
+    const QString statement = m_dialect.storeLockStatement();
+    if (!statement.isEmpty())
+        exec(statement, {storeId}).finish();
+}
+
 QString CloudDatabase::timestamp(const QDateTime& time) {
     return time.toUTC().toString(Qt::ISODateWithMs);
 }
 
 void CloudDatabase::migrate() {
-    const auto& steps = migrations();
-    const int current = schemaVersion();
-    if (current > static_cast<int>(steps.size()))
-        throw DatabaseError("the database was written by a newer tarvo-cloud (schema version " +
-                            std::to_string(current) + ")");
-
-    for (int version = current; version < static_cast<int>(steps.size()); ++version) {
-        inTransaction([&] {
-            for (const QString& statement : steps[static_cast<std::size_t>(version)])
-                exec(statement);
-            // A pragma cannot take a bound value; the number is our own.
-            exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1));
-        });
+    while (applyNextMigration()) {
     }
 }
 
+// One migration in one transaction, under a lock that keeps a second process starting at
+// the same moment from applying it too: that process then finds it applied. False when there
+// was nothing left to apply.
+bool CloudDatabase::applyNextMigration() {
+    const auto& steps = migrations();
+    return inTransaction([&] {
+        if (const QString lock = m_dialect.migrationLockStatement(); !lock.isEmpty())
+            exec(lock).finish();
+        for (const QString& statement : m_dialect.schemaPrelude())
+            exec(statement);
+        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_migrations ("
+                            " version INTEGER PRIMARY KEY,"
+                            " applied_at TEXT NOT NULL)"));
+        const QString now = timestamp(QDateTime::currentDateTimeUtc());
+        int current = schemaVersion();
+        if (current == 0 && !isPostgres()) {
+            // A file from before this table counted its migrations in user_version.
+            QSqlQuery userVersion = exec(QStringLiteral("PRAGMA user_version"));
+            const int counted = userVersion.next() ? userVersion.value(0).toInt() : 0;
+            userVersion.finish();
+            for (int version = 1; version <= counted; ++version)
+                exec(QStringLiteral("INSERT INTO schema_migrations (version, applied_at)"
+                                    " VALUES (?, ?)"),
+                     {version, now});
+            current = counted;
+        }
+        if (current > static_cast<int>(steps.size()))
+            throw DatabaseError("the database was written by a newer tarvo-cloud (schema "
+                                "version " +
+                                std::to_string(current) + ")");
+        if (current == static_cast<int>(steps.size()))
+            return false;
+
+        for (const QString& statement : steps[static_cast<std::size_t>(current)]) {
+            const QString translated = m_dialect.schemaStatement(statement);
+            if (!translated.isEmpty())
+                exec(translated);
+        }
+        exec(QStringLiteral("INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)"),
+             {current + 1, now});
+        // Kept in step, so that an older tarvo-cloud still refuses a file it cannot read.
+        if (!isPostgres())
+            exec(QStringLiteral("PRAGMA user_version = %1").arg(current + 1));
+        return true;
+    });
+}
+
 void CloudDatabase::begin() {
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (!db.transaction())
-        throw DatabaseError("cannot begin a transaction: " + db.lastError().text().toStdString());
+    exec(m_dialect.beginStatement());
 }
 
 void CloudDatabase::commit() {
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    if (!db.commit())
-        throw DatabaseError("cannot commit: " + db.lastError().text().toStdString());
+    exec(QStringLiteral("COMMIT"));
 }
 
 void CloudDatabase::rollback() {
-    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
-    db.rollback();
+    // The transaction may already be gone with the failure; nothing more can be done then.
+    QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
+    query.exec(QStringLiteral("ROLLBACK"));
 }
 
 } // namespace tarvo::cloud

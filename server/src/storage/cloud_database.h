@@ -1,9 +1,12 @@
 #pragma once
 
+#include "storage/sql_dialect.h"
+
 #include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 
+#include <optional>
 #include <stdexcept>
 #include <type_traits>
 #include <utility>
@@ -19,21 +22,31 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The service's own SQLite file: one Qt SQL connection, WAL journal, schema brought up to date
-// on open. Each instance has its own connection name, so tests can open several side by side.
+// The service's database: a SQLite file (WAL journal) or a PostgreSQL database that several
+// service processes may share. One Qt SQL connection; the schema is brought up to date on open
+// by numbered migrations. Each instance has its own connection name, so tests can open several
+// side by side.
 class CloudDatabase final {
 public:
-    explicit CloudDatabase(QString filePath);
+    // `location` as --db takes it: a file path, or a PostgreSQL URI or key=value string.
+    explicit CloudDatabase(QString location);
     ~CloudDatabase();
 
     CloudDatabase(const CloudDatabase&) = delete;
     CloudDatabase& operator=(const CloudDatabase&) = delete;
 
-    // Opens (creating when missing) and migrates the file. Throws DatabaseError.
+    // Opens (creating a SQLite file when missing) and migrates. Throws DatabaseError.
     void open();
 
-    QString filePath() const { return m_filePath; }
+    // As given to the constructor.
+    QString location() const { return m_location; }
+    // The SQLite file; empty for PostgreSQL.
+    QString filePath() const;
+    bool isPostgres() const { return m_dialect.isPostgres(); }
+    const SqlDialect& dialect() const { return m_dialect; }
+    // The highest migration applied, and how many there are.
     int schemaVersion() const;
+    static int currentSchemaVersion();
 
     // Prepares `sql`, binds `values` in order and runs it. SQL text is always a constant of
     // this program; whatever comes from outside travels as a bound value.
@@ -41,6 +54,19 @@ public:
     // For a statement run many times in a row: prepare once, then run() with each row's values.
     QSqlQuery prepare(const QString& sql) const;
     static void run(QSqlQuery& query, const QVariantList& values);
+    // Runs an INSERT ... RETURNING id; nothing when no row went in (ON CONFLICT DO NOTHING).
+    std::optional<qint64> insertReturningId(const QString& sql, const QVariantList& values) const;
+
+    // An INSERT of `columns` into `table`, one bound value each, for a row that may be there
+    // already under its `key` columns: then it takes the new values of the other columns
+    // (Update) or stays as it is (Ignore).
+    enum class OnConflict { Update, Ignore };
+    static QString insertStatement(const QString& table, const QStringList& columns,
+                                   const QStringList& key, OnConflict onConflict);
+
+    // Inside a transaction: waits until no other process is storing for this store, and keeps
+    // others waiting until this transaction ends.
+    void lockStore(qint64 storeId) const;
 
     // Runs `work` in one transaction: committed when it returns, rolled back when it throws.
     template <typename Work> decltype(auto) inTransaction(Work&& work) {
@@ -66,11 +92,13 @@ public:
 
 private:
     void migrate();
+    bool applyNextMigration();
     void begin();
     void commit();
     void rollback();
 
-    QString m_filePath;
+    QString m_location;
+    SqlDialect m_dialect;
     QString m_connectionName;
 };
 

@@ -274,16 +274,11 @@ void SqlSyncStore::saveMaster(const SyncTable& table, qint64 storeId,
     if (rows.isEmpty())
         return;
     const QStringList columns = table.columns();
-    const QString key = columns.constFirst();
-    QStringList updates;
-    for (const QString& column : columns.sliced(1))
-        updates.append(column + QStringLiteral(" = excluded.") + column);
-    updates.append(QStringLiteral("updated_at = excluded.updated_at"));
-    QSqlQuery upsert =
-        m_db.prepare(QStringLiteral("INSERT INTO %1 (store_id, %2, updated_at) VALUES (?, %3, ?)"
-                                    " ON CONFLICT (store_id, %4) DO UPDATE SET %5")
-                         .arg(table.table, columns.join(u','), placeholders(columns.size()), key,
-                              updates.join(QStringLiteral(", "))));
+    QSqlQuery upsert = m_db.prepare(CloudDatabase::insertStatement(
+        table.table,
+        QStringList{QStringLiteral("store_id")} + columns +
+            QStringList{QStringLiteral("updated_at")},
+        {QStringLiteral("store_id"), columns.constFirst()}, CloudDatabase::OnConflict::Update));
     for (const QVariantList& row : rows)
         CloudDatabase::run(upsert, QVariantList{storeId} + row + QVariantList{now});
 }
@@ -292,6 +287,10 @@ SyncPushResult SqlSyncStore::store(qint64 storeId, const SyncPush& push, const Q
     const QString time = CloudDatabase::timestamp(now);
     SyncPushResult result;
     m_db.inTransaction([&] {
+        // Pushes of one store from several tills (to several service processes) take turns:
+        // each sees what the one before stored, so a retried push is recognised and no two
+        // transactions get the same new id.
+        m_db.lockStore(storeId);
         saveMaster(sync_schema::kategori(), storeId, push.kategori, time);
         saveMaster(sync_schema::produk(), storeId, push.produk, time);
         saveMaster(sync_schema::member(), storeId, push.member, time);
