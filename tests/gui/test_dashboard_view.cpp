@@ -145,6 +145,29 @@ private slots:
         QCOMPARE(textColor(value), color);
     }
 
+    // A change of style anywhere above the card (the window's, a parent's) polishes the card's
+    // labels again: the figure keeps the colour of the latest figures, not that of the first.
+    void pendapatanBersihKeepsItsColourWhenRestyled() {
+        sql::insert(m_env->db(), "penjualan",
+                    {{"total_item", 1},
+                     {"total_harga", 30000},
+                     {"bayar", 30000},
+                     {"diterima", 30000},
+                     {"created_at", at(10, 9)}});
+        open(1280);
+        auto* value =
+            m_view->findChild<QWidget*>("statPendapatanBersih")->findChild<QLabel*>("statValue");
+        QCOMPARE(textColor(value), Theme::statusGreen());
+
+        storeExpense(35000, at(12, 9));
+        m_view->controller().load();
+        QTRY_COMPARE(value->text(), QString("-Rp 5.000"));
+        QCOMPARE(textColor(value), Theme::statusRed());
+        m_view->setStyleSheet(QStringLiteral("#dashboardView { border: none; }"));
+        QCoreApplication::processEvents();
+        QCOMPARE(textColor(value), Theme::statusRed());
+    }
+
     void tilesOpenTheirPages_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("page");
