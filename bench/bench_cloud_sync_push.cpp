@@ -8,6 +8,7 @@
 //   TARVO_BENCH_CLOUD=/path/to/tarvo-cloud   measure another build of the service
 
 #include "cloud_bench_service.h"
+#include "till/till_requests.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,36 +44,16 @@ QByteArray productsJson() {
     return QJsonDocument(products).toJson(QJsonDocument::Compact);
 }
 
-// A sale as the program sends it: its outgoing columns, its local id and its lines.
+// A sale as the program sends it, with `linesPerSale` lines of growing quantities.
 QJsonObject sale(qint64 localId) {
     QJsonArray detail;
-    qint64 total = 0;
     for (int i = 0; i < linesPerSale; ++i) {
         const qint64 produk = 1 + (localId * linesPerSale + i) % productCount;
-        const qint64 jumlah = 1 + i;
-        const qint64 harga = 1250 * produk;
-        total += harga * jumlah;
-        detail.append(QJsonObject{{"id_produk", produk},
-                                  {"harga_jual", harga},
-                                  {"jumlah", jumlah},
-                                  {"diskon", 0},
-                                  {"subtotal", harga * jumlah}});
+        detail.append(tarvo::cloud::till::saleLine(produk, 1 + i, 1250 * produk));
     }
     const QDateTime at = QDateTime(QDate(2026, 11, 1), QTime(8, 0)).addSecs(localId * 37);
-    return QJsonObject{{"id_member", QJsonValue::Null},
-                       {"total_item", linesPerSale * (linesPerSale + 1) / 2},
-                       {"total_harga", total},
-                       {"diskon", 0},
-                       {"bayar", total + 5000},
-                       {"diterima", total},
-                       {"created_at", at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz000"))},
-                       {"promo_kode", QJsonValue::Null},
-                       {"promo_tipe", QJsonValue::Null},
-                       {"promo_nilai", 0},
-                       {"promo_nominal", 0},
-                       {"ppn_nominal", 0},
-                       {"id_penjualan_lokal", localId},
-                       {"detail", detail}};
+    return tarvo::cloud::till::sale(
+        localId, at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz000")), detail);
 }
 
 // Pushes sales firstId... in batches; the longest batch in ms, or a negative number when a
@@ -84,10 +65,8 @@ double pushAll(BlockingHttp& till, const QByteArray& token, const QByteArray& in
         QJsonArray penjualan;
         for (int i = from; i < from + batchSize; ++i)
             penjualan.append(sale(firstId + i));
-        const QByteArray body = QJsonDocument(QJsonObject{{"penjualan", penjualan},
-                                                          {"pembelian", QJsonArray()},
-                                                          {"pengeluaran", QJsonArray()}})
-                                    .toJson(QJsonDocument::Compact);
+        const QByteArray body =
+            QJsonDocument(tarvo::cloud::till::pushBody(penjualan)).toJson(QJsonDocument::Compact);
         bodyBytes = std::max<qint64>(bodyBytes, body.size());
         const auto started = std::chrono::steady_clock::now();
         const auto reply = till.exchange("POST", "/api/v1/sync/push", body, token,

@@ -12,6 +12,7 @@
 #include "common/system_clock.h"
 #include "http/cloud_server.h"
 #include "storage/cloud_database.h"
+#include "till/till_requests.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -36,11 +37,7 @@ QByteArray json(const QJsonObject& object) {
 }
 
 QJsonObject line(qint64 produk, qint64 jumlah, qint64 harga = 3500) {
-    return {{"id_produk", produk},
-            {"harga_jual", harga},
-            {"jumlah", jumlah},
-            {"diskon", 0},
-            {"subtotal", harga * jumlah}};
+    return till::saleLine(produk, jumlah, harga);
 }
 
 QJsonObject purchaseLine(qint64 produk, qint64 jumlah, qint64 harga = 2500) {
@@ -50,29 +47,7 @@ QJsonObject purchaseLine(qint64 produk, qint64 jumlah, qint64 harga = 2500) {
             {"subtotal", harga * jumlah}};
 }
 
-// A sale as "/sync/push" sends it: the outgoing columns, the local id and the lines.
-QJsonObject sale(qint64 localId, const QString& createdAt, const QJsonArray& detail) {
-    qint64 items = 0;
-    qint64 total = 0;
-    for (const QJsonValue& l : detail) {
-        items += l["jumlah"].toInteger();
-        total += l["subtotal"].toInteger();
-    }
-    return {{"id_member", QJsonValue::Null},
-            {"total_item", items},
-            {"total_harga", total},
-            {"diskon", 0},
-            {"bayar", total + 1500},
-            {"diterima", total},
-            {"created_at", createdAt},
-            {"promo_kode", QJsonValue::Null},
-            {"promo_tipe", QJsonValue::Null},
-            {"promo_nilai", 0},
-            {"promo_nominal", 0},
-            {"ppn_nominal", 0},
-            {"id_penjualan_lokal", localId},
-            {"detail", detail}};
-}
+using till::sale;
 
 QJsonObject purchase(qint64 localId, const QString& createdAt, const QJsonArray& detail) {
     return {{"id_supplier", 1},
@@ -113,10 +88,7 @@ QJsonObject returnLine(qint64 produk, qint64 jumlah, qint64 harga = 3500) {
             {"subtotal", harga * jumlah}};
 }
 
-QJsonObject pushBody(const QJsonArray& penjualan, const QJsonArray& pembelian = {},
-                     const QJsonArray& pengeluaran = {}) {
-    return {{"penjualan", penjualan}, {"pembelian", pembelian}, {"pengeluaran", pengeluaran}};
-}
+using till::pushBody;
 
 QJsonObject emptyPushAll() {
     return {{"kategori", QJsonArray()},   {"produk", QJsonArray()},    {"member", QJsonArray()},

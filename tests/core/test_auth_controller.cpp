@@ -47,58 +47,6 @@ QVariantMap storedUser(TestEnv& env) {
         .toVariantMap();
 }
 
-// A registry with the lifecycle, the server client and (by start()) the session controller.
-struct Fixture {
-    explicit Fixture(const QUrl& origin = {}) {
-        if (origin.isEmpty())
-            QVERIFY(stub.start());
-        lifecycle = &static_cast<ManualAppLifecycle&>(
-            env.registry().put<AppLifecycle>(std::make_unique<ManualAppLifecycle>()));
-        api = &env.registry().put(std::make_unique<ApiService>(
-            env.registry(), origin.isEmpty() ? stub.origin() : origin));
-        // The backups (the one before a login as another account empties the tables) go here.
-        UserFolders folders;
-        folders.platformDownloads = backupFolder();
-        folders.documents = env.dir();
-        QDir().mkpath(backupFolder());
-        env.registry().put(std::make_unique<DatabaseRestore>(env.registry(), folders));
-    }
-
-    QString backupFolder() const { return env.dir() + QStringLiteral("/Downloads"); }
-
-    void storeLogin(const QString& token = QStringLiteral("tok-123")) {
-        env.secureStore().values().insert("auth_token", token);
-        env.secureStore().values().insert("auth_user", kStoredUser);
-    }
-
-    // Registers the controller (which starts the start-up check) and waits for the check.
-    AuthController& start(std::chrono::milliseconds startupLimit = 2000ms) {
-        auto controller = std::make_unique<AuthController>(env.registry());
-        controller->setCheckLimits(startupLimit, 2000ms);
-        finished =
-            std::make_unique<QSignalSpy>(controller.get(), &AuthController::sessionCheckFinished);
-        auth = &env.registry().put(std::move(controller));
-        [&] { QTRY_COMPARE(finished->count(), 1); }();
-        return *auth;
-    }
-
-    TestEnv env;
-    StubHttpServer stub;
-    ManualAppLifecycle* lifecycle = nullptr;
-    ApiService* api = nullptr;
-    AuthController* auth = nullptr;
-    std::unique_ptr<QSignalSpy> finished;
-};
-
-// A confirmation of the reset that agrees and keeps what it was asked.
-AuthController::ResetConfirmer agreeing(QList<LocalDataLoss>* asked) {
-    return [asked](LocalDataLoss loss) -> QCoro::Task<bool> {
-        if (asked)
-            *asked << loss;
-        co_return true;
-    };
-}
-
 void fillEveryTable(QSqlDatabase db) {
     const QStringList statements{
         "INSERT INTO kategori (id_kategori, nama_kategori) VALUES (1, 'Minuman')",
@@ -155,6 +103,77 @@ const QStringList kAllTables{"penjualan_draft_detail",
 
 qint64 rowCount(QSqlDatabase db, const QString& table) {
     return sql::selectOne(db, "SELECT COUNT(*) AS n FROM " + table)->value("n").toLongLong();
+}
+
+// A registry with the lifecycle, the server client and (by start()) the session controller.
+struct Fixture {
+    explicit Fixture(const QUrl& origin = {}) {
+        if (origin.isEmpty())
+            QVERIFY(stub.start());
+        lifecycle = &static_cast<ManualAppLifecycle&>(
+            env.registry().put<AppLifecycle>(std::make_unique<ManualAppLifecycle>()));
+        api = &env.registry().put(std::make_unique<ApiService>(
+            env.registry(), origin.isEmpty() ? stub.origin() : origin));
+        // The backups (the one before a login as another account empties the tables) go here.
+        UserFolders folders;
+        folders.platformDownloads = backupFolder();
+        folders.documents = env.dir();
+        QDir().mkpath(backupFolder());
+        env.registry().put(std::make_unique<DatabaseRestore>(env.registry(), folders));
+    }
+
+    QString backupFolder() const { return env.dir() + QStringLiteral("/Downloads"); }
+
+    // Every table holds a row written under "lama@toko.id", and the service lets another
+    // account log in: the login that has to empty the local data first.
+    void prepareLoginOfAnotherAccount() {
+        fillEveryTable(env.db());
+        env.preferences().setValue("last_logged_email", "lama@toko.id");
+        stub.setReply(kLogin, 200, loginReply("tok", QJsonObject{{"name", "Ani"}}));
+    }
+
+    // A refused or failed reset: still logged out, and every row and the last account kept.
+    void verifyNothingWasReset() {
+        QVERIFY(!auth->isLoggedIn());
+        QVERIFY(!auth->isLoading());
+        QVERIFY(!env.secureStore().values().contains("auth_token"));
+        QCOMPARE(env.preferences().value("last_logged_email").toString(),
+                 QStringLiteral("lama@toko.id"));
+        for (const QString& table : kAllTables)
+            QCOMPARE(rowCount(env.db(), table), 1);
+    }
+
+    void storeLogin(const QString& token = QStringLiteral("tok-123")) {
+        env.secureStore().values().insert("auth_token", token);
+        env.secureStore().values().insert("auth_user", kStoredUser);
+    }
+
+    // Registers the controller (which starts the start-up check) and waits for the check.
+    AuthController& start(std::chrono::milliseconds startupLimit = 2000ms) {
+        auto controller = std::make_unique<AuthController>(env.registry());
+        controller->setCheckLimits(startupLimit, 2000ms);
+        finished =
+            std::make_unique<QSignalSpy>(controller.get(), &AuthController::sessionCheckFinished);
+        auth = &env.registry().put(std::move(controller));
+        [&] { QTRY_COMPARE(finished->count(), 1); }();
+        return *auth;
+    }
+
+    TestEnv env;
+    StubHttpServer stub;
+    ManualAppLifecycle* lifecycle = nullptr;
+    ApiService* api = nullptr;
+    AuthController* auth = nullptr;
+    std::unique_ptr<QSignalSpy> finished;
+};
+
+// A confirmation of the reset that agrees and keeps what it was asked.
+AuthController::ResetConfirmer agreeing(QList<LocalDataLoss>* asked) {
+    return [asked](LocalDataLoss loss) -> QCoro::Task<bool> {
+        if (asked)
+            *asked << loss;
+        co_return true;
+    };
 }
 
 } // namespace
@@ -594,9 +613,7 @@ private slots:
     void confirmedResetSavesTheLocalDataFirst() {
         Fixture f;
         f.env.clock().set(QDateTime(QDate(2025, 6, 1), QTime(10, 5)));
-        fillEveryTable(f.env.db());
-        f.env.preferences().setValue("last_logged_email", "lama@toko.id");
-        f.stub.setReply(kLogin, 200, loginReply("tok", QJsonObject{{"name", "Ani"}}));
+        f.prepareLoginOfAnotherAccount();
         AuthController& auth = f.start();
         QList<LocalDataLoss> asked;
         auto ok = track(auth.login("baru@toko.id", "rahasia", agreeing(&asked)));
@@ -625,9 +642,7 @@ private slots:
 
     void failedSafetyBackupDeletesNothingAndLogsNotIn() {
         Fixture f;
-        fillEveryTable(f.env.db());
-        f.env.preferences().setValue("last_logged_email", "lama@toko.id");
-        f.stub.setReply(kLogin, 200, loginReply("tok", QJsonObject{{"name", "Ani"}}));
+        f.prepareLoginOfAnotherAccount();
         AuthController& auth = f.start();
         // A folder where the backup file should go: the file cannot be written.
         AuthController::ResetConfirmer confirmer = [](LocalDataLoss loss) -> QCoro::Task<bool> {
@@ -641,13 +656,7 @@ private slots:
         QVERIFY2(error->message().startsWith(QStringLiteral(
                      "Backup data lokal gagal, login dibatalkan dan data lokal tidak dihapus: ")),
                  qPrintable(error->message()));
-        QVERIFY(!auth.isLoggedIn());
-        QVERIFY(!auth.isLoading());
-        QVERIFY(!f.env.secureStore().values().contains("auth_token"));
-        QCOMPARE(f.env.preferences().value("last_logged_email").toString(),
-                 QStringLiteral("lama@toko.id"));
-        for (const QString& table : kAllTables)
-            QCOMPARE(rowCount(f.env.db(), table), 1);
+        f.verifyNothingWasReset();
     }
 
     void declinedResetKeepsEverythingAndLogsNotIn_data() {
@@ -659,9 +668,7 @@ private slots:
     void declinedResetKeepsEverythingAndLogsNotIn() {
         QFETCH(bool, withConfirmer);
         Fixture f;
-        fillEveryTable(f.env.db());
-        f.env.preferences().setValue("last_logged_email", "lama@toko.id");
-        f.stub.setReply(kLogin, 200, loginReply("tok", QJsonObject{{"name", "Ani"}}));
+        f.prepareLoginOfAnotherAccount();
         AuthController& auth = f.start();
         QList<LocalDataLoss> asked;
         AuthController::ResetConfirmer confirmer;
@@ -674,27 +681,19 @@ private slots:
         QTRY_VERIFY(ok->done);
         QCOMPARE(ok->value, std::optional<bool>(false));
         QCOMPARE(asked.size(), withConfirmer ? 1 : 0);
-        QVERIFY(!auth.isLoggedIn());
-        QVERIFY(!auth.isLoading());
-        QVERIFY(!f.env.secureStore().values().contains("auth_token"));
-        QCOMPARE(f.env.preferences().value("last_logged_email").toString(),
-                 QStringLiteral("lama@toko.id"));
-        for (const QString& table : kAllTables)
-            QCOMPARE(rowCount(f.env.db(), table), 1);
+        f.verifyNothingWasReset();
     }
 
     // Synced transactions are in the cloud already: the reset goes on without asking, and the
     // store settings shown everywhere are read again.
     void resetOfSyncedDataAsksNothingAndReloadsTheSettings() {
         Fixture f;
-        fillEveryTable(f.env.db());
+        f.prepareLoginOfAnotherAccount();
         for (const char* table : {"penjualan", "pembelian", "pengeluaran"})
             sql::exec(f.env.db(), QStringLiteral("UPDATE %1 SET is_synced = 1").arg(table));
         auto& settings =
             f.env.registry().put(std::make_unique<SettingController>(f.env.registry()));
         QTRY_COMPARE(settings.setting().nama_perusahaan, QStringLiteral("Toko Lama"));
-        f.env.preferences().setValue("last_logged_email", "lama@toko.id");
-        f.stub.setReply(kLogin, 200, loginReply("tok", QJsonObject{{"name", "Ani"}}));
         AuthController& auth = f.start();
         QList<LocalDataLoss> asked;
         auto ok = track(auth.login("baru@toko.id", "rahasia", agreeing(&asked)));
@@ -707,10 +706,8 @@ private slots:
 
     void resetStillEmptiesTheRestWhenAServerCopyIsMissing() {
         Fixture f;
-        fillEveryTable(f.env.db());
+        f.prepareLoginOfAnotherAccount();
         sql::exec(f.env.db(), "DROP TABLE pembelian_server");
-        f.env.preferences().setValue("last_logged_email", "lama@toko.id");
-        f.stub.setReply(kLogin, 200, loginReply("tok", QJsonObject{{"name", "Ani"}}));
         AuthController& auth = f.start();
         auto ok = track(auth.login("baru@toko.id", "rahasia", agreeing(nullptr)));
         QTRY_VERIFY(ok->done);

@@ -1,4 +1,4 @@
-#include "sync_test_support.h"
+#include "sync_fixture.h"
 
 #include "core/controllers/penjualan_controller.h"
 #include "core/kasir/transaction_listener.h"
@@ -135,9 +135,7 @@ private slots:
         delays.afterStart = 1h;
         AutoFixture f(true, delays);
         f.addSale(1, 0);
-        f.stub.setBehaviour(SyncFixture::path("push"), StubHttpServer::Behaviour::Hold);
-        const auto first = track(f.autoSync->syncManual());
-        QTRY_COMPARE(f.stub.pending(), 1);
+        const auto first = f.startHeld("push", f.autoSync->syncManual());
         QVERIFY(f.autoSync->isSyncing());
         const auto second = f.run(f.autoSync->syncManual());
         QVERIFY(!second->error);

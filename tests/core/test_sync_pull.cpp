@@ -1,4 +1,4 @@
-#include "sync_test_support.h"
+#include "sync_fixture.h"
 
 #include "core/controllers/penjualan_controller.h"
 #include "core/exceptions/app_exceptions.h"
@@ -141,9 +141,7 @@ private slots:
         QFETCH(QByteArray, reply);
         QFETCH(QString, message);
         SyncFixture f;
-        sql::exec(f.db, "INSERT INTO kategori (id_kategori, nama_kategori) VALUES (1, 'Lama')");
-        sql::exec(f.db, "INSERT INTO produk (id_produk, id_kategori, nama_produk, harga_beli, "
-                        "harga_jual, stok) VALUES (3, 1, 'Teh', 1, 2, 3)");
+        f.addLamaCatalogue(3);
         f.reply("pull", reply);
         const auto outcome = f.run(f.sync->pullData());
         QVERIFY(outcome->error);
@@ -413,9 +411,7 @@ private slots:
         QFETCH(QByteArray, endpoint);
         QFETCH(qint64, floodBytes);
         SyncFixture f;
-        sql::exec(f.db, "INSERT INTO kategori (id_kategori, nama_kategori) VALUES (1, 'Lama')");
-        sql::exec(f.db, "INSERT INTO produk (id_produk, id_kategori, nama_produk, harga_beli, "
-                        "harga_jual, stok) VALUES (1, 1, 'Teh', 1, 2, 3)");
+        f.addLamaCatalogue(1);
         f.addSale(1, 1, "2024-03-04T10:00:00.000000");
         if (floodBytes < 0)
             f.reply(endpoint.constData(), QByteArray(R"({"status":"success","data":)") +

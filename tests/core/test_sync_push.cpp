@@ -1,4 +1,4 @@
-#include "sync_test_support.h"
+#include "sync_fixture.h"
 
 #include "core/controllers/penjualan_controller.h"
 #include "core/exceptions/app_exceptions.h"
@@ -125,10 +125,8 @@ private slots:
             f.addSale(id, 0, "2024-03-04T10:00:00.000000", 1);
         f.addPengeluaran(1, 0);
         transaction.commit();
-        f.stub.setReply(SyncFixture::path("push"), 200, {}, StubHttpServer::Behaviour::Hold);
 
-        const auto outcome = track(f.sync->pushData());
-        QTRY_COMPARE(f.stub.pending(), 1);
+        const auto outcome = f.startHeld("push", f.sync->pushData());
         QJsonObject first = QJsonDocument::fromJson(f.stub.pendingRequest(0).body).object();
         QCOMPARE(first.value("penjualan").toArray().size(), 500);
         QCOMPARE(first.value("pengeluaran").toArray().size(), 1);
@@ -151,9 +149,7 @@ private slots:
     void saleStoredWhilePushWaitsStaysUnsynced() {
         SyncFixture f;
         f.addSale(1, 0);
-        f.stub.setReply(SyncFixture::path("push"), 200, {}, StubHttpServer::Behaviour::Hold);
-        const auto outcome = track(f.sync->pushData());
-        QTRY_COMPARE(f.stub.pending(), 1);
+        const auto outcome = f.startHeld("push", f.sync->pushData());
         f.addSale(2, 0);
         f.stub.answer(0, kAccepted);
         QTRY_VERIFY(outcome->done);
@@ -172,9 +168,7 @@ private slots:
         f.addPembelian(2, 0);
         sql::exec(f.db, "INSERT INTO penjualan_return (id_penjualan, alasan) VALUES (5, 'rusak')");
         sql::exec(f.db, "INSERT INTO penjualan_deleted (id_penjualan_asli) VALUES (5)");
-        f.stub.setReply(SyncFixture::path("push"), 200, {}, StubHttpServer::Behaviour::Hold);
-        const auto outcome = track(f.sync->pushData());
-        QTRY_COMPARE(f.stub.pending(), 1);
+        const auto outcome = f.startHeld("push", f.sync->pushData());
         f.addSale(8, 0, "2024-03-04T10:00:00.000000", 4);
         f.stub.answer(
             0, "{\"status\":\"success\",\"ids\":{\"penjualan\":{\"4\":8,\"5\":6,\"6\":7,\"99\":3},"

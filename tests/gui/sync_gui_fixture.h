@@ -1,7 +1,7 @@
 #pragma once
 
-#include "../core/sync_test_support.h"
 #include "core/services/auto_sync_service.h"
+#include "sync_fixture.h"
 
 #include <chrono>
 

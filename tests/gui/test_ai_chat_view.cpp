@@ -66,6 +66,7 @@ private slots:
     void greetingSuggestionsAndTimes();
     void avatarOnlyOpensARunOfAssistantBubbles();
     void blankQuestionIsIgnored();
+    void inputFieldKeepsItsHeightForOneLine();
     void secondQuestionWaitsForTheFirstAnswer();
     void suggestionSendsAndEmptiesTheField();
     void failureShowsAnErrorBubble();
@@ -246,6 +247,31 @@ void TestAiChatView::blankQuestionIsIgnored() {
     QVERIFY(!view->controller().isTyping());
     QTest::qWait(50);
     QCOMPARE(m_stub->requests().size(), 0);
+}
+
+// The field is as high for the hint as for a typed line, before and after a question: the bar
+// must not jump when the first key is pressed.
+void TestAiChatView::inputFieldKeepsItsHeightForOneLine() {
+    AiChatView* view = openChat();
+    QPlainTextEdit* input = view->input();
+    const int empty = input->height();
+    typeInto(input, "Laba");
+    QCOMPARE(input->height(), empty);
+    input->clear();
+    ask(view, "berapa laba hari ini?", "Laba bersih **Rp 30.205**");
+    QCOMPARE(input->toPlainText(), QString());
+    QCOMPARE(input->height(), empty);
+    // Two lines are higher; four still show whole, a fifth scrolls.
+    input->setPlainText(QStringLiteral("satu\ndua"));
+    const int two = input->height();
+    QVERIFY(two > empty);
+    input->setPlainText(QStringLiteral("satu\ndua\ntiga\nempat"));
+    QVERIFY(input->height() > two);
+    QTRY_COMPARE(input->verticalScrollBar()->maximum(), 0);
+    const int four = input->height();
+    input->setPlainText(QStringLiteral("satu\ndua\ntiga\nempat\nlima"));
+    QCOMPARE(input->height(), four);
+    QTRY_VERIFY(input->verticalScrollBar()->maximum() > 0);
 }
 
 void TestAiChatView::secondQuestionWaitsForTheFirstAnswer() {

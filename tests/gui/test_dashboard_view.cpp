@@ -131,18 +131,31 @@ private slots:
         QFETCH(qint64, expense);
         QFETCH(QString, text);
         QFETCH(QColor, color);
-        sql::insert(m_env->db(), "penjualan",
-                    {{"total_item", 1},
-                     {"total_harga", 30000},
-                     {"bayar", 30000},
-                     {"diterima", 30000},
-                     {"created_at", at(10, 9)}});
+        storeSaleWithoutLines(30000, at(10, 9));
         storeExpense(expense, at(12, 9));
         open(1280);
         auto* value =
             m_view->findChild<QWidget*>("statPendapatanBersih")->findChild<QLabel*>("statValue");
         QCOMPARE(value->text(), text);
         QCOMPARE(textColor(value), color);
+    }
+
+    // A change of style anywhere above the card (the window's, a parent's) polishes the card's
+    // labels again: the figure keeps the colour of the latest figures, not that of the first.
+    void pendapatanBersihKeepsItsColourWhenRestyled() {
+        storeSaleWithoutLines(30000, at(10, 9));
+        open(1280);
+        auto* value =
+            m_view->findChild<QWidget*>("statPendapatanBersih")->findChild<QLabel*>("statValue");
+        QCOMPARE(textColor(value), Theme::statusGreen());
+
+        storeExpense(35000, at(12, 9));
+        m_view->controller().load();
+        QTRY_COMPARE(value->text(), QString("-Rp 5.000"));
+        QCOMPARE(textColor(value), Theme::statusRed());
+        m_view->setStyleSheet(QStringLiteral("#dashboardView { border: none; }"));
+        QCoreApplication::processEvents();
+        QCOMPARE(textColor(value), Theme::statusRed());
     }
 
     void tilesOpenTheirPages_data() {
@@ -319,6 +332,15 @@ private:
     void storeSale(qint64 id, qint64 diterima, const QString& createdAt, qint64 idProduk = 1,
                    qint64 jumlah = 1) {
         shop_rows::storeSale(m_env->db(), id, diterima, createdAt, idProduk, jumlah);
+    }
+    // A sale without lines: no cost, all of it is profit.
+    void storeSaleWithoutLines(qint64 diterima, const QString& createdAt) {
+        sql::insert(m_env->db(), "penjualan",
+                    {{"total_item", 1},
+                     {"total_harga", diterima},
+                     {"bayar", diterima},
+                     {"diterima", diterima},
+                     {"created_at", createdAt}});
     }
     void storeExpense(qint64 nominal, const QString& createdAt) {
         shop_rows::storeExpense(m_env->db(), nominal, createdAt);

@@ -159,6 +159,34 @@ private slots:
         QCOMPARE(row->value("bayar").toLongLong(), 50000);
     }
 
+    // The debts' tab is built the first time it is opened, then follows every reload while it
+    // is shown, and shows the latest figures when opened again after a reload elsewhere.
+    void hutangTabIsBuiltWhenOpenedAndFollowsTheData() {
+        const qint64 jaya = m_shop->supplier("Toko Jaya");
+        m_shop->pembelian("2025-03-03T08:00:00.000000", jaya, 9000, "hutang");
+        open();
+        QCOMPARE(find<BadgeLabel>("hutangBadge")->text(), QString("1"));
+        QVERIFY(m_view->findChildren<QWidget*>("hutangCard").isEmpty());
+        QVERIFY(!find<QWidget>("totalHutangBox"));
+
+        m_view->tabs()->setCurrentIndex(1);
+        QCOMPARE(debtCards().size(), 1);
+        QCOMPARE(text("totalHutangAmount"), QString("Rp 9.000"));
+
+        m_shop->pembelian("2025-03-10T08:00:00.000000", jaya, 1000, "hutang");
+        reload();
+        QTRY_COMPARE(debtCards().size(), 2);
+        QTRY_COMPARE(text("totalHutangAmount"), QString("Rp 10.000"));
+
+        m_view->tabs()->setCurrentIndex(0);
+        m_shop->pembelian("2025-03-12T08:00:00.000000", jaya, 500, "hutang");
+        reload();
+        QTRY_COMPARE(find<BadgeLabel>("hutangBadge")->text(), QString("3"));
+        m_view->tabs()->setCurrentIndex(1);
+        QTRY_COMPARE(debtCards().size(), 3);
+        QTRY_COMPARE(text("totalHutangAmount"), QString("Rp 10.500"));
+    }
+
     void batalLeavesTheDebt() {
         m_shop->pembelian("2025-03-03T08:00:00.000000", m_shop->supplier("A"), 9000, "hutang");
         open();
@@ -309,6 +337,11 @@ private:
         m_view->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
         QTRY_VERIFY(m_view->controller().labaRugi() && !m_view->controller().isLoading());
+    }
+    // "Tampilkan" pressed: the period is read again.
+    void reload() {
+        QTest::mouseClick(find<QPushButton>("tampilkanButton"), Qt::LeftButton);
+        QTRY_VERIFY(!m_view->controller().isLoading());
     }
     QString text(const char* name) const {
         const auto* label = find<QLabel>(QString::fromLatin1(name));

@@ -251,9 +251,7 @@ void TestSyncSection::statusBoxFollowsARun() {
     m_f->addSales(2);
     QCOMPARE(label->text(), QStringLiteral("2 transaksi menunggu sync"));
 
-    m_f->stub.setBehaviour(SyncFixture::path("push"), StubHttpServer::Behaviour::Hold);
-    const auto run = track(m_autoSync->syncManual());
-    QTRY_COMPARE(m_f->stub.pending(), 1);
+    const auto run = m_f->startHeld("push", m_autoSync->syncManual());
     QCOMPARE(label->text(), QStringLiteral("Sedang sinkronisasi..."));
     QCOMPARE(colourName(label->palette().color(QPalette::WindowText)), QStringLiteral("blue"));
     QVERIFY(spinner->isVisible());

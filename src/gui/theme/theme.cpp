@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleFactory>
@@ -25,6 +26,43 @@ const char* const kFaces[] = {"Inter-Regular", "Inter-Medium", "Inter-SemiBold",
 
 QString hex(const QColor& color) {
     return color.name(QColor::HexRgb);
+}
+
+// The colour Theme::setTextColor gave a widget.
+const char* const kTextColorProperty = "_tarvo_textColor";
+
+void applyTextColor(QWidget* widget, const QColor& color) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+void restoreTextColor(QWidget* widget) {
+    const QVariant color = widget->property(kTextColorProperty);
+    if (color.isValid() && widget->palette().color(QPalette::WindowText) != color.value<QColor>())
+        applyTextColor(widget, color.value<QColor>());
+}
+
+// Polishing a widget again under the style sheet (a style sheet set on one of its parents, a
+// change of style) puts back the palette it had when it was first polished, so a colour given
+// later, such as a figure turned red, would fall back to the first one. Each such polish ends
+// with a style change event; the colour is given again there.
+class TextColorKeeper final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::StyleChange || event->type() == QEvent::Polish)
+            restoreTextColor(static_cast<QWidget*>(watched));
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QObject* textColorKeeper() {
+    static QPointer<TextColorKeeper> keeper;
+    if (!keeper)
+        keeper = new TextColorKeeper(QCoreApplication::instance());
+    return keeper;
 }
 
 } // namespace
@@ -108,13 +146,15 @@ void Theme::setDanger(QPushButton* button) {
 void Theme::repolish(QWidget* widget) {
     widget->style()->unpolish(widget);
     widget->style()->polish(widget);
+    restoreTextColor(widget);
     widget->update();
 }
 
 void Theme::setTextColor(QWidget* widget, const QColor& color) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    widget->setPalette(palette);
+    if (!widget->property(kTextColorProperty).isValid())
+        widget->installEventFilter(textColorKeeper());
+    widget->setProperty(kTextColorProperty, color);
+    applyTextColor(widget, color);
 }
 
 QIcon Theme::namedIcon(const QString& name, const QColor& color, int size) {

@@ -76,7 +76,8 @@ public:
     // Marks a button as a destructive confirm (filled red).
     static void setDanger(QPushButton* button);
 
-    // Text colour by palette: a style sheet per label would cost too much on long lists.
+    // Text colour by palette: a style sheet per label would cost too much on long lists. The
+    // colour stays when the widget is polished again under the style sheet.
     static void setTextColor(QWidget* widget, const QColor& color);
 
     // Re-evaluates the style sheet of a widget after one of its dynamic properties changed.

@@ -234,14 +234,22 @@ void AiChatView::fitInput() {
         lines += qMax(1, block.layout() ? block.layout()->lineCount() : 1);
     lines = qBound(1, lines, kInputMaxLines);
     const QMargins margins = m_input->contentsMargins();
+    // A few pixels over the sum: the field lays out lines at fractional heights, and a fourth
+    // line cut by a pixel would already scroll.
+    constexpr int roundingRoom = 4;
     const int height = lines * metrics.lineSpacing() + margins.top() + margins.bottom() +
-                       2 * int(m_input->document()->documentMargin()) + 14;
+                       2 * int(m_input->document()->documentMargin()) + roundingRoom;
     m_input->setFixedHeight(qMax(kSendSize, height));
     m_input->setVerticalScrollBarPolicy(lines >= kInputMaxLines ? Qt::ScrollBarAsNeeded
                                                                 : Qt::ScrollBarAlwaysOff);
 }
 
 bool AiChatView::eventFilter(QObject* watched, QEvent* event) {
+    // The style sheet's font and padding arrive when the field is first polished: measured
+    // before that, the field would grow as soon as the first key is pressed.
+    if (watched == m_input &&
+        (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        fitInput();
     if (watched == m_input && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

@@ -301,8 +301,14 @@ QCoro::Task<void> LaporanView::pickDate(bool start) {
 }
 
 void LaporanView::showState() {
-    m_body->setCurrentIndex(m_controller->isLoading() ? LoadingPage
-                                                      : LabaRugiPage + m_tabs->currentIndex());
+    const int page =
+        m_controller->isLoading() ? LoadingPage : LabaRugiPage + m_tabs->currentIndex();
+    // A shop with many unpaid purchases makes a long page: it is built when it is looked at.
+    if (page == HutangPage && m_hutangStale) {
+        m_hutangStale = false;
+        replacePage(HutangPage, buildHutang());
+    }
+    m_body->setCurrentIndex(page);
 }
 
 void LaporanView::replacePage(int index, QWidget* content) {
@@ -392,7 +398,7 @@ void LaporanView::rebuild() {
     }
 
     replacePage(LabaRugiPage, buildLabaRugi());
-    replacePage(HutangPage, buildHutang());
+    m_hutangStale = true;
     showState();
 }
 

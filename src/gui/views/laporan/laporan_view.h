@@ -65,4 +65,6 @@ private:
     QPushButton* m_sampai = nullptr;
     QTabBar* m_tabs = nullptr;
     QStackedWidget* m_body = nullptr;
+    // The debts' page does not show the controller's latest figures yet.
+    bool m_hutangStale = true;
 };

@@ -64,6 +64,15 @@ struct SyncFixture {
                   "is_synced) VALUES (?, 'Listrik', 200000, ?, ?)",
                   {id, createdAt, synced});
     }
+    // The local catalogue a pull starts from: category 1 "Lama" and product `idProduk` "Teh"
+    // in it (bought at 1, sold at 2, 3 in stock).
+    void addLamaCatalogue(qint64 idProduk) {
+        sql::exec(db, "INSERT INTO kategori (id_kategori, nama_kategori) VALUES (1, 'Lama')");
+        sql::exec(db,
+                  "INSERT INTO produk (id_produk, id_kategori, nama_produk, harga_beli, "
+                  "harga_jual, stok) VALUES (?, 1, 'Teh', 1, 2, 3)",
+                  {idProduk});
+    }
     qint64 count(const QString& statement, const QVariantList& binds = {}) {
         return sql::selectOne(db, statement, binds)->first().toLongLong();
     }
@@ -73,6 +82,17 @@ struct SyncFixture {
         auto outcome = track(std::move(task));
         if (!QTest::qWaitFor([&] { return outcome->done; }, 20000))
             qFatal("task did not end");
+        return outcome;
+    }
+
+    // Starts a task whose requests to `endpoint` the stub holds until the test answers them,
+    // and waits until the first one is held.
+    template <class T>
+    std::shared_ptr<TaskOutcome<T>> startHeld(const char* endpoint, QCoro::Task<T>&& task) {
+        stub.setBehaviour(path(endpoint), StubHttpServer::Behaviour::Hold);
+        auto outcome = track(std::move(task));
+        if (!QTest::qWaitFor([this] { return stub.pending() == 1; }, 5000))
+            QTest::qFail("no request was held", __FILE__, __LINE__);
         return outcome;
     }
 
