@@ -96,6 +96,19 @@ QJsonObject emptyPushAll() {
             {"pengeluaran", QJsonArray()}};
 }
 
+// A push-all body of one product and nothing else.
+QJsonObject pushAllOfProduct(qint64 id, const QString& name, qint64 hargaBeli, qint64 hargaJual,
+                             qint64 stok) {
+    QJsonObject all = emptyPushAll();
+    all["produk"] = QJsonArray{QJsonObject{{"id_produk", id},
+                                           {"id_kategori", 1},
+                                           {"nama_produk", name},
+                                           {"harga_beli", hargaBeli},
+                                           {"harga_jual", hargaJual},
+                                           {"stok", stok}}};
+    return all;
+}
+
 // The row of `list` whose `key` is `id`.
 QJsonObject rowWith(const QJsonArray& list, const QString& key, qint64 id) {
     for (const QJsonValue& row : list) {
@@ -150,6 +163,8 @@ private slots:
     void everyEndpointNeedsALiveToken();
     void everyEndpointRefusesExpiredAndRevokedTokens_data();
     void everyEndpointRefusesExpiredAndRevokedTokens();
+    void everyEndpointKeepsAnotherStoreOut_data();
+    void everyEndpointKeepsAnotherStoreOut();
     void largeBatchesOnlyForLoggedInPushes_data();
     void largeBatchesOnlyForLoggedInPushes();
     void batchBeyondTheLimitIsRefusedBeforeItIsRead();
@@ -478,13 +493,7 @@ void TestCloudSync::refusedBodiesStoreNothing_data() {
         << bad + "pembelian ke-1: \"status_bayar\" harus salah satu dari: lunas, hutang";
 
     // push-all: master rows and the transactions under their plain id keys.
-    QJsonObject all = emptyPushAll();
-    all["produk"] = QJsonArray{QJsonObject{{"id_produk", 1},
-                                           {"id_kategori", 1},
-                                           {"nama_produk", "Produk Baru"},
-                                           {"harga_beli", 1},
-                                           {"harga_jual", 2},
-                                           {"stok", 5}}};
+    QJsonObject all = pushAllOfProduct(1, "Produk Baru", 1, 2, 5);
     QJsonObject allSale = sale(8, "2024-05-06T11:00:00.000000", {line(1, 1)});
     allSale.remove("id_penjualan_lokal");
     allSale["id_penjualan"] = 8;
@@ -688,13 +697,7 @@ void TestCloudSync::anotherStoreNeitherSeesNorChangesThisStore() {
     QCOMPARE(masterData(other), noMaster);
 
     // The same till's ids and products in the other store are that store's own.
-    QJsonObject all = emptyPushAll();
-    all["produk"] = QJsonArray{QJsonObject{{"id_produk", 1},
-                                           {"id_kategori", 1},
-                                           {"nama_produk", "Barang Budi"},
-                                           {"harga_beli", 1},
-                                           {"harga_jual", 2},
-                                           {"stok", 9}}};
+    QJsonObject all = pushAllOfProduct(1, "Barang Budi", 1, 2, 9);
     QCOMPARE(push(all, tillA, "/api/v1/sync/push-all", other).status, 200);
     const auto otherPush = push(pushBody({sale(1, "2024-06-01T10:00:00.000000", {line(1, 7)})}),
                                 tillA, "/api/v1/sync/push", other);
@@ -725,13 +728,7 @@ void TestCloudSync::stockFollowsSalesAndPurchasesOfEveryTill() {
 
     // A product sent with push-all brings its till's count, which already holds the sales
     // and purchases sent beside it.
-    QJsonObject all = emptyPushAll();
-    all["produk"] = QJsonArray{QJsonObject{{"id_produk", 3},
-                                           {"id_kategori", 1},
-                                           {"nama_produk", "Produk 3"},
-                                           {"harga_beli", 2500},
-                                           {"harga_jual", 3500},
-                                           {"stok", 50}}};
+    QJsonObject all = pushAllOfProduct(3, "Produk 3", 2500, 3500, 50);
     QJsonObject allSale = sale(0, "2024-05-06T11:00:00.000000", {line(3, 4), line(2, 1)});
     allSale.remove("id_penjualan_lokal");
     allSale["id_penjualan"] = 2;
@@ -794,6 +791,7 @@ void TestCloudSync::everyEndpointNeedsALiveToken_data() {
     QTest::newRow("pull-transaksi")
         << QByteArray("GET") << "/api/v1/sync/pull-transaksi" + everything;
     QTest::newRow("calculate-payment") << QByteArray("POST") << "/api/v1/sync/calculate-payment";
+    QTest::newRow("ai/chat") << QByteArray("POST") << "/api/v1/ai/chat";
     QTest::newRow("me") << QByteArray("GET") << "/api/v1/me";
     QTest::newRow("logout") << QByteArray("POST") << "/api/v1/logout";
 }
@@ -845,6 +843,126 @@ void TestCloudSync::everyEndpointRefusesExpiredAndRevokedTokens() {
                                     HttpTestClient::bearer(live));
     QCOMPARE(stored.status, 200);
     QCOMPARE(stored.body["data"]["penjualan"].toArray().size(), 0);
+}
+
+// Another store's token reaches that store only: what it reads holds nothing of this store,
+// what it sends changes nothing here, and this store's own token keeps working.
+void TestCloudSync::everyEndpointKeepsAnotherStoreOut_data() {
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QJsonObject>("body");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QJsonObject>("data"); // what the reply's "data" (or its message) must hold
+
+    QJsonObject all = pushAllOfProduct(1, "Barang Budi", 1, 2, 9);
+    const QJsonObject cartOfThisStore{
+        {"items", QJsonArray{QJsonObject{{"id_produk", 1}, {"jumlah", 1}, {"harga_jual", 3500}}}}};
+    const QJsonObject ownCartWithThisStoresCode{
+        {"items", QJsonArray{QJsonObject{{"id_produk", 9}, {"jumlah", 1}, {"harga_jual", 1000}}}},
+        {"kode_promo", "ANI10"}};
+
+    QTest::newRow("push a sale of this store's product")
+        << QByteArray("POST") << "/api/v1/sync/push"
+        << pushBody({sale(1, "2024-06-01T10:00:00.000000", {line(1, 7)})}) << 200 << QJsonObject();
+    QTest::newRow("push-all over this store's product id")
+        << QByteArray("POST") << "/api/v1/sync/push-all" << all << 200 << QJsonObject();
+    QTest::newRow("pull") << QByteArray("GET") << "/api/v1/sync/pull" << QJsonObject() << 200
+                          << QJsonObject{{"member", QJsonArray()}, {"supplier", QJsonArray()}};
+    QTest::newRow("setting") << QByteArray("GET") << "/api/v1/sync/setting" << QJsonObject() << 200
+                             << QJsonObject{{"nama_perusahaan", "Toko Budi"},
+                                            {"ppn_aktif", false},
+                                            {"promo_aktif", false}};
+    QTest::newRow("pull-transaksi")
+        << QByteArray("GET") << "/api/v1/sync/pull-transaksi" + everything << QJsonObject() << 200
+        << QJsonObject{{"penjualan", QJsonArray()}, {"penjualan_return", QJsonArray()}};
+    QTest::newRow("calculate-payment of this store's product")
+        << QByteArray("POST") << "/api/v1/sync/calculate-payment" << cartOfThisStore << 422
+        << QJsonObject{{"message", "Produk dengan id 1 tidak ditemukan"}};
+    QTest::newRow("calculate-payment with this store's promo code")
+        << QByteArray("POST") << "/api/v1/sync/calculate-payment" << ownCartWithThisStoresCode
+        << 200
+        << QJsonObject{{"promo_terpakai", false},
+                       {"promo_error", "Kode promo tidak valid"},
+                       {"ppn_nominal", 0},
+                       {"total_bayar", 1000}};
+    QTest::newRow("ai/chat about this store's product")
+        << QByteArray("POST") << "/api/v1/ai/chat"
+        << QJsonObject{{"message", "berapa harga Produk 1?"}} << 200 << QJsonObject();
+    QTest::newRow("me") << QByteArray("GET") << "/api/v1/me" << QJsonObject() << 200
+                        << QJsonObject{{"email", "budi@toko.test"}};
+    QTest::newRow("logout") << QByteArray("POST") << "/api/v1/logout" << QJsonObject() << 200
+                            << QJsonObject{{"message", "Logout berhasil"}};
+}
+
+void TestCloudSync::everyEndpointKeepsAnotherStoreOut() {
+    QFETCH(QByteArray, verb);
+    QFETCH(QString, path);
+    QFETCH(QJsonObject, body);
+    QFETCH(int, status);
+    QFETCH(QJsonObject, data);
+
+    // This store: a sale, its products, its tax and an active promotion.
+    QCOMPARE(push(pushBody({sale(1, "2024-05-06T10:00:00.000000", {line(1, 2)})}), tillA).status,
+             200);
+    StoreSettings settings;
+    QVERIFY(!settings.apply(QJsonObject{{"alamat", "Jl. Braga No. 1"},
+                                        {"ppn_aktif", true},
+                                        {"ppn_persen", 11},
+                                        {"promo_aktif", true},
+                                        {"promo_kode", "ANI10"},
+                                        {"promo_tipe", "persen"},
+                                        {"promo_nilai", 10}}));
+    m_cloud->server().catalog().saveSettings(m_cloud->storeId("Toko Ani"), settings, m_clock.now());
+    const auto ownView = [this] {
+        QJsonObject view;
+        for (const QString& path :
+             {QStringLiteral("/api/v1/sync/pull"), "/api/v1/sync/pull-transaksi" + everything,
+              QStringLiteral("/api/v1/sync/setting"), QStringLiteral("/api/v1/me")}) {
+            const auto reply = get(path);
+            view[path] = QJsonObject{{"status", reply.status}, {"body", reply.body}};
+        }
+        const auto answer = push(QJsonObject{{"message", "berapa harga Produk 1?"}}, {},
+                                 QStringLiteral("/api/v1/ai/chat"));
+        view["/api/v1/ai/chat"] = QJsonObject{{"status", answer.status}, {"body", answer.body}};
+        return view;
+    };
+    const QJsonObject before = ownView();
+    // Each mark below is this store's own, found in what its token sees.
+    const QList<QLatin1String> marks{QLatin1String("Toko Ani"),
+                                     QLatin1String("ani@toko.test"),
+                                     QLatin1String("Jl. Braga"),
+                                     QLatin1String("ANI10"),
+                                     QLatin1String("\"nama_produk\":\"Produk "),
+                                     QLatin1String("Rp 3.500"),
+                                     QLatin1String("\"stok\":98")};
+    const QString ownText = QString::fromUtf8(json(before));
+    for (const QLatin1String& mark : marks)
+        QVERIFY2(ownText.contains(mark), qPrintable(mark + QLatin1String(" in ") + ownText));
+
+    const QString other = m_cloud->addLoggedInUser("Toko Budi", "budi@toko.test");
+    QVERIFY(!other.isEmpty());
+    ProductRecord own;
+    own.idProduk = 9;
+    own.idKategori = 1;
+    own.namaProduk = QStringLiteral("Barang Budi");
+    own.hargaJual = 1000;
+    own.stok = 5;
+    m_cloud->server().catalog().saveProduct(m_cloud->storeId("Toko Budi"), own, m_clock.now());
+
+    const auto reply = m_client->send(verb, path, body.isEmpty() ? QByteArray() : json(body),
+                                      HttpTestClient::bearer(other));
+    QCOMPARE(reply.status, status);
+    const QJsonObject answer =
+        reply.body.contains("data") ? reply.body["data"].toObject() : reply.body;
+    for (auto it = data.begin(); it != data.end(); ++it) {
+        QVERIFY2(answer.contains(it.key()), qPrintable(it.key()));
+        QCOMPARE(answer[it.key()], it.value());
+    }
+    const QString text = QString::fromUtf8(json(reply.body));
+    for (const QLatin1String& mark : marks)
+        QVERIFY2(!text.contains(mark), qPrintable(text));
+
+    QCOMPARE(ownView(), before);
 }
 
 void TestCloudSync::largeBatchesOnlyForLoggedInPushes_data() {

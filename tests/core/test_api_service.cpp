@@ -398,6 +398,11 @@ private slots:
         const auto error = reply->errorAs<ApiConnectionError>();
         QVERIFY(error.has_value());
         QCOMPARE(error->message(), prefix + ApiService::replyTooLargeDescription(limit));
+#ifdef __SANITIZE_ADDRESS__
+        // AddressSanitizer holds freed memory back (its quarantine) and adds its own, so the
+        // process's peak says nothing here about what the reply took.
+        QSKIP("the peak memory is not a measure under AddressSanitizer");
+#endif
         const qint64 grown = peakMemory() - peakBefore;
         QVERIFY2(grown < limit + 32 * 1024 * 1024,
                  qPrintable(QStringLiteral("the peak grew by %1 MB").arg(grown >> 20)));

@@ -429,8 +429,9 @@ private slots:
         QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
     }
 
-    // Root may write any file, so the test makes the connection refuse writes the way SQLite
-    // does for a file it could only open for reading.
+    // A connection that refuses its first write is refused at open, before the upgrade. (A file
+    // this user may not write at all is refused even earlier; that needs another user when the
+    // tests run as root, so the program's own start test shows it.)
     void readOnlyFileIsRefusedAtOpen_data() {
         QTest::addColumn<int>("version");
         QTest::newRow("current") << 12;

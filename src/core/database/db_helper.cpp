@@ -2,6 +2,7 @@
 
 #include "core/catalog/code_generator.h"
 #include "core/database/sql.h"
+#include "core/database/sqlite_query.h"
 #include "core/exceptions/app_exceptions.h"
 #include "core/platform/clock.h"
 
@@ -488,6 +489,14 @@ void DatabaseHelper::openSchema(QSqlDatabase& db) {
     if (m_connectionHook)
         m_connectionHook(db);
 
+    const DatabaseError readOnly(
+        QStringLiteral("file hanya dapat dibaca (read-only), transaksi tidak dapat disimpan"));
+    // A file this user may not write is opened for reading only. With a file already in WAL
+    // mode, SQLite then still grants the write lock below (it lives in the -shm file), so the
+    // refusal would only come at the first sale; it is asked here, before anything is read.
+    if (SqliteQuery::openedReadOnly(db))
+        throw readOnly;
+
     // The version is read before anything is written: a file of a newer program (or with a
     // version no program writes) is left exactly as it is.
     const int stored = sql::selectOne(db, QStringLiteral("PRAGMA user_version"))->first().toInt();
@@ -499,11 +508,10 @@ void DatabaseHelper::openSchema(QSqlDatabase& db) {
 
     // A file SQLite could only open for reading fails its first write: that is said plainly,
     // the rest as SQLite words it.
-    const auto failed = [](const QSqlQuery& query) {
+    const auto failed = [&readOnly](const QSqlQuery& query) {
         if (primaryCode(query.lastError()) == kSqliteReadOnly ||
             query.lastError().text().contains(QStringLiteral("readonly"), Qt::CaseInsensitive))
-            return DatabaseError(QStringLiteral("file hanya dapat dibaca (read-only), "
-                                                "transaksi tidak dapat disimpan"));
+            return readOnly;
         return DatabaseError(query.lastError().text());
     };
     const auto runWrite = [&db, &failed](const QString& statement) {

@@ -22,6 +22,11 @@ bool SqliteQuery::supports(const QSqlDatabase& db) {
     return db.isOpen() && handleOf(db) != nullptr;
 }
 
+bool SqliteQuery::openedReadOnly(const QSqlDatabase& db) {
+    sqlite3* handle = db.isOpen() ? handleOf(db) : nullptr;
+    return handle && sqlite3_db_readonly(handle, "main") == 1;
+}
+
 SqliteQuery::SqliteQuery(const QSqlDatabase& db, const QString& statement,
                          const QVariantList& binds)
     : m_db(handleOf(db)) {

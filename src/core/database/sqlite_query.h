@@ -24,6 +24,9 @@ public:
 
     // Whether the connection is a SQLite one this class can run on.
     static bool supports(const QSqlDatabase& db);
+    // Whether SQLite could open the connection's main file for reading only (this user may not
+    // write it). Reads nothing from the file.
+    static bool openedReadOnly(const QSqlDatabase& db);
 
     // Starts the statement over with new values, for one statement run many times (the rows of
     // a sync pull).
