@@ -77,18 +77,6 @@ private slots:
         QCOMPARE(f.autoSync->pendingCount(), 0);
     }
 
-    void anOfflineStartCountsWhatTheLastSessionLeftWaiting() {
-        SyncFixture f;
-        f.addSale(1, 0);
-        f.addSale(2, 0);
-        f.addSale(3, 1);
-        auto& watcher = f.env.registry().put<Connectivity>(std::make_unique<ManualConnectivity>());
-        static_cast<ManualConnectivity&>(watcher).setOnline(false);
-        auto& autoSync = f.env.registry().put(
-            std::make_unique<AutoSyncService>(f.env.registry(), shortDelays()));
-        QCOMPARE(autoSync.pendingCount(), 2);
-    }
-
     void aBurstOfTransactionsGivesOneRunAfterTheLast() {
         AutoFixture f;
         QTRY_COMPARE(f.finished->size(), 1);

@@ -38,9 +38,6 @@ AutoSyncService::AutoSyncService(ServiceRegistry& registry, Delays delays, QObje
 }
 
 void AutoSyncService::onInit() {
-    // Sales left waiting by the last session count from the start: a till opened offline must
-    // not show the tick of a shop whose data has all reached the cloud.
-    refreshPendingCount();
     _startConnectivityWatch();
     _startPeriodicSync();
     m_afterStart.start();
