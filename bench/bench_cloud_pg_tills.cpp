@@ -24,6 +24,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QJsonArray>
@@ -227,31 +228,52 @@ std::vector<Till> planTills(const Options& options) {
     return tills;
 }
 
-// Each store with its cashier and products, through the service's own commands.
-bool setUpStores(CloudServerProcess& service, const QString& database,
-                 const std::vector<Till>& tills) {
+// One store with its cashier and products, through the service's own commands; what went
+// wrong, else empty.
+QString setUpStore(const Till& till, const QString& database, const QString& productsFile) {
+    const CloudServerProcess::Run user = CloudServerProcess::runToEnd(
+        {QStringLiteral("--db"), database, QStringLiteral("user-add"), QStringLiteral("--email"),
+         till.email, QStringLiteral("--name"), QStringLiteral("Kasir"), QStringLiteral("--level"),
+         QStringLiteral("2"), QStringLiteral("--store"), till.store},
+        password.toUtf8() + '\n');
+    if (!user.finished || user.exitCode != 0)
+        return QStringLiteral("user-add: ") + user.err.trimmed();
+    const CloudServerProcess::Run products = CloudServerProcess::runToEnd(
+        {QStringLiteral("--db"), database, QStringLiteral("product-add"), QStringLiteral("--store"),
+         till.store, QStringLiteral("--json"), productsFile});
+    if (!products.finished || products.exitCode != 0)
+        return QStringLiteral("product-add: ") + products.err.trimmed();
+    return {};
+}
+
+bool setUpStores(const QString& database, const std::vector<Till>& tills) {
     QTemporaryDir dir;
     QFile products(dir.filePath(QStringLiteral("products.json")));
     if (!dir.isValid() || !products.open(QIODevice::WriteOnly) ||
         products.write(cloud_bench::productsJson(productCount, startingStock)) < 0)
         return false;
     products.close();
-    for (const Till& till : tills) {
-        if (!service.addUser(till.email, QStringLiteral("Kasir"), 2, password, till.store)) {
-            std::fprintf(stderr, "user-add for %s: %s\n", qUtf8Printable(till.store),
-                         qUtf8Printable(service.errorString()));
-            return false;
-        }
-        const CloudServerProcess::Run added = CloudServerProcess::runToEnd(
-            {QStringLiteral("--db"), database, QStringLiteral("product-add"),
-             QStringLiteral("--store"), till.store, QStringLiteral("--json"), products.fileName()});
-        if (!added.finished || added.exitCode != 0) {
-            std::fprintf(stderr, "product-add for %s: %s\n", qUtf8Printable(till.store),
-                         qUtf8Printable(added.err));
-            return false;
-        }
-    }
-    return true;
+    // A few stores at a time: each command is a process of its own that mostly waits for its
+    // start and for the database.
+    std::atomic<std::size_t> next{0};
+    std::mutex guard;
+    QStringList problems;
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 4; ++w)
+        workers.emplace_back([&] {
+            for (std::size_t i = next++; i < tills.size(); i = next++) {
+                const QString problem = setUpStore(tills[i], database, products.fileName());
+                if (!problem.isEmpty()) {
+                    const std::lock_guard lock(guard);
+                    problems.append(tills[i].store + QStringLiteral(": ") + problem);
+                }
+            }
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    for (const QString& problem : problems)
+        std::fprintf(stderr, "%s\n", qUtf8Printable(problem));
+    return problems.isEmpty();
 }
 
 QString accessLogOf(const QTemporaryDir& logs, std::size_t service) {
@@ -271,17 +293,40 @@ int serverErrorsIn(const QString& log) {
     return errors;
 }
 
-// CPU seconds a process has used so far (0 where unknown).
-double cpuSeconds(qint64 pid) {
+// The fields of /proc/PID/stat after the command name (which is in brackets and may hold
+// spaces): the state first, then the parent's id.
+QList<QByteArray> statFields(qint64 pid) {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
-        return 0;
+        return {};
     const QByteArray text = stat.readAll();
-    // The fields after the command name, which is in brackets and may hold spaces.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return text.mid(text.lastIndexOf(')') + 2).split(' ');
+}
+
+// CPU seconds a process has used so far (0 where unknown).
+double cpuSeconds(const QList<QByteArray>& fields) {
     if (fields.size() < 13)
         return 0;
     return (fields.at(11).toDouble() + fields.at(12).toDouble()) / double(::sysconf(_SC_CLK_TCK));
+}
+
+double cpuSeconds(qint64 pid) {
+    return cpuSeconds(statFields(pid));
+}
+
+// CPU seconds of a process and its children (PostgreSQL's server: one child per connection).
+double familyCpuSeconds(qint64 parent) {
+    double total = cpuSeconds(parent);
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isProcess = false;
+        const qint64 pid = entry.toLongLong(&isProcess);
+        if (!isProcess)
+            continue;
+        const QList<QByteArray> fields = statFields(pid);
+        if (fields.size() > 1 && fields.at(1).toLongLong() == parent)
+            total += cpuSeconds(fields);
+    }
+    return total;
 }
 
 // What the database holds per store, against what the tills sent. Prints each store that
@@ -387,7 +432,9 @@ int main(int argc, char* argv[]) {
     std::array<CloudServerProcess, 2> services;
     for (CloudServerProcess& service : services)
         service.useDatabase(database);
-    if (!setUpStores(services[0], database, tills))
+    // Cheap password hashes (for the commands too): logging in is not what is measured.
+    qputenv("TARVO_CLOUD_FAST_HASH", "1");
+    if (!setUpStores(database, tills))
         return 1;
     QTemporaryDir logs;
     std::array<quint16, 2> ports{};
@@ -429,6 +476,7 @@ int main(int argc, char* argv[]) {
     const double loadBefore = bench_stats::loadAverage();
     const double cpuBefore =
         cpuSeconds(services[0].processId()) + cpuSeconds(services[1].processId());
+    const double postgresCpuBefore = familyCpuSeconds(postgres.serverProcessId());
     const auto started = SteadyClock::now();
     go.arrive_and_wait();
     for (std::thread& thread : threads)
@@ -436,6 +484,7 @@ int main(int argc, char* argv[]) {
     const double seconds = bench_stats::millisecondsSince(started) / 1000.0;
     const double serviceCpu =
         cpuSeconds(services[0].processId()) + cpuSeconds(services[1].processId()) - cpuBefore;
+    const double postgresCpu = familyCpuSeconds(postgres.serverProcessId()) - postgresCpuBefore;
     const double loadAfter = bench_stats::loadAverage();
 
     std::vector<double> pushMs;
@@ -457,8 +506,11 @@ int main(int argc, char* argv[]) {
     if (!retryMs.empty())
         std::printf("the same push at the other service, ms: p50 %.0f, max %.0f\n",
                     bench_stats::percentile(retryMs, 0.5), bench_stats::percentile(retryMs, 1.0));
-    std::printf("CPU of the two services: %.1f s (%.0f %% of one core over the run)\n", serviceCpu,
-                100.0 * serviceCpu / seconds);
+    std::printf("CPU: the two services %.1f s, PostgreSQL %.1f s (%.0f %% of the machine's %d "
+                "cores over the run)\n",
+                serviceCpu, postgresCpu,
+                100.0 * (serviceCpu + postgresCpu) / seconds / std::thread::hardware_concurrency(),
+                std::thread::hardware_concurrency());
     std::printf("load average: %.1f before, %.1f after\n", loadBefore, loadAfter);
 
     const int serverErrors =
