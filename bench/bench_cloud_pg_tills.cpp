@@ -86,6 +86,7 @@ struct Till {
 // One push's reply as the till judges it.
 struct Reply {
     double ms = 0;
+    bool answered = false;
     bool ok = false;
     QJsonObject ids;
     QString problem;
@@ -93,9 +94,11 @@ struct Reply {
 
 // What one till saw.
 struct TillRun {
-    std::vector<double> pushMs;
-    std::vector<double> retryMs;
-    QStringList problems;
+    std::vector<double> pushMs;  // the pushes the service took
+    std::vector<double> againMs; // the same pushes at the other service
+    int noReply = 0;             // pushes given up after the till's 60 s
+    int refused = 0;             // pushes answered with an error (408 and the like)
+    QStringList problems;        // what the till could not get stored, wrong answers
 };
 
 Reply push(BlockingHttp& http, const Till& till, const QByteArray& body) {
@@ -108,6 +111,7 @@ Reply push(BlockingHttp& http, const Till& till, const QByteArray& body) {
         reply.problem = QStringLiteral("no reply");
         return reply;
     }
+    reply.answered = true;
     const QJsonObject json = QJsonDocument::fromJson(answer->second).object();
     reply.ok = answer->first == 200 && json.value("status").toString() == "success";
     reply.ids = json.value("ids").toObject();
@@ -118,6 +122,26 @@ Reply push(BlockingHttp& http, const Till& till, const QByteArray& body) {
     return reply;
 }
 
+// A push that failed goes again, as the till's next sync sends whatever is still unsent (the
+// till waits minutes; a second here).
+constexpr int triesPerBatch = 5;
+constexpr int pauseBeforeTryingAgainMs = 1000;
+
+Reply pushUntilTaken(BlockingHttp& http, const Till& till, const QByteArray& body, TillRun& run) {
+    Reply reply;
+    for (int attempt = 0; attempt < triesPerBatch; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseBeforeTryingAgainMs));
+        reply = push(http, till, body);
+        if (reply.ok) {
+            run.pushMs.push_back(reply.ms);
+            return reply;
+        }
+        ++(reply.answered ? run.refused : run.noReply);
+    }
+    return reply;
+}
+
 void runTill(const Till& till, const std::array<quint16, 2>& ports, std::latch& go, TillRun& run) {
     BlockingHttp http(ports[till.service]);
     const quint16 otherPort = ports[1 - till.service];
@@ -125,36 +149,27 @@ void runTill(const Till& till, const std::array<quint16, 2>& ports, std::latch& 
     for (std::size_t b = 0; b < till.bodies.size(); ++b) {
         const QByteArray& body = till.bodies[b];
         const QString where = QStringLiteral("%1, batch %2").arg(till.store).arg(b + 1);
-        if (till.again[b] == Again::No) {
-            const Reply first = push(http, till, body);
-            run.pushMs.push_back(first.ms);
-            if (!first.ok)
-                run.problems.append(where + QStringLiteral(": ") + first.problem);
-            continue;
-        }
         // The other service on a connection of its own, as a till that moves to another
-        // address of the service.
+        // address of the service. Only its answer is judged: the till goes on with the first.
         const auto atOther = [&] {
             BlockingHttp other(otherPort);
             return push(other, till, body);
         };
-        Reply first;
-        Reply second;
-        if (till.again[b] == Again::WhileStoring) {
-            std::future<Reply> overlapping = std::async(std::launch::async, atOther);
-            first = push(http, till, body);
-            second = overlapping.get();
-        } else {
-            first = push(http, till, body);
-            second = atOther();
-        }
-        run.pushMs.push_back(first.ms);
-        run.retryMs.push_back(second.ms);
+        std::future<Reply> overlapping;
+        if (till.again[b] == Again::WhileStoring)
+            overlapping = std::async(std::launch::async, atOther);
+        const Reply first = pushUntilTaken(http, till, body, run);
         if (!first.ok)
-            run.problems.append(where + QStringLiteral(": ") + first.problem);
-        if (!second.ok)
-            run.problems.append(where + QStringLiteral(" again: ") + second.problem);
-        else if (first.ok && first.ids != second.ids)
+            run.problems.append(where + QStringLiteral(" never stored: ") + first.problem);
+        if (till.again[b] == Again::No)
+            continue;
+        const Reply second = till.again[b] == Again::WhileStoring ? overlapping.get() : atOther();
+        if (!second.ok) {
+            ++(second.answered ? run.refused : run.noReply);
+            continue;
+        }
+        run.againMs.push_back(second.ms);
+        if (first.ok && first.ids != second.ids)
             run.problems.append(where + QStringLiteral(": the two services gave other ids"));
     }
 }
@@ -487,25 +502,36 @@ int main(int argc, char* argv[]) {
     const double postgresCpu = familyCpuSeconds(postgres.serverProcessId()) - postgresCpuBefore;
     const double loadAfter = bench_stats::loadAverage();
 
+    // Stopped (each finishes the request in hand) before the count, so that nothing a till
+    // gave up on is still being stored while the database is read.
+    for (CloudServerProcess& service : services)
+        service.stop();
+
     std::vector<double> pushMs;
-    std::vector<double> retryMs;
+    std::vector<double> againMs;
+    int noReply = 0;
+    int refused = 0;
     QStringList problems;
     for (const TillRun& run : runs) {
         pushMs.insert(pushMs.end(), run.pushMs.begin(), run.pushMs.end());
-        retryMs.insert(retryMs.end(), run.retryMs.begin(), run.retryMs.end());
+        againMs.insert(againMs.end(), run.againMs.begin(), run.againMs.end());
+        noReply += run.noReply;
+        refused += run.refused;
         problems += run.problems;
     }
     const qint64 sales = qint64(options->stores) * options->sales;
-    std::printf("pushes: %zu, and %zu of them again at the other service\n", pushMs.size(),
-                retryMs.size());
+    std::printf("pushes taken: %zu, and %zu of them again at the other service\n", pushMs.size(),
+                againMs.size());
+    std::printf("pushes that failed and went again: %d without a reply in 60 s, %d refused\n",
+                noReply, refused);
     std::printf("wall time: %.2f s\n", seconds);
     std::printf("sales per second: %.0f\n", double(sales) / seconds);
     std::printf("push latency ms: p50 %.0f, p90 %.0f, p99 %.0f, max %.0f\n",
                 bench_stats::percentile(pushMs, 0.5), bench_stats::percentile(pushMs, 0.9),
                 bench_stats::percentile(pushMs, 0.99), bench_stats::percentile(pushMs, 1.0));
-    if (!retryMs.empty())
+    if (!againMs.empty())
         std::printf("the same push at the other service, ms: p50 %.0f, max %.0f\n",
-                    bench_stats::percentile(retryMs, 0.5), bench_stats::percentile(retryMs, 1.0));
+                    bench_stats::percentile(againMs, 0.5), bench_stats::percentile(againMs, 1.0));
     std::printf("CPU: the two services %.1f s, PostgreSQL %.1f s (%.0f %% of the machine's %d "
                 "cores over the run)\n",
                 serviceCpu, postgresCpu,
@@ -517,7 +543,7 @@ int main(int argc, char* argv[]) {
         serverErrorsIn(accessLogOf(logs, 0)) + serverErrorsIn(accessLogOf(logs, 1));
     std::printf("server errors in the access logs: %d\n", serverErrors);
     for (const QString& line : problems.mid(0, 20))
-        std::printf("  refused: %s\n", qUtf8Printable(line));
+        std::printf("  %s\n", qUtf8Printable(line));
     if (problems.size() > 20)
         std::printf("  ... and %lld more\n", static_cast<long long>(problems.size() - 20));
     const bool once = storedOnce(database, tills, options->sales);
