@@ -87,6 +87,7 @@ struct Till {
 struct Reply {
     double ms = 0;
     bool answered = false;
+    int status = 0;
     bool ok = false;
     QJsonObject ids;
     QString problem;
@@ -97,7 +98,7 @@ struct TillRun {
     std::vector<double> pushMs;  // the pushes the service took
     std::vector<double> againMs; // the same pushes at the other service
     int noReply = 0;             // pushes given up after the till's 60 s
-    int refused = 0;             // pushes answered with an error (408 and the like)
+    std::map<int, int> refused;  // pushes answered with an error, by status
     QStringList problems;        // what the till could not get stored, wrong answers
 };
 
@@ -112,6 +113,7 @@ Reply push(BlockingHttp& http, const Till& till, const QByteArray& body) {
         return reply;
     }
     reply.answered = true;
+    reply.status = answer->first;
     const QJsonObject json = QJsonDocument::fromJson(answer->second).object();
     reply.ok = answer->first == 200 && json.value("status").toString() == "success";
     reply.ids = json.value("ids").toObject();
@@ -137,7 +139,7 @@ Reply pushUntilTaken(BlockingHttp& http, const Till& till, const QByteArray& bod
             run.pushMs.push_back(reply.ms);
             return reply;
         }
-        ++(reply.answered ? run.refused : run.noReply);
+        reply.answered ? ++run.refused[reply.status] : ++run.noReply;
     }
     return reply;
 }
@@ -165,7 +167,7 @@ void runTill(const Till& till, const std::array<quint16, 2>& ports, std::latch& 
             continue;
         const Reply second = till.again[b] == Again::WhileStoring ? overlapping.get() : atOther();
         if (!second.ok) {
-            ++(second.answered ? run.refused : run.noReply);
+            second.answered ? ++run.refused[second.status] : ++run.noReply;
             continue;
         }
         run.againMs.push_back(second.ms);
@@ -510,20 +512,25 @@ int main(int argc, char* argv[]) {
     std::vector<double> pushMs;
     std::vector<double> againMs;
     int noReply = 0;
-    int refused = 0;
+    std::map<int, int> refused;
     QStringList problems;
     for (const TillRun& run : runs) {
         pushMs.insert(pushMs.end(), run.pushMs.begin(), run.pushMs.end());
         againMs.insert(againMs.end(), run.againMs.begin(), run.againMs.end());
         noReply += run.noReply;
-        refused += run.refused;
+        for (const auto& [status, count] : run.refused)
+            refused[status] += count;
         problems += run.problems;
     }
     const qint64 sales = qint64(options->stores) * options->sales;
     std::printf("pushes taken: %zu, and %zu of them again at the other service\n", pushMs.size(),
                 againMs.size());
-    std::printf("pushes that failed and went again: %d without a reply in 60 s, %d refused\n",
-                noReply, refused);
+    QStringList refusals;
+    for (const auto& [status, count] : refused)
+        refusals.append(QStringLiteral("%1 × %2").arg(count).arg(status));
+    std::printf("pushes that failed and went again: %d without a reply in 60 s, refused: %s\n",
+                noReply,
+                refusals.isEmpty() ? "none" : qUtf8Printable(refusals.join(QStringLiteral(", "))));
     std::printf("wall time: %.2f s\n", seconds);
     std::printf("sales per second: %.0f\n", double(sales) / seconds);
     std::printf("push latency ms: p50 %.0f, p90 %.0f, p99 %.0f, max %.0f\n",
