@@ -8,7 +8,9 @@
 // the first, even at the second) and pushes its sales in the program's batches on one
 // kept-alive connection. Some batches are also sent to the other service, as a till does whose
 // reply was lost or that gave up waiting: half of those after the first reply came, half while
-// the first service is still storing them. Both replies must agree.
+// the first service is still storing them. Both replies must agree. A push without a reply in
+// the till's 60 s, or refused, goes again a second later, as the till's next sync would send
+// it. The services are stopped before the count, so that nothing is still being stored.
 //
 //   bench_cloud_pg_tills [--stores N] [--sales N] [--batch N] [--retry-every N]
 //
@@ -26,7 +28,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSqlError>
