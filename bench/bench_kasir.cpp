@@ -152,27 +152,18 @@ void BM_LookupSuggestions(benchmark::State& state, const char* typed) {
         state.counters["shown"] = double(shown);
     });
 }
-BENCHMARK_CAPTURE(BM_LookupSuggestions, sabun, "sabun")
-    ->ArgName("indexed")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_LookupSuggestions, barcode_prefix, "89912")
-    ->ArgName("indexed")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+void lookupCases(benchmark::internal::Benchmark* cases) {
+    cases->ArgName("indexed")
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
+}
+BENCHMARK_CAPTURE(BM_LookupSuggestions, sabun, "sabun")->Apply(lookupCases);
+BENCHMARK_CAPTURE(BM_LookupSuggestions, barcode_prefix, "89912")->Apply(lookupCases);
 BENCHMARK_CAPTURE(BM_LookupSuggestions, no_match, "tidak ada produk seperti ini")
-    ->ArgName("indexed")
-    ->Arg(0)
-    ->Arg(1)
-    ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->Apply(lookupCases);
 
 // Making the index of the lower-case texts (the till does it on the thread pool after each
 // reload). Counters text_mb and index_mb: the memory of the texts and of the index.
