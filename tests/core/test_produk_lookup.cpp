@@ -141,6 +141,25 @@ private slots:
         }
     }
 
+    // Letters beyond ASCII take more bytes in UTF-8 than units in a QString; the block of texts
+    // is sized for the bytes, not grown (which doubled it) half-way through.
+    void textsBeyondAsciiAreHeldInTheirSize() {
+        QList<Produk> list;
+        std::size_t bytes = 0;
+        for (int i = 0; i < 1000; ++i) {
+            list.append(item(QStringLiteral("Amplas 2×1,5 mm² %1").arg(i), "8991234567890",
+                             QStringLiteral("P%1").arg(i, 6, 10, QLatin1Char('0'))));
+            bytes += std::size_t(list.last().nama_produk.toUtf8().size()) + 13 + 7 + 3;
+        }
+        ProdukLookup lookup;
+        lookup.rebuild(list);
+        lookup.prepareSearch();
+        const std::size_t starts = std::size_t(list.size()) * 3 * sizeof(quint32);
+        QVERIFY2(lookup.textMemoryBytes() <= bytes + bytes / 16 + starts,
+                 qPrintable(QString::number(lookup.textMemoryBytes())));
+        QCOMPARE(lookup.suggestions(QStringLiteral("mm² 999"), 8), QList<qsizetype>{999});
+    }
+
     void indexServesOnlyTheTextsItWasMadeFrom() {
         ProdukLookup lookup;
         lookup.rebuild(fixture());

@@ -21,6 +21,18 @@ void appendLowered(std::string& bytes, const QString& text) {
     bytes.push_back('\0');
 }
 
+// The bytes of `text` in UTF-8. Sizing the block by UTF-16 units instead fell short by a byte
+// for every letter beyond ASCII, and the one growth that followed doubled the whole block.
+std::size_t utf8Size(const QString& text) {
+    std::size_t size = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        // A surrogate pair is four bytes, two per unit.
+        size += unit < 0x80 ? 1 : unit < 0x800 || c.isSurrogate() ? 2 : 3;
+    }
+    return size;
+}
+
 } // namespace
 
 void ProdukLookup::clear() {
@@ -61,8 +73,8 @@ const ProdukLookup::SearchText& ProdukLookup::searchText() const {
     auto text = std::make_shared<SearchText>();
     std::size_t size = 0;
     for (const Produk& p : m_list)
-        size += std::size_t(p.nama_produk.size() + p.barcode.value_or(QString()).size() +
-                            p.kode_produk.value_or(QString()).size() + FieldCount);
+        size += utf8Size(p.nama_produk) + utf8Size(p.barcode.value_or(QString())) +
+                utf8Size(p.kode_produk.value_or(QString())) + FieldCount;
     text->bytes.reserve(size);
     text->starts.reserve(std::size_t(m_list.size()) * FieldCount);
     for (const Produk& p : m_list) {
@@ -73,6 +85,9 @@ const ProdukLookup::SearchText& ProdukLookup::searchText() const {
         text->starts.push_back(quint32(text->bytes.size()));
         appendLowered(text->bytes, p.kode_produk.value_or(QString()));
     }
+    // Lower case may take more bytes than the text (a few letters beyond ASCII do).
+    if (text->bytes.capacity() > text->bytes.size() + text->bytes.size() / 16)
+        text->bytes.shrink_to_fit();
     m_text = std::move(text);
     return *m_text;
 }
