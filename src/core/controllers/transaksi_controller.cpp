@@ -741,9 +741,10 @@ void TransaksiController::prepareLookup() {
 void TransaksiController::prepareSearch() {
     if (m_lookup.hasIndex())
         return;
-    // The texts are made here, where the list lives; indexing them takes longer (about 30 ms a
-    // 100,000 products) and is left to the pool. Searches read the texts in order until the
-    // index arrives; an index of texts replaced meanwhile is dropped by the lookup.
+    // The texts are made here, where the list lives; indexing them takes longer (about 0.1 s of
+    // processor time for 100,000 products) and is left to the pool. Searches read the texts in
+    // order until the index arrives; an index of texts replaced meanwhile is dropped by the
+    // lookup.
     auto work = m_lookup.indexWork();
     auto promise = std::make_shared<QPromise<ProdukLookup::SearchIndex>>();
     m_indexWatcher.setFuture(promise->future());
