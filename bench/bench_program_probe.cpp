@@ -59,6 +59,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 
 #include <algorithm>
@@ -127,6 +128,10 @@ public:
     };
 
     bool notify(QObject* receiver, QEvent* event) override {
+        // Qt calls this for the events of every thread (the network thread's socket events
+        // too); only this thread's events hold the window.
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
         if (m_depth > 0 || receiver == m_ignored) {
             const bool result = QApplication::notify(receiver, event);
             if (event->type() == QEvent::Paint)

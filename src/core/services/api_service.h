@@ -54,6 +54,9 @@ struct ApiRawReply {
     QByteArrayList parts;
 
     QByteArray body() const;
+    // The same body, leaving `parts` empty: each piece is let go as soon as it is copied, so the
+    // body is not held twice.
+    QByteArray takeBody();
 };
 
 // The one client of the cloud service. Every request goes to the origin + "/api/v1" + path
