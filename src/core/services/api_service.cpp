@@ -316,8 +316,7 @@ QCoro::Task<void> ApiService::onError(Outcome& outcome) {
 QJsonObject ApiService::decodeBody(const QByteArray& body, int httpStatus) {
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject())
-        throw ApiReplyFormatError(
-            QStringLiteral("Balasan server tidak valid (HTTP %1)").arg(httpStatus));
+        throw ApiReplyFormatError(invalidReplyDescription(httpStatus));
     return document.object();
 }
 

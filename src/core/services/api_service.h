@@ -83,6 +83,10 @@ public:
         return QStringLiteral("Balasan server terlalu besar (lebih dari %1 MB)")
             .arg(limit / (1024 * 1024));
     }
+    // Description of a reply whose body is not a JSON object.
+    static QString invalidReplyDescription(int httpStatus) {
+        return QStringLiteral("Balasan server tidak valid (HTTP %1)").arg(httpStatus);
+    }
 
     // `origin` is scheme, host and port ("https://pos.example.com"). Plain http is refused for
     // anything but this machine: tokens and passwords travel in these requests. Throws AppError

@@ -71,8 +71,7 @@ QJsonArray slice(const QJsonArray& rows, qsizetype from, qsizetype count) {
 ReplyRows readRows(ApiRawReply& raw) {
     std::optional<ReplyRows> rows = ReplyRows::parse(raw.takeBody());
     if (!rows)
-        throw ApiReplyFormatError(
-            QStringLiteral("Balasan server tidak valid (HTTP %1)").arg(raw.httpStatus));
+        throw ApiReplyFormatError(ApiService::invalidReplyDescription(raw.httpStatus));
     return std::move(*rows);
 }
 
