@@ -1,32 +1,39 @@
-// Opening the list pages (members, suppliers, categories, purchases, expenses, sales history)
-// on a large shop, on the offscreen
-// platform: from the page's construction, which loads its rows, to its first painted picture.
+// Opening the list pages (members, suppliers, categories, purchases, expenses, sales history,
+// products) and the report page on a large shop, on the offscreen platform: from the page's
+// construction, which loads its rows, to its first painted picture; for the pages whose figures
+// arrive from the thread pool, also the longest event while they are applied.
 //
 // The shop is a copy of TARVO_SHOP_DB, or of the file given with --shop FILE, or else the
 // generated shop scaled to 10,000 members, suppliers and categories.
 
 #include "bench_data.h"
+#include "core/controllers/kategori_controller.h"
+#include "core/controllers/produk_controller.h"
 #include "core/database/db_helper.h"
 #include "core/platform/clock.h"
 #include "core/platform/notifier.h"
 #include "core/registry/service_registry.h"
 #include "gui/theme/theme.h"
 #include "gui/views/kategori/kategori_view.h"
+#include "gui/views/laporan/laporan_view.h"
 #include "gui/views/member/member_view.h"
 #include "gui/views/pembelian/pembelian_view.h"
 #include "gui/views/pengeluaran/pengeluaran_view.h"
 #include "gui/views/penjualan/penjualan_view.h"
+#include "gui/views/produk/produk_view.h"
 #include "gui/views/supplier/supplier_view.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -48,6 +55,48 @@ public:
             std::fprintf(stderr, "page error: %s\n", qPrintable(message));
     }
 };
+
+// The system's time unless a benchmark pins it (the report reads the month of "now", and the
+// generated shops end on 30 November 2026).
+class BenchClock final : public Clock {
+public:
+    QDateTime now() const override {
+        return m_pinned.isValid() ? m_pinned : QDateTime::currentDateTime();
+    }
+    void pin(const QDateTime& now) { m_pinned = now; }
+
+private:
+    QDateTime m_pinned;
+};
+
+// Times every event dispatched from the event loop, keeping the longest since the last reset:
+// a freeze the user would see.
+class TimingApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override {
+        if (m_depth > 0)
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer timer;
+        timer.start();
+        const bool result = QApplication::notify(receiver, event);
+        m_longest = std::max(m_longest, double(timer.nsecsElapsed()) / 1e6);
+        --m_depth;
+        return result;
+    }
+    void resetLongest() { m_longest = 0; }
+    double longestMs() const { return m_longest; }
+
+private:
+    int m_depth = 0;
+    double m_longest = 0;
+};
+
+TimingApplication* timingApp() {
+    return static_cast<TimingApplication*>(QCoreApplication::instance());
+}
 
 // The shop the pages open: a copy, because opening a file through the program adds its indexes.
 class ListShop final {
@@ -76,7 +125,7 @@ private:
             throw std::runtime_error("cannot copy " + m_source.toStdString());
         m_registry = std::make_unique<ServiceRegistry>();
         m_registry->put<Notifier>(std::make_unique<FailingNotifier>());
-        auto& clock = m_registry->put<Clock>(std::make_unique<SystemClock>());
+        auto& clock = m_registry->put<Clock>(std::make_unique<BenchClock>());
         m_registry->put(std::make_unique<DatabaseHelper>(copy, &clock)).database();
     }
 
@@ -117,6 +166,14 @@ void openPage(benchmark::State& state, const PageFactory& make, const char* tabl
     }
 }
 
+// Runs the loop for `ms`, so that work the page left queued (figures from the pool) is done.
+void runLoopFor(int ms) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+}
+
 template <class View> std::unique_ptr<QWidget> makeView(ServiceRegistry& registry) {
     return std::make_unique<View>(registry);
 }
@@ -141,8 +198,112 @@ void BM_OpenPenjualanPage(benchmark::State& state) {
     openPage(state, makeView<PenjualanView>, "penjualan");
 }
 
+// The product page as the program opens it: the catalogue is already loaded by the controllers
+// the main layout keeps (the till or an earlier visit loaded it), so the page's own work is what
+// is measured. Iteration time: construction to first paint. Counter `stall_ms`: the longest
+// event from the construction until the sales figures read on the pool have been applied.
+void BM_OpenProdukPage(benchmark::State& state) {
+    try {
+        ServiceRegistry& registry = ListShop::instance().registry();
+        if (!registry.find<ProdukController>())
+            registry.put(std::make_unique<ProdukController>(registry));
+        if (!registry.find<KategoriController>())
+            registry.put(std::make_unique<KategoriController>(registry));
+        state.counters["rows"] = double(registry.get<ProdukController>().produkList().size());
+        double stall = 0;
+        for (auto _ : state) {
+            timingApp()->resetLongest();
+            const auto start = std::chrono::steady_clock::now();
+            auto page = std::make_unique<ProdukView>(registry);
+            page->resize(1280, 760);
+            page->show();
+            QCoreApplication::processEvents();
+            const QPixmap picture = page->grab();
+            benchmark::DoNotOptimize(picture.cacheKey());
+            const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            state.SetIterationTime(took.count());
+            state.PauseTiming();
+            runLoopFor(1500);
+            stall = std::max({stall, took.count() * 1e3, timingApp()->longestMs()});
+            page.reset();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+        state.counters["stall_ms"] = stall;
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
+// The report page on the shop's last evening, for the month (the page's own period) or for the
+// year before it (range(0) = 1). Iteration time: the longest event from the construction until
+// the figures have been applied and painted (the first paint shows a spinner; the figures are
+// read on the pool). Counters: `open_ms` construction to first paint, `apply_ms` the longest
+// event after it, `days` the day rows.
+void BM_OpenLaporanPage(benchmark::State& state) {
+    try {
+        ServiceRegistry& registry = ListShop::instance().registry();
+        auto& clock = dynamic_cast<BenchClock&>(registry.get<Clock>());
+        clock.pin(QDateTime(QDate(2026, 11, 30), QTime(19, 0)));
+        const bool year = state.range(0) == 1;
+        double open = 0;
+        double apply = 0;
+        qsizetype days = 0;
+        for (auto _ : state) {
+            timingApp()->resetLongest();
+            const auto start = std::chrono::steady_clock::now();
+            auto page = std::make_unique<LaporanView>(registry);
+            page->resize(1280, 760);
+            page->show();
+            // The year as a picked start date sets it; the month's load the page started is
+            // overtaken and dropped.
+            if (year)
+                page->controller().setStartDate(QDate(2025, 12, 1));
+            QCoreApplication::processEvents();
+            const QPixmap first = page->grab();
+            benchmark::DoNotOptimize(first.cacheKey());
+            open =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                    .count();
+            while (page->controller().isLoading())
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+            QCoreApplication::processEvents();
+            const QPixmap applied = page->grab();
+            benchmark::DoNotOptimize(applied.cacheKey());
+            // The longest event includes the construction's own events; the construction itself
+            // is in open_ms.
+            apply = timingApp()->longestMs();
+            days = page->controller().dailyRows().size();
+            state.SetIterationTime(std::max(open, apply) / 1e3);
+            state.PauseTiming();
+            page.reset();
+            QCoreApplication::processEvents();
+            state.ResumeTiming();
+        }
+        state.counters["open_ms"] = open;
+        state.counters["apply_ms"] = apply;
+        state.counters["days"] = double(days);
+        clock.pin({});
+    } catch (const std::exception& error) {
+        state.SkipWithError(error.what());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenProdukPage)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
+BENCHMARK(BM_OpenLaporanPage)
+    ->ArgName("year")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3);
 BENCHMARK(BM_OpenMemberPage)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
@@ -187,7 +348,7 @@ int main(int argc, char** argv) {
     int restCount = int(rest.size());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimingApplication app(argc, argv);
     Theme::apply(app);
     benchmark::Initialize(&restCount, rest.data());
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))
