@@ -37,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -69,8 +70,16 @@ private:
     QDateTime m_pinned;
 };
 
-// Times every event dispatched from the event loop, keeping the longest since the last reset:
-// a freeze the user would see.
+// This thread's CPU time in ms: on a machine shared with other work the wall time says more about
+// the load than about the page.
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// Times every event dispatched from the event loop, keeping the longest since the last reset
+// (a freeze the user would see) with the thread's CPU time during it.
 class TimingApplication final : public QApplication {
 public:
     using QApplication::QApplication;
@@ -81,17 +90,24 @@ public:
         ++m_depth;
         QElapsedTimer timer;
         timer.start();
+        const double cpu = threadCpuMs();
         const bool result = QApplication::notify(receiver, event);
-        m_longest = std::max(m_longest, double(timer.nsecsElapsed()) / 1e6);
+        const double ms = double(timer.nsecsElapsed()) / 1e6;
+        if (ms > m_longest) {
+            m_longest = ms;
+            m_longestCpu = threadCpuMs() - cpu;
+        }
         --m_depth;
         return result;
     }
-    void resetLongest() { m_longest = 0; }
+    void resetLongest() { m_longest = m_longestCpu = 0; }
     double longestMs() const { return m_longest; }
+    double longestCpuMs() const { return m_longestCpu; }
 
 private:
     int m_depth = 0;
     double m_longest = 0;
+    double m_longestCpu = 0;
 };
 
 TimingApplication* timingApp() {
@@ -200,8 +216,9 @@ void BM_OpenPenjualanPage(benchmark::State& state) {
 
 // The product page as the program opens it: the catalogue is already loaded by the controllers
 // the main layout keeps (the till or an earlier visit loaded it), so the page's own work is what
-// is measured. Iteration time: construction to first paint. Counter `stall_ms`: the longest
-// event from the construction until the sales figures read on the pool have been applied.
+// is measured. Iteration time: construction to first paint. Counters: `open_cpu_ms` the thread's
+// CPU time for it (median), `stall_ms` the longest event from the construction until the sales
+// figures read on the pool have been applied.
 void BM_OpenProdukPage(benchmark::State& state) {
     try {
         ServiceRegistry& registry = ListShop::instance().registry();
@@ -211,9 +228,11 @@ void BM_OpenProdukPage(benchmark::State& state) {
             registry.put(std::make_unique<KategoriController>(registry));
         state.counters["rows"] = double(registry.get<ProdukController>().produkList().size());
         double stall = 0;
+        std::vector<double> openCpu;
         for (auto _ : state) {
             timingApp()->resetLongest();
             const auto start = std::chrono::steady_clock::now();
+            const double startCpu = threadCpuMs();
             auto page = std::make_unique<ProdukView>(registry);
             page->resize(1280, 760);
             page->show();
@@ -221,6 +240,7 @@ void BM_OpenProdukPage(benchmark::State& state) {
             const QPixmap picture = page->grab();
             benchmark::DoNotOptimize(picture.cacheKey());
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            openCpu.push_back(threadCpuMs() - startCpu);
             state.SetIterationTime(took.count());
             state.PauseTiming();
             runLoopFor(1500);
@@ -230,6 +250,9 @@ void BM_OpenProdukPage(benchmark::State& state) {
             state.ResumeTiming();
         }
         state.counters["stall_ms"] = stall;
+        std::sort(openCpu.begin(), openCpu.end());
+        if (!openCpu.empty())
+            state.counters["open_cpu_ms"] = openCpu[openCpu.size() / 2];
     } catch (const std::exception& error) {
         state.SkipWithError(error.what());
     }
@@ -239,7 +262,7 @@ void BM_OpenProdukPage(benchmark::State& state) {
 // year before it (range(0) = 1). Iteration time: the longest event from the construction until
 // the figures have been applied and painted (the first paint shows a spinner; the figures are
 // read on the pool). Counters: `open_ms` construction to first paint, `apply_ms` the longest
-// event after it, `days` the day rows.
+// event after it and `apply_cpu_ms` the thread's CPU time in that event, `days` the day rows.
 void BM_OpenLaporanPage(benchmark::State& state) {
     try {
         ServiceRegistry& registry = ListShop::instance().registry();
@@ -248,6 +271,7 @@ void BM_OpenLaporanPage(benchmark::State& state) {
         const bool year = state.range(0) == 1;
         double open = 0;
         double apply = 0;
+        double applyCpu = 0;
         qsizetype days = 0;
         for (auto _ : state) {
             timingApp()->resetLongest();
@@ -273,6 +297,7 @@ void BM_OpenLaporanPage(benchmark::State& state) {
             // The longest event includes the construction's own events; the construction itself
             // is in open_ms.
             apply = timingApp()->longestMs();
+            applyCpu = timingApp()->longestCpuMs();
             days = page->controller().dailyRows().size();
             state.SetIterationTime(std::max(open, apply) / 1e3);
             state.PauseTiming();
@@ -282,6 +307,7 @@ void BM_OpenLaporanPage(benchmark::State& state) {
         }
         state.counters["open_ms"] = open;
         state.counters["apply_ms"] = apply;
+        state.counters["apply_cpu_ms"] = applyCpu;
         state.counters["days"] = double(days);
         clock.pin({});
     } catch (const std::exception& error) {
