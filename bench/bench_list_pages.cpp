@@ -150,6 +150,15 @@ private:
     std::unique_ptr<ServiceRegistry> m_registry;
 };
 
+// The page shown at the program's usual size, laid out and painted once.
+void showAndPaint(QWidget& page) {
+    page.resize(1280, 760);
+    page.show();
+    QCoreApplication::processEvents();
+    const QPixmap picture = page.grab();
+    benchmark::DoNotOptimize(picture.cacheKey());
+}
+
 using PageFactory = std::function<std::unique_ptr<QWidget>(ServiceRegistry&)>;
 
 // One iteration: the page built (its controller registered by the page loads the rows), shown
@@ -165,11 +174,7 @@ void openPage(benchmark::State& state, const PageFactory& make, const char* tabl
         for (auto _ : state) {
             const auto start = std::chrono::steady_clock::now();
             std::unique_ptr<QWidget> page = make(registry);
-            page->resize(1280, 760);
-            page->show();
-            QCoreApplication::processEvents();
-            const QPixmap picture = page->grab();
-            benchmark::DoNotOptimize(picture.cacheKey());
+            showAndPaint(*page);
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
             state.SetIterationTime(took.count());
             state.PauseTiming();
@@ -234,11 +239,7 @@ void BM_OpenProdukPage(benchmark::State& state) {
             const auto start = std::chrono::steady_clock::now();
             const double startCpu = threadCpuMs();
             auto page = std::make_unique<ProdukView>(registry);
-            page->resize(1280, 760);
-            page->show();
-            QCoreApplication::processEvents();
-            const QPixmap picture = page->grab();
-            benchmark::DoNotOptimize(picture.cacheKey());
+            showAndPaint(*page);
             const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
             openCpu.push_back(threadCpuMs() - startCpu);
             state.SetIterationTime(took.count());
