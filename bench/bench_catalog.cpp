@@ -71,6 +71,8 @@ const LoadedCatalog& loadedCatalog() {
         catalog->sales = *sales;
         catalog->logic.setProdukList(catalog->produk);
         catalog->logic.setSalesData(catalog->sales);
+        // What one keystroke costs once the search text and the orders are prepared.
+        catalog->logic.prepareAll();
         return catalog;
     }();
     return *loaded;

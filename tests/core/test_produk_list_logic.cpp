@@ -144,6 +144,79 @@ private slots:
         QCOMPARE(shownIds(logic, logic.shownList(state)), (QList<qint64>{1, 5}));
     }
 
+    // Orders and search text are prepared on first use and kept; a new list or new figures must
+    // not be answered from what was prepared for the old ones.
+    void preparedOrdersFollowANewListAndNewFigures_data() {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<QString>("filter");
+        for (const ProdukFilterChip& chip : ProdukListLogic::filterChips()) {
+            QTest::addRow("%s", qPrintable(chip.text)) << QString() << chip.key;
+            QTest::addRow("%s, search kopi", qPrintable(chip.text)) << "kopi" << chip.key;
+        }
+    }
+    void preparedOrdersFollowANewListAndNewFigures() {
+        QFETCH(QString, search);
+        QFETCH(QString, filter);
+        ProdukListState state;
+        state.searchQuery = search;
+        state.activeFilter = filter;
+
+        ProdukListLogic logic;
+        logic.setProdukList(sampleList());
+        logic.setSalesData(kSales);
+        logic.prepareAll();
+        logic.shownList(state);
+
+        // Stock, prices and names turned around, and other figures.
+        QList<Produk> changed = sampleList();
+        for (qsizetype i = 0; i < changed.size(); ++i) {
+            changed[i].stok = 100 - changed[i].stok;
+            changed[i].harga_jual = 100000 - changed[i].harga_jual;
+        }
+        changed[1].nama_produk = "Kopi Tubruk";
+        changed[0].nama_produk = "Susu Kental";
+        changed[0].merk.reset();
+        const QHash<qint64, qint64> otherSales{{6, 9}, {3, 4}, {1, 1}};
+        logic.setProdukList(changed);
+        logic.setSalesData(otherSales);
+
+        ProdukListLogic fresh;
+        fresh.setProdukList(changed);
+        fresh.setSalesData(otherSales);
+        const ShownProdukList shown = logic.shownList(state);
+        QCOMPARE(shownIds(logic, shown), shownIds(fresh, fresh.shownList(state)));
+        for (const int row : shown.rows)
+            QCOMPARE(logic.unitsSold(row), fresh.unitsSold(row));
+    }
+
+    void searchTextPreparedElsewhereIsTakenOnlyForItsOwnList() {
+        ProdukListLogic logic;
+        logic.setProdukList(sampleList());
+        const quint64 first = logic.generation();
+        ProdukListLogic::SearchText forFirst = ProdukListLogic::searchTextOf(sampleList());
+
+        QList<Produk> renamed = sampleList();
+        renamed[0].nama_produk = "Susu Bubuk";
+        renamed[0].merk.reset();
+        logic.setProdukList(renamed);
+        QVERIFY(logic.generation() != first);
+        // Late: made for the list before; searching must still see the new names.
+        logic.adoptSearchText(first, std::move(forFirst));
+        QVERIFY(!logic.searchTextReady());
+        ProdukListState state;
+        state.setSearch("kapal");
+        QCOMPARE(shownIds(logic, logic.shownList(state)), QList<qint64>{});
+
+        // In time, for the list shown: taken and used as it is.
+        logic.setProdukList(renamed);
+        ProdukListLogic::SearchText forRenamed = ProdukListLogic::searchTextOf(renamed);
+        forRenamed.text.replace("susu bubuk", "kopi bubuk");
+        logic.adoptSearchText(logic.generation(), std::move(forRenamed));
+        QVERIFY(logic.searchTextReady());
+        state.setSearch("kopi bubuk");
+        QCOMPARE(shownIds(logic, logic.shownList(state)), QList<qint64>{1});
+    }
+
     void searchIgnoresCaseBeyondAscii() {
         ProdukListLogic logic;
         logic.setProdukList({produk(1, 1, "P000001", none, "ÄPFEL Saft", none, 1, 1),

@@ -75,6 +75,7 @@ private slots:
     void rowCetakPrintsOneLabel();
     void scannerFillsTheSearch();
     void refreshReloadsTheList();
+    void searchAndChipOrderFollowTheReloadedList();
     void grabsThePageAndTheForm();
 
 private:
@@ -1169,6 +1170,35 @@ void TestProdukView::refreshReloadsTheList() {
     addProduk(QStringLiteral("Teh Botol"), minuman, 10);
     QTest::mouseClick(find<QToolButton>(QStringLiteral("refreshButton")), Qt::LeftButton);
     QCOMPARE(shownNames(), QStringList{QStringLiteral("Teh Botol")});
+}
+
+// The search text and the chips' orders are prepared once per loaded list (the search text on
+// the pool as the page opens); a search typed at once and a reload while open must both be right.
+void TestProdukView::searchAndChipOrderFollowTheReloadedList() {
+    const qint64 minuman = addKategori(QStringLiteral("Minuman"));
+    addProduk(QStringLiteral("Teh Botol"), minuman, 10, 5000);
+    addProduk(QStringLiteral("Kopi Kapal Api"), minuman, 3, 1500);
+    open();
+    auto* search = find<QLineEdit>(QStringLiteral("produkSearchField"));
+    QTest::keyClicks(search, QStringLiteral("kopi"));
+    QCOMPARE(shownNames(), QStringList{QStringLiteral("Kopi Kapal Api")});
+    search->clear();
+    QTest::mouseClick(find<QPushButton>(QStringLiteral("filterChip_termurah")), Qt::LeftButton);
+    QCOMPARE(shownNames(),
+             (QStringList{QStringLiteral("Kopi Kapal Api"), QStringLiteral("Teh Botol")}));
+
+    addProduk(QStringLiteral("Kopi Susu"), minuman, 1, 500);
+    QTest::mouseClick(find<QToolButton>(QStringLiteral("refreshButton")), Qt::LeftButton);
+    QCOMPARE(shownNames(),
+             (QStringList{QStringLiteral("Kopi Susu"), QStringLiteral("Kopi Kapal Api"),
+                          QStringLiteral("Teh Botol")}));
+    QTest::keyClicks(search, QStringLiteral("kopi"));
+    QCOMPARE(shownNames(),
+             (QStringList{QStringLiteral("Kopi Susu"), QStringLiteral("Kopi Kapal Api")}));
+    // Once the pool's text for the reloaded list has arrived, the same answer.
+    QTest::qWait(200);
+    typeInto(search, QStringLiteral("susu"));
+    QCOMPARE(shownNames(), QStringList{QStringLiteral("Kopi Susu")});
 }
 
 void TestProdukView::seedShop() {

@@ -59,7 +59,9 @@ QString ProdukListFooter::collapseText() {
     return QStringLiteral("Tampilkan Semula");
 }
 
-void ProdukListLogic::appendSearchField(const std::optional<QString>& field) {
+namespace {
+
+void appendSearchField(QByteArray& text, const std::optional<QString>& field) {
     // A missing value never matches; an empty one cannot match a non-empty query.
     if (!field)
         return;
@@ -69,51 +71,79 @@ void ProdukListLogic::appendSearchField(const std::optional<QString>& field) {
         std::all_of(chars, chars + length, [](QChar c) { return c.unicode() < 0x80; });
     if (ascii) {
         // Most names are plain ASCII: lower them straight into the buffer.
-        const qsizetype at = m_searchText.size();
-        m_searchText.resize(at + length);
-        char* out = m_searchText.data() + at;
+        const qsizetype at = text.size();
+        text.resize(at + length);
+        char* out = text.data() + at;
         for (qsizetype i = 0; i < length; ++i) {
             const char16_t c = chars[i].unicode();
             out[i] = char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
         }
     } else {
-        m_searchText += field->toLower().toUtf8();
+        text += field->toLower().toUtf8();
     }
-    m_searchText += kSeparator;
+    text += kSeparator;
+}
+
+} // namespace
+
+ProdukListLogic::SearchText ProdukListLogic::searchTextOf(const QList<Produk>& produkList) {
+    SearchText result;
+    const auto count = std::size_t(produkList.size());
+    result.text.reserve(qsizetype(count) * 64);
+    result.starts.assign(count + 1, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        const Produk& p = produkList.at(qsizetype(i));
+        result.starts[i] = result.text.size();
+        appendSearchField(result.text, p.nama_produk);
+        appendSearchField(result.text, p.kode_produk);
+        appendSearchField(result.text, p.barcode);
+        appendSearchField(result.text, p.merk);
+    }
+    result.starts[count] = result.text.size();
+    return result;
 }
 
 void ProdukListLogic::setProdukList(const QList<Produk>& produkList) {
     m_produkList = produkList;
-    const int count = int(m_produkList.size());
+    // Everything prepared belonged to the old list.
+    m_searchReady = false;
+    m_search = {};
+    m_soldReady = false;
+    std::fill(std::begin(m_orderReady), std::end(m_orderReady), false);
+    ++m_generation;
+}
 
-    m_searchText.clear();
-    m_searchText.reserve(qsizetype(count) * 64);
-    m_starts.assign(std::size_t(count) + 1, 0);
-    for (int i = 0; i < count; ++i) {
-        const Produk& p = m_produkList.at(i);
-        m_starts[std::size_t(i)] = m_searchText.size();
-        appendSearchField(p.nama_produk);
-        appendSearchField(p.kode_produk);
-        appendSearchField(p.barcode);
-        appendSearchField(p.merk);
-    }
-    m_starts[std::size_t(count)] = m_searchText.size();
-
-    const QList<Produk>& list = m_produkList;
-    m_byStokAsc = sortedOrder(count, [&list](int a, int b) { return list[a].stok < list[b].stok; });
-    m_byHargaJualAsc = sortedOrder(
-        count, [&list](int a, int b) { return list[a].harga_jual < list[b].harga_jual; });
-    m_byHargaJualDesc = sortedOrder(
-        count, [&list](int a, int b) { return list[a].harga_jual > list[b].harga_jual; });
-    rebuildSalesOrder();
+void ProdukListLogic::adoptSearchText(quint64 generation, SearchText searchText) {
+    if (generation != m_generation || m_searchReady)
+        return;
+    m_search = std::move(searchText);
+    m_searchReady = true;
 }
 
 void ProdukListLogic::setSalesData(const QHash<qint64, qint64>& salesData) {
     m_salesData = salesData;
-    rebuildSalesOrder();
+    m_soldReady = false;
+    m_orderReady[SoldAsc] = false;
+    m_orderReady[SoldDesc] = false;
 }
 
-void ProdukListLogic::rebuildSalesOrder() {
+void ProdukListLogic::prepareAll() const {
+    searchText();
+    for (int which = 0; which < OrderCount; ++which)
+        order(Order(which));
+}
+
+const ProdukListLogic::SearchText& ProdukListLogic::searchText() const {
+    if (!m_searchReady) {
+        m_search = searchTextOf(m_produkList);
+        m_searchReady = true;
+    }
+    return m_search;
+}
+
+const std::vector<qint64>& ProdukListLogic::sold() const {
+    if (m_soldReady)
+        return m_sold;
     const int count = int(m_produkList.size());
     m_sold.assign(std::size_t(count), 0);
     if (!m_salesData.isEmpty()) {
@@ -123,11 +153,43 @@ void ProdukListLogic::rebuildSalesOrder() {
                 m_sold[std::size_t(i)] = m_salesData.value(*id, 0);
         }
     }
-    const std::vector<qint64>& sold = m_sold;
-    m_bySoldAsc = sortedOrder(
-        count, [&sold](int a, int b) { return sold[std::size_t(a)] < sold[std::size_t(b)]; });
-    m_bySoldDesc = sortedOrder(
-        count, [&sold](int a, int b) { return sold[std::size_t(a)] > sold[std::size_t(b)]; });
+    m_soldReady = true;
+    return m_sold;
+}
+
+const std::vector<int>& ProdukListLogic::order(Order which) const {
+    if (m_orderReady[which])
+        return m_orders[which];
+    const int count = int(m_produkList.size());
+    const QList<Produk>& list = m_produkList;
+    std::vector<int>& out = m_orders[which];
+    switch (which) {
+    case StokAsc:
+        out = sortedOrder(count, [&list](int a, int b) { return list[a].stok < list[b].stok; });
+        break;
+    case HargaJualAsc:
+        out = sortedOrder(
+            count, [&list](int a, int b) { return list[a].harga_jual < list[b].harga_jual; });
+        break;
+    case HargaJualDesc:
+        out = sortedOrder(
+            count, [&list](int a, int b) { return list[a].harga_jual > list[b].harga_jual; });
+        break;
+    case SoldAsc:
+    case SoldDesc: {
+        const std::vector<qint64>& units = sold();
+        const bool ascending = which == SoldAsc;
+        out = sortedOrder(count, [&units, ascending](int a, int b) {
+            return ascending ? units[std::size_t(a)] < units[std::size_t(b)]
+                             : units[std::size_t(a)] > units[std::size_t(b)];
+        });
+        break;
+    }
+    case OrderCount:
+        break;
+    }
+    m_orderReady[which] = true;
+    return out;
 }
 
 // The plain rule, field by field, for a query that UTF-8 cannot carry faithfully (a lone
@@ -146,9 +208,10 @@ bool ProdukListLogic::matchesSearch(int row, const QString& searchQuery) const {
     if (!searchQuery.isValidUtf16())
         return fieldsMatch(row, searchQuery);
     const QByteArray query = searchQuery.toUtf8();
-    const qsizetype start = m_starts.at(std::size_t(row));
-    const qsizetype end = m_starts.at(std::size_t(row) + 1);
-    return std::string_view(m_searchText.constData() + start, std::size_t(end - start))
+    const SearchText& search = searchText();
+    const qsizetype start = search.starts.at(std::size_t(row));
+    const qsizetype end = search.starts.at(std::size_t(row) + 1);
+    return std::string_view(search.text.constData() + start, std::size_t(end - start))
                .find(std::string_view(query.constData(), std::size_t(query.size()))) !=
            std::string_view::npos;
 }
@@ -164,15 +227,17 @@ void ProdukListLogic::markSearchMatches(const QString& searchQuery) const {
     // One pass over the text of all products; after a hit, go on from the next product.
     const QByteArray queryBytes = searchQuery.toUtf8();
     const std::string_view query(queryBytes.constData(), std::size_t(queryBytes.size()));
-    const std::string_view text(m_searchText.constData(), std::size_t(m_searchText.size()));
-    auto product = m_starts.cbegin();
+    const SearchText& search = searchText();
+    const std::string_view text(search.text.constData(), std::size_t(search.text.size()));
+    const std::vector<qsizetype>& starts = search.starts;
+    auto product = starts.cbegin();
     std::size_t from = 0;
     while (from < text.size()) {
         const std::size_t pos = text.find(query, from);
         if (pos == std::string_view::npos)
             break;
-        product = std::upper_bound(product, m_starts.cend(), qsizetype(pos)) - 1;
-        m_matches[std::size_t(product - m_starts.cbegin())] = 1;
+        product = std::upper_bound(product, starts.cend(), qsizetype(pos)) - 1;
+        m_matches[std::size_t(product - starts.cbegin())] = 1;
         from = std::size_t(*(product + 1));
     }
 }
@@ -205,15 +270,15 @@ void ProdukListLogic::shownList(const ProdukListState& state, ShownProdukList& o
     const QString& key = state.activeFilter;
     const std::vector<int>* order = nullptr;
     if (key == kStokTerendah)
-        order = &m_byStokAsc;
+        order = &this->order(StokAsc);
     else if (key == kTerlaris)
-        order = &m_bySoldDesc;
+        order = &this->order(SoldDesc);
     else if (key == kKurangLaku)
-        order = &m_bySoldAsc;
+        order = &this->order(SoldAsc);
     else if (key == kTermahal)
-        order = &m_byHargaJualDesc;
+        order = &this->order(HargaJualDesc);
     else if (key == kTermurah)
-        order = &m_byHargaJualAsc;
+        order = &this->order(HargaJualAsc);
     const bool habisOnly = key == kHabis;
 
     const auto keep = [&](int i) {

@@ -64,10 +64,23 @@ struct ProdukFilterChip {
 // Which products the product page shows, in which order and how many, as a pure function of the
 // product list, the sales figures and the list state. Lower-cased search text and the sort orders
 // are prepared once per product list (and per set of sales figures), so that a recomputation on
-// each keystroke only scans. Sorts are stable: products with equal values keep their list order.
-// One instance serves one thread (a computation uses scratch storage kept in the instance).
+// each keystroke only scans. Each is prepared when a computation first needs it, so that showing
+// the list in load order costs no sort and no search text at all; the search text may also be
+// prepared on another thread (searchTextOf) and handed over. Sorts are stable: products with
+// equal values keep their list order. One instance serves one thread (a computation uses scratch
+// storage and the prepared orders kept in the instance).
 class ProdukListLogic final {
 public:
+    // The lower-cased name, code, barcode and brand of every product in UTF-8, each followed by
+    // the byte 0xFF (which UTF-8 never contains, so no match runs across two fields), product
+    // after product; product i spans [starts[i], starts[i + 1]).
+    struct SearchText {
+        QByteArray text;
+        std::vector<qsizetype> starts;
+    };
+    // Pure: safe to run on any thread over a copy of the list.
+    static SearchText searchTextOf(const QList<Produk>& produkList);
+
     static const QString kStokTerendah;
     static const QString kHabis;
     static const QString kTerlaris;
@@ -75,8 +88,16 @@ public:
     static const QString kTermahal;
     static const QString kTermurah;
 
-    // Call on every load of produkList.
+    // Call on every load of produkList; each call starts a new generation of the list.
     void setProdukList(const QList<Produk>& produkList);
+    // Takes a search text prepared by searchTextOf for the list of `generation`; one for a list
+    // that has since been replaced, or arriving after the text was prepared here, is dropped.
+    void adoptSearchText(quint64 generation, SearchText searchText);
+    // A search text prepared elsewhere for this very list is handed back with it.
+    quint64 generation() const { return m_generation; }
+    bool searchTextReady() const { return m_searchReady; }
+    // Prepares everything at once (the search text and every sort order).
+    void prepareAll() const;
     // Units sold per product id; a product missing from it counts as 0.
     void setSalesData(const QHash<qint64, qint64>& salesData);
 
@@ -84,7 +105,7 @@ public:
     const QHash<qint64, qint64>& salesData() const { return m_salesData; }
     // The product at a position of ShownProdukList::rows.
     const Produk& produkAt(int row) const { return m_produkList.at(row); }
-    qint64 unitsSold(int row) const { return m_sold.at(std::size_t(row)); }
+    qint64 unitsSold(int row) const { return sold().at(std::size_t(row)); }
 
     // The shown list for `state`, written into `out` (whose storage is reused).
     void shownList(const ProdukListState& state, ShownProdukList& out) const;
@@ -114,26 +135,25 @@ public:
     static QString emptyText(const QString& searchQuery);
 
 private:
-    void appendSearchField(const std::optional<QString>& field);
+    enum Order { StokAsc, HargaJualAsc, HargaJualDesc, SoldAsc, SoldDesc, OrderCount };
+
     bool fieldsMatch(int row, const QString& searchQuery) const;
     void markSearchMatches(const QString& searchQuery) const;
-    void rebuildSalesOrder();
+    const SearchText& searchText() const;
+    const std::vector<qint64>& sold() const;
+    const std::vector<int>& order(Order which) const;
 
     QList<Produk> m_produkList;
     QHash<qint64, qint64> m_salesData;
+    quint64 m_generation = 0;
 
-    // The lower-cased name, code, barcode and brand of every product in UTF-8, each followed by
-    // the byte 0xFF (which UTF-8 never contains, so no match runs across two fields), product
-    // after product; product i spans [m_starts[i], m_starts[i + 1]).
-    QByteArray m_searchText;
-    std::vector<qsizetype> m_starts;
-
-    std::vector<qint64> m_sold;
-    std::vector<int> m_byStokAsc;
-    std::vector<int> m_byHargaJualAsc;
-    std::vector<int> m_byHargaJualDesc;
-    std::vector<int> m_bySoldAsc;
-    std::vector<int> m_bySoldDesc;
+    // Prepared on first need; the flags say whether they belong to the current list and figures.
+    mutable SearchText m_search;
+    mutable bool m_searchReady = false;
+    mutable std::vector<qint64> m_sold;
+    mutable bool m_soldReady = false;
+    mutable std::vector<int> m_orders[OrderCount];
+    mutable bool m_orderReady[OrderCount] = {};
 
     // Scratch for one computation: 1 for each product the search matched.
     mutable std::vector<quint8> m_matches;

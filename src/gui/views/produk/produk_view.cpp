@@ -20,6 +20,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoroFuture>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -30,6 +31,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent>
 
 #include <algorithm>
 
@@ -61,7 +63,7 @@ ProdukView::ProdukView(ServiceRegistry& registry, QWidget* parent)
     : QWidget(parent), m_registry(registry), m_produk(registry, parent),
       m_kategori(registry, parent) {
     setObjectName(QStringLiteral("produkView"));
-    m_logic.setProdukList(produkController().produkList());
+    setProdukList();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
@@ -382,8 +384,30 @@ void ProdukView::onProdukListChanged() {
         return;
     }
     m_listDirty = false;
-    m_logic.setProdukList(produkController().produkList());
+    setProdukList();
     refresh();
+}
+
+void ProdukView::setProdukList() {
+    m_logic.setProdukList(produkController().produkList());
+    // The list opens in load order, which needs no preparation; the search text of 100,000
+    // products takes a noticeable moment, so it is made on the pool while the page is looked at
+    // and the first keystroke finds it ready.
+    prepareSearchText();
+}
+
+QCoro::Task<void> ProdukView::prepareSearchText() {
+    QPointer<ProdukView> self(this);
+    const QList<Produk> list = m_logic.produkList();
+    const quint64 generation = m_logic.generation();
+    if (list.isEmpty())
+        co_return;
+    // A named future: g++ 12 mishandles temporaries made inside a co_await expression.
+    QFuture<ProdukListLogic::SearchText> prepared =
+        QtConcurrent::run([list] { return ProdukListLogic::searchTextOf(list); });
+    ProdukListLogic::SearchText text = co_await prepared;
+    if (self)
+        self->m_logic.adoptSearchText(generation, std::move(text));
 }
 
 void ProdukView::onKategoriListChanged() {

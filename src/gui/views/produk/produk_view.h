@@ -72,6 +72,8 @@ private:
     QWidget* buildTable();
 
     QCoro::Task<void> fetchSalesData();
+    void setProdukList();
+    QCoro::Task<void> prepareSearchText();
     void onProdukListChanged();
     void onKategoriListChanged();
     void setSearchText(const QString& text);
