@@ -505,17 +505,13 @@ QString CloudDatabase::timestamp(const QDateTime& time) {
     return time.toUTC().toString(Qt::ISODateWithMs);
 }
 
+// Every pending migration in one transaction (all or none, and one round of locking and
+// bookkeeping however many there are: a new database gets them all), under a lock that keeps a
+// second process starting at the same moment from applying them too: that process then finds
+// them applied.
 void CloudDatabase::migrate() {
-    while (applyNextMigration()) {
-    }
-}
-
-// One migration in one transaction, under a lock that keeps a second process starting at
-// the same moment from applying it too: that process then finds it applied. False when there
-// was nothing left to apply.
-bool CloudDatabase::applyNextMigration() {
     const auto& steps = migrations();
-    return inTransaction([&] {
+    inTransaction([&] {
         if (const QString lock = m_dialect.migrationLockStatement(); !lock.isEmpty())
             exec(lock).finish();
         for (const QString& statement : m_dialect.schemaPrelude())
@@ -540,20 +536,19 @@ bool CloudDatabase::applyNextMigration() {
             throw DatabaseError("the database was written by a newer tarvo-cloud (schema "
                                 "version " +
                                 std::to_string(current) + ")");
-        if (current == static_cast<int>(steps.size()))
-            return false;
-
-        for (const QString& statement : steps[static_cast<std::size_t>(current)]) {
-            const QString translated = m_dialect.schemaStatement(statement);
-            if (!translated.isEmpty())
-                exec(translated);
+        for (; current < static_cast<int>(steps.size()); ++current) {
+            for (const QString& statement : steps[static_cast<std::size_t>(current)]) {
+                const QString translated = m_dialect.schemaStatement(statement);
+                if (!translated.isEmpty())
+                    exec(translated);
+            }
+            exec(
+                QStringLiteral("INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)"),
+                {current + 1, now});
+            // Kept in step, so that an older tarvo-cloud still refuses a file it cannot read.
+            if (!isPostgres())
+                exec(QStringLiteral("PRAGMA user_version = %1").arg(current + 1));
         }
-        exec(QStringLiteral("INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)"),
-             {current + 1, now});
-        // Kept in step, so that an older tarvo-cloud still refuses a file it cannot read.
-        if (!isPostgres())
-            exec(QStringLiteral("PRAGMA user_version = %1").arg(current + 1));
-        return true;
     });
 }
 

@@ -109,7 +109,6 @@ public:
 private:
     void openConnection();
     void migrate();
-    bool applyNextMigration();
     void begin();
     void commit();
     void rollback();
