@@ -4,13 +4,13 @@
 //
 //   TARVO_BENCH_CLOUD=/path/to/tarvo-cloud   measure another build of the service
 
+#include "bench_stats.h"
 #include "cloud_bench_service.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <random>
@@ -87,14 +87,9 @@ void BM_CalculatePaymentUnderLoginFlood(benchmark::State& state) {
 
     if (latenciesMs.empty())
         return;
-    std::sort(latenciesMs.begin(), latenciesMs.end());
-    const auto percentile = [&](double p) {
-        return latenciesMs.at(
-            std::min(latenciesMs.size() - 1, static_cast<std::size_t>(p * latenciesMs.size())));
-    };
-    state.counters["p50_ms"] = percentile(0.50);
-    state.counters["p99_ms"] = percentile(0.99);
-    state.counters["max_ms"] = latenciesMs.back();
+    state.counters["p50_ms"] = bench_stats::percentile(latenciesMs, 0.50);
+    state.counters["p99_ms"] = bench_stats::percentile(latenciesMs, 0.99);
+    state.counters["max_ms"] = bench_stats::percentile(latenciesMs, 1.0);
     state.counters["flood_replies"] = static_cast<double>(floodReplies);
     state.counters["flood_checked"] = static_cast<double>(floodChecked);
 }

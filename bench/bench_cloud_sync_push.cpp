@@ -7,12 +7,12 @@
 //
 //   TARVO_BENCH_CLOUD=/path/to/tarvo-cloud   measure another build of the service
 
+#include "cloud_bench_sales.h"
 #include "cloud_bench_service.h"
 #include "till/till_requests.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,30 +32,6 @@ constexpr int linesPerSale = 4;
 constexpr int batchSize = 500;
 constexpr int productCount = 30;
 
-QByteArray productsJson() {
-    QJsonArray products;
-    for (int id = 1; id <= productCount; ++id)
-        products.append(QJsonObject{{"id_produk", id},
-                                    {"id_kategori", 1 + id % 5},
-                                    {"nama_produk", QStringLiteral("Produk %1").arg(id)},
-                                    {"harga_beli", 1000 * id},
-                                    {"harga_jual", 1250 * id},
-                                    {"stok", 1000000}});
-    return QJsonDocument(products).toJson(QJsonDocument::Compact);
-}
-
-// A sale as the program sends it, with `linesPerSale` lines of growing quantities.
-QJsonObject sale(qint64 localId) {
-    QJsonArray detail;
-    for (int i = 0; i < linesPerSale; ++i) {
-        const qint64 produk = 1 + (localId * linesPerSale + i) % productCount;
-        detail.append(tarvo::cloud::till::saleLine(produk, 1 + i, 1250 * produk));
-    }
-    const QDateTime at = QDateTime(QDate(2026, 11, 1), QTime(8, 0)).addSecs(localId * 37);
-    return tarvo::cloud::till::sale(
-        localId, at.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz000")), detail);
-}
-
 // Pushes sales firstId... in batches; the longest batch in ms, or a negative number when a
 // batch was refused.
 double pushAll(BlockingHttp& till, const QByteArray& token, const QByteArray& installation,
@@ -64,7 +40,7 @@ double pushAll(BlockingHttp& till, const QByteArray& token, const QByteArray& in
     for (int from = 0; from < salesPerPush; from += batchSize) {
         QJsonArray penjualan;
         for (int i = from; i < from + batchSize; ++i)
-            penjualan.append(sale(firstId + i));
+            penjualan.append(cloud_bench::tillSale(firstId + i, linesPerSale, productCount));
         const QByteArray body =
             QJsonDocument(tarvo::cloud::till::pushBody(penjualan)).toJson(QJsonDocument::Compact);
         bodyBytes = std::max<qint64>(bodyBytes, body.size());
@@ -87,7 +63,8 @@ QByteArray newInstallation() {
 
 void BM_PushFiveThousandSales(benchmark::State& state) {
     CloudUnderTest cloud;
-    const cloud_bench::LoggedInTill logged = cloud_bench::startAndLogIn(cloud, {}, productsJson());
+    const cloud_bench::LoggedInTill logged =
+        cloud_bench::startAndLogIn(cloud, {}, cloud_bench::productsJson(productCount));
     if (logged.error) {
         state.SkipWithError(logged.error);
         return;

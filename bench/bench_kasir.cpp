@@ -132,6 +132,61 @@ BENCHMARK_CAPTURE(BM_SaranPerKeystroke, no_match, "tidak ada produk seperti ini"
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
+// The suggestions for one keystroke's text straight from the lookup, the texts read in order
+// (indexed:0) and through the index of their three-byte runs (indexed:1), which the till makes
+// on the thread pool after each reload. Counter `shown`: products found (at most 8).
+void BM_LookupSuggestions(benchmark::State& state, const char* typed) {
+    onTill(state, true, [&](Till& till) {
+        ProdukLookup lookup;
+        lookup.rebuild(till.produk->produkList());
+        if (state.range(0) != 0)
+            lookup.buildIndex();
+        else
+            lookup.prepareSearch();
+        const QString query = QString::fromUtf8(typed);
+        qsizetype shown = 0;
+        for (auto _ : state) {
+            shown = lookup.suggestions(query, 8).size();
+            benchmark::DoNotOptimize(shown);
+        }
+        state.counters["shown"] = double(shown);
+    });
+}
+void lookupCases(benchmark::internal::Benchmark* cases) {
+    cases->ArgName("indexed")
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMicrosecond)
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true);
+}
+BENCHMARK_CAPTURE(BM_LookupSuggestions, sabun, "sabun")->Apply(lookupCases);
+BENCHMARK_CAPTURE(BM_LookupSuggestions, barcode_prefix, "89912")->Apply(lookupCases);
+BENCHMARK_CAPTURE(BM_LookupSuggestions, no_match, "tidak ada produk seperti ini")
+    ->Apply(lookupCases);
+
+// Making the index of the lower-case texts (the till does it on the thread pool after each
+// reload). Counters text_mb and index_mb: the memory of the texts and of the index.
+void BM_SearchIndexBuild(benchmark::State& state) {
+    onTill(state, true, [&](Till& till) {
+        ProdukLookup lookup;
+        lookup.rebuild(till.produk->produkList());
+        lookup.prepareSearch();
+        for (auto _ : state) {
+            const ProdukLookup::SearchIndex built = lookup.indexWork()();
+            benchmark::DoNotOptimize(built.grams.get());
+        }
+        lookup.buildIndex();
+        state.counters["text_mb"] = double(lookup.textMemoryBytes()) / 1e6;
+        state.counters["index_mb"] = double(lookup.indexMemoryBytes()) / 1e6;
+    });
+}
+BENCHMARK(BM_SearchIndexBuild)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
 // Rebuilding the lookup when the product list is reloaded (after every sale and sync).
 void BM_LookupRebuild(benchmark::State& state) {
     onTill(state, true, [&](Till& till) {

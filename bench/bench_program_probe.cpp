@@ -21,6 +21,7 @@
 
 #include "app/program_start.h"
 #include "bench_data.h"
+#include "bench_stats.h"
 #include "cloud_server_process.h"
 #include "cloud_shop.h"
 #include "core/controllers/auth_controller.h"
@@ -58,6 +59,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QToolButton>
 
 #include <algorithm>
@@ -82,13 +84,6 @@ constexpr int kPageSettleMs = 1500;
 constexpr int kScanSettleMs = 200;
 constexpr int kSaleSettleMs = 500;
 constexpr int kStepTimeoutMs = 120000;
-
-double loadAverage() {
-    QFile file(QStringLiteral("/proc/loadavg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    return file.readLine().split(' ').value(0).toDouble();
-}
 
 // The kernel's count of this process's resident memory, in MiB: "VmRSS" now or "VmHWM", the
 // peak.
@@ -133,6 +128,10 @@ public:
     };
 
     bool notify(QObject* receiver, QEvent* event) override {
+        // Qt calls this for the events of every thread (the network thread's socket events
+        // too); only this thread's events hold the window.
+        if (QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
         if (m_depth > 0 || receiver == m_ignored) {
             const bool result = QApplication::notify(receiver, event);
             if (event->type() == QEvent::Paint)
@@ -439,7 +438,7 @@ StepResult ProgramProbe::step(const QString& name, const std::function<void()>& 
     result.busyMs = app.busyMs();
     result.longest = app.longest();
     result.rssMiB = memoryMiB("VmRSS:");
-    result.load = loadAverage();
+    result.load = bench_stats::loadAverage();
     result.syncRuns = m_syncRuns - syncsBefore;
     app.watchFirstPaint(nullptr, nullptr);
     return result;

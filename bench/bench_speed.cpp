@@ -249,21 +249,33 @@ BENCHMARK(BM_SaleThenNextScan)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
-// The till's screen on the shop, shown on the offscreen platform.
+// The till's screen on the shop, shown on the offscreen platform. `indexReadyMs`: from the till
+// shown until its search index (made on the thread pool) was there; a cashier does not type
+// within that time of opening the till, so the benchmarks start after it.
 struct TillScreen {
     explicit TillScreen(Shop& shop) {
-        shop.registry.put(std::make_unique<TransaksiController>(shop.registry));
+        transaksi = &shop.registry.put(std::make_unique<TransaksiController>(shop.registry));
         view = std::make_unique<TransaksiView>(shop.registry);
         view->resize(1280, 800);
         view->show();
+        const auto shown = SteadyClock::now();
         drainEvents();
+        while (!transaksi->isSearchIndexed()) {
+            if (msSince(shown) > 60000)
+                throw std::runtime_error("the search index was not made");
+            QThread::msleep(1);
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+        }
+        indexReadyMs = msSince(shown);
         field = view->findChild<QLineEdit*>(QStringLiteral("searchField"));
         if (!field)
             throw std::runtime_error("no search field");
         field->setFocus();
     }
+    TransaksiController* transaksi = nullptr;
     std::unique_ptr<TransaksiView> view;
     QLineEdit* field = nullptr;
+    double indexReadyMs = 0;
 };
 
 // One key into the search field and what the event loop does with it right after; returns
@@ -334,7 +346,10 @@ BENCHMARK(BM_ReaderBurst)
 // A person typing `text` into the till's search field, 150 ms between keys: the UI time of each
 // keystroke, with whatever the event loop does for it until the next key (the suggestion list).
 // Counters worst_key_ms and median_key_ms, and the same in the UI thread's CPU time
-// (worst_key_cpu_ms, median_key_cpu_ms), which other programs on the machine do not lengthen.
+// (worst_key_cpu_ms, median_key_cpu_ms), which other programs on the machine do not lengthen;
+// first_key_cpu_ms is the first key after the till opened (it shows the list for the first
+// time), worst_later_key_cpu_ms the worst of the others. text_mb and index_mb: the memory of
+// the lower-case texts searched and of their index; index_ready_ms: see TillScreen.
 void BM_TypedKeystrokes(benchmark::State& state, const char* text, int products) {
     onShop(
         state,
@@ -366,6 +381,13 @@ void BM_TypedKeystrokes(benchmark::State& state, const char* text, int products)
             state.counters["median_key_ms"] = median(keys);
             state.counters["worst_key_cpu_ms"] = *std::max_element(keysCpu.begin(), keysCpu.end());
             state.counters["median_key_cpu_ms"] = median(keysCpu);
+            state.counters["first_key_cpu_ms"] = keysCpu.front();
+            state.counters["worst_later_key_cpu_ms"] =
+                *std::max_element(keysCpu.begin() + 1, keysCpu.end());
+            const ProdukLookup& lookup = till.transaksi->produkLookup();
+            state.counters["text_mb"] = double(lookup.textMemoryBytes()) / 1e6;
+            state.counters["index_mb"] = double(lookup.indexMemoryBytes()) / 1e6;
+            state.counters["index_ready_ms"] = till.indexReadyMs;
         },
         products);
 }

@@ -52,8 +52,13 @@ BlockingHttp::exchange(const QByteArray& method, const QByteArray& path, const Q
                 return std::make_pair(status, replyBody);
             }
         }
-        if (!m_socket.waitForReadyRead(waitMs))
+        if (!m_socket.waitForReadyRead(waitMs)) {
+            // Whatever comes later on this connection answers this request: the next one
+            // starts on a new connection, as a client that gave up does.
+            m_socket.abort();
+            m_buffer.clear();
             return std::nullopt;
+        }
         m_buffer += m_socket.readAll();
     }
 }

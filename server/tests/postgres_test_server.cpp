@@ -189,6 +189,16 @@ bool PostgresTestServer::stopAt(const QString& folder, QString* problem) {
     return stopped;
 }
 
+qint64 PostgresTestServer::serverProcessId() const {
+    if (m_folder.isEmpty())
+        return 0;
+    // Its first line is the process id.
+    QFile pidFile(dataDir(m_folder) + QStringLiteral("/postmaster.pid"));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return 0;
+    return pidFile.readLine().trimmed().toLongLong();
+}
+
 QString PostgresTestServer::uri(int port, const QString& schema) {
     const QString server =
         QStringLiteral("postgresql://%1@127.0.0.1:%2/postgres").arg(role).arg(port);

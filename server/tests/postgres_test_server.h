@@ -26,6 +26,8 @@ public:
     static bool stopAt(const QString& folder, QString* problem = nullptr);
 
     int port() const { return m_port; }
+    // The server's main process (the parent of the connections' processes); 0 when not running.
+    qint64 serverProcessId() const;
     QString folder() const { return m_folder; }
     QString errorString() const { return m_errorString; }
 

@@ -249,6 +249,33 @@ private slots:
         QCOMPARE(userVersion(db), 12);
     }
 
+    void replacedIndexIsDroppedAndItsSearchesKeepAnIndex() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("pos_database.db");
+        {
+            DatabaseHelper first(path);
+            // As earlier versions left it.
+            sql::exec(first.database(),
+                      "CREATE INDEX idx_penjualan_detail_produk ON penjualan_detail (id_produk)");
+        }
+        DatabaseHelper second(path);
+        const QSqlDatabase db = second.database();
+        QVERIFY(!sql::selectOne(
+            db, "SELECT name FROM sqlite_master WHERE name = 'idx_penjualan_detail_produk'"));
+        for (const char* byProduct :
+             {"SELECT 1 FROM penjualan_detail WHERE id_produk = 5 LIMIT 1",
+              "UPDATE penjualan_detail SET id_produk = 7 WHERE id_produk = 5",
+              "SELECT id_produk, SUM(jumlah) FROM penjualan_detail GROUP BY id_produk"}) {
+            QStringList plan;
+            for (const auto& row :
+                 sql::select(db, QStringLiteral("EXPLAIN QUERY PLAN ") + QLatin1String(byProduct)))
+                plan << row.value("detail").toString();
+            QVERIFY2(plan.join('\n').contains("INDEX idx_penjualan_detail_terjual"),
+                     qPrintable(plan.join('\n')));
+        }
+        QCOMPARE(userVersion(db), 12);
+    }
+
     void fileLocation_data() {
         QTest::addColumn<QString>("localAppData");
         QTest::addColumn<QString>("appData");

@@ -509,6 +509,27 @@ private slots:
         QVERIFY(env.notifier().lastMessage().contains("produk terkunci"));
     }
 
+    // A list read off this thread is handed over whole; a change made to the list while the
+    // read ran (a sale's new stock) is not lost to an older read.
+    void aBackgroundReloadKeepsAChangeMadeMeanwhile() {
+        TestEnv env;
+        const qint64 kopi = storeProduk(env, "P000001", "Kopi");
+        auto& controller = registerController(env);
+        storeProduk(env, "P000002", "Teh");
+        QSignalSpy listChanged(&controller, &ProdukController::produkListChanged);
+        auto reload = track(controller.reloadInBackground());
+        sql::exec(env.db(), "UPDATE produk SET stok = 77 WHERE id_produk = ?", {kopi});
+        controller.refreshStok({kopi});
+        QTRY_VERIFY(reload->done);
+        QVERIFY(!reload->error);
+        QCOMPARE(listChanged.count(), 1);
+        QCOMPARE(controller.produkList().size(), 2);
+        QCOMPARE(controller.produkList().at(0).stok, 77);
+        QCOMPARE(controller.produkList().at(1).nama_produk, QStringLiteral("Teh"));
+        QVERIFY(!controller.isLoading());
+        QVERIFY(env.notifier().isEmpty());
+    }
+
     void refreshedStockEqualsTheDatabaseInPlace() {
         TestEnv env;
         const qint64 kopi = storeProduk(env, "P000001", "Kopi");

@@ -1,8 +1,10 @@
 #include "sync_fixture.h"
 
 #include "core/controllers/penjualan_controller.h"
+#include "core/controllers/produk_controller.h"
 #include "core/exceptions/app_exceptions.h"
 #include "core/sync/pull_window.h"
+#include "core/sync/reply_rows.h"
 
 #include <QJsonArray>
 #include <QSignalSpy>
@@ -175,6 +177,138 @@ private slots:
             rows.at(2),
             (QVariantMap{
                 {"nama_produk", "Susu"}, {"harga_beli", 10}, {"harga_jual", 20}, {"stok", 3}}));
+    }
+
+    // The large replies are read row by row without Qt's document; what they read must be what
+    // Qt reads, a body Qt refuses must be refused, and so must one that is not JSON at all
+    // although Qt's lenient reader takes it.
+    void replyRowsReadsWhatQtReads_data() {
+        QTest::addColumn<QByteArray>("body");
+        // Text that is not JSON though Qt's reader lets it through.
+        QTest::addColumn<bool>("notJson");
+        QTest::newRow("rows")
+            << QByteArray(
+                   "{\"status\":\"success\",\"data\":{\"produk\":[{\"id_produk\":1,\"stok\":2},"
+                   "{\"id_produk\":2,\"nama\":\"Kopi \\\"Bali\\\" \\u00e9\"}],\"kategori\":[]}}")
+            << false;
+        QTest::newRow("spaces and a bare row")
+            << QByteArray(" \r\n{ \"data\" : { \"x\" : [ 1 , \"a\" , null , true , [ 2 ] , -0.5e+3 "
+                          "] } } \t")
+            << false;
+        QTest::newRow("data not an object") << QByteArray("{\"status\":1,\"data\":[1,2]}") << false;
+        QTest::newRow("a member not a list") << QByteArray("{\"data\":{\"x\":{\"a\":1}}}") << false;
+        QTest::newRow("escaped key") << QByteArray("{\"d\\u0061ta\":{\"x\":[{\"k\":1}]}}") << false;
+        QTest::newRow("repeated data")
+            << QByteArray("{\"data\":{\"x\":[1]},\"data\":{\"y\":[2]}}") << false;
+        QTest::newRow("non-ASCII text")
+            << QByteArray("{\"data\":{\"x\":[\"Ø 10×20 m² 😀\"]}}") << false;
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("a list") << QByteArray("[{\"data\":{}}]") << false;
+        QTest::newRow("a text") << QByteArray("\"data\"") << false;
+        QTest::newRow("cut short") << QByteArray("{\"data\":{\"x\":[{\"a\":1},") << false;
+        QTest::newRow("garbage after") << QByteArray("{\"data\":{}} x") << false;
+        QTest::newRow("two objects") << QByteArray("{}{}") << false;
+        QTest::newRow("bad escape") << QByteArray("{\"a\":\"\\q\"}") << true;
+        QTest::newRow("short unicode escape") << QByteArray("{\"a\":\"\\u12\"}") << false;
+        QTest::newRow("control character") << QByteArray("{\"a\":\"x\ny\"}") << true;
+        QTest::newRow("broken UTF-8") << QByteArray("{\"a\":\"\xC3\x28\"}") << false;
+        QTest::newRow("overlong UTF-8") << QByteArray("{\"a\":\"\xC0\xAF\"}") << false;
+        QTest::newRow("leading zero") << QByteArray("{\"data\":{\"x\":[01]}}") << false;
+        QTest::newRow("bare dot") << QByteArray("{\"data\":{\"x\":[1.]}}") << true;
+        QTest::newRow("lone minus") << QByteArray("{\"data\":{\"x\":[-]}}") << false;
+        QTest::newRow("plus sign") << QByteArray("{\"data\":{\"x\":[+1]}}") << false;
+        QTest::newRow("cut word") << QByteArray("{\"data\":{\"x\":[tru]}}") << false;
+        QTest::newRow("trailing comma in a list") << QByteArray("{\"data\":{\"x\":[1,]}}") << false;
+        QTest::newRow("trailing comma in an object") << QByteArray("{\"a\":1,}") << false;
+        QTest::newRow("key not a text") << QByteArray("{a:1}") << false;
+        QTest::newRow("missing colon") << QByteArray("{\"a\" 1}") << false;
+        QTest::newRow("single quotes") << QByteArray("{'a':1}") << false;
+    }
+    void replyRowsReadsWhatQtReads() {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, notJson);
+        const QJsonDocument document = QJsonDocument::fromJson(body);
+        const std::optional<ReplyRows> rows = ReplyRows::parse(body);
+        QCOMPARE(rows.has_value(), document.isObject() && !notJson);
+        if (!rows)
+            return;
+        QJsonObject head = document.object();
+        const QJsonObject data = head.take(QStringLiteral("data")).toObject();
+        QCOMPARE(rows->head(), head);
+        for (const QString& kind : data.keys()) {
+            QVERIFY(rows->hasData(kind));
+            QJsonArray read;
+            rows->forEachRow(kind, [&read](const QJsonValue& row) { read.append(row); });
+            QCOMPARE(read, data.value(kind).toArray());
+        }
+        QVERIFY(!rows->hasData(QStringLiteral("missing")));
+        int none = 0;
+        rows->forEachRow(QStringLiteral("missing"), [&none](const QJsonValue&) { ++none; });
+        QCOMPARE(none, 0);
+    }
+
+    // What the till and the product page show after a stock pull: the products it changed with
+    // their new stock and prices, every other product as it was, none added for an id this till
+    // does not have, none dropped for one the pull leaves out. A few changes are made in place
+    // (stokChanged), many come as a new list read off this thread (produkListChanged).
+    void pullStokProdukShowsWhatChangedInTheProductList_data() {
+        QTest::addColumn<int>("changedCount");
+        QTest::newRow("nothing changed") << 0;
+        QTest::newRow("a few changed") << 3;
+        QTest::newRow("many changed") << int(SyncService::kRefreshInPlaceMost + 1);
+    }
+    void pullStokProdukShowsWhatChangedInTheProductList() {
+        QFETCH(int, changedCount);
+        SyncFixture f;
+        const int total = std::max(changedCount, 3) + 3;
+        QJsonArray produk;
+        {
+            sql::Transaction transaction(f.db);
+            for (int id = 1; id <= total; ++id) {
+                sql::exec(f.db,
+                          "INSERT INTO produk (id_produk, id_kategori, kode_produk, nama_produk, "
+                          "harga_beli, harga_jual, stok) VALUES (?, 1, ?, ?, 100, 200, 10)",
+                          {id, QStringLiteral("P%1").arg(id, 6, 10, QLatin1Char('0')),
+                           QStringLiteral("Produk %1").arg(id)});
+                // The last product is not in the pull at all.
+                if (id == total)
+                    continue;
+                const bool changed = id <= changedCount;
+                produk.append(QJsonObject{{"id_produk", id},
+                                          {"stok", changed ? 10 + id : 10},
+                                          {"harga_beli", 100},
+                                          {"harga_jual", changed ? 300 : 200}});
+            }
+            transaction.commit();
+        }
+        produk.append(QJsonObject{{"id_produk", 999999}, {"stok", 5}, {"harga_jual", 1}});
+        auto& controller =
+            f.env.registry().put(std::make_unique<ProdukController>(f.env.registry()));
+        controller.fetchProduk();
+        QSignalSpy listChanged(&controller, &ProdukController::produkListChanged);
+        QSignalSpy stokChanged(&controller, &ProdukController::stokChanged);
+        f.reply("pull",
+                jsonText({{"status", "success"}, {"data", QJsonObject{{"produk", produk}}}}));
+
+        f.run(f.sync->pullStokProduk());
+
+        const bool inPlace = changedCount <= SyncService::kRefreshInPlaceMost;
+        QCOMPARE(stokChanged.count(), changedCount > 0 && inPlace ? 1 : 0);
+        QCOMPARE(listChanged.count(), inPlace ? 0 : 1);
+        const QList<Produk>& list = controller.produkList();
+        QCOMPARE(list.size(), total);
+        for (int i = 0; i < total; ++i) {
+            const Produk& p = list.at(i);
+            const qint64 id = i + 1;
+            QCOMPARE(p.id_produk, std::optional<qint64>(id));
+            const bool changed = id <= changedCount;
+            QCOMPARE(p.stok, changed ? 10 + id : 10);
+            QCOMPARE(p.harga_jual, changed ? 300 : 200);
+            QCOMPARE(p.harga_beli, 100);
+            QCOMPARE(p.nama_produk, QStringLiteral("Produk %1").arg(id));
+        }
+        QCOMPARE(f.count("SELECT COUNT(*) FROM produk WHERE id_produk = 999999"), 0);
+        QVERIFY(f.env.notifier().isEmpty());
     }
 
     void pullSetting_data() {

@@ -348,6 +348,38 @@ private slots:
         QCOMPARE(till.controller->cariProduk("kopi")->nama_produk, "Kopi");
     }
 
+    void searchIndexIsMadeAfterEveryReload() {
+        Till till(Till::Service::None);
+        storeProduk(till.env, produk(1, "Kopi Susu", 2000, 4));
+        storeProduk(till.env, produk(2, "Teh Manis", 3000, 4));
+        auto& produkController =
+            till.env.registry().put(std::make_unique<ProdukController>(till.env.registry()));
+        auto names = [&](const QString& query) {
+            QStringList found;
+            for (const Produk& p : till.controller->saranProduk(query))
+                found << p.nama_produk;
+            return found;
+        };
+        till.controller->prepareLookup();
+        QTRY_VERIFY(till.controller->isSearchIndexed());
+        QCOMPARE(names("kopi"), QStringList{"Kopi Susu"});
+
+        // A reload drops the index of the old list; searches read the new texts until the
+        // new index is there.
+        storeProduk(till.env, produk(3, "Kopi Gula Aren", 5000, 4));
+        produkController.fetchProduk();
+        QVERIFY(!till.controller->isSearchIndexed());
+        QCOMPARE(names("kopi"), (QStringList{"Kopi Susu", "Kopi Gula Aren"}));
+        QTRY_VERIFY(till.controller->isSearchIndexed());
+        QCOMPARE(names("kopi"), (QStringList{"Kopi Susu", "Kopi Gula Aren"}));
+        QCOMPARE(names("gula ar"), QStringList{"Kopi Gula Aren"});
+
+        // New stock after a sale keeps it.
+        produkController.refreshStok({1});
+        QVERIFY(till.controller->isSearchIndexed());
+        QCOMPARE(names("susu"), QStringList{"Kopi Susu"});
+    }
+
     void suggestionsAreLimitedToEight() {
         Till till(Till::Service::None);
         for (int i = 1; i <= 10; ++i)

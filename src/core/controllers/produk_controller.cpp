@@ -50,37 +50,78 @@ void ProdukController::setLoading(bool loading) {
     emit isLoadingChanged();
 }
 
+QList<Produk> ProdukController::readList(const QSqlDatabase& db, qsizetype previousSize) {
+    QList<Produk> list;
+    // Sized up front: growing a list of 100,000 records moves each of them several times. A
+    // reload is sized from the list it replaces with room for the products added since; only
+    // the first load counts the rows, a walk over a whole index.
+    if (previousSize > 0) {
+        list.reserve(previousSize + kReloadSlack);
+    } else {
+        const auto counted = sql::selectOne(db, QStringLiteral("SELECT COUNT(*) AS n FROM produk"));
+        list.reserve(counted ? counted->value(QStringLiteral("n")).toLongLong() : 0);
+    }
+    // Only the record's columns: the timestamps are never shown and cost a copy per row.
+    static const QString statement = QStringLiteral("SELECT %1 FROM produk ORDER BY "
+                                                    "kode_produk ASC")
+                                         .arg(Produk::keys().join(QStringLiteral(", ")));
+    sql::forEachRow(db, statement, {}, [&list](const FieldSource& row) {
+        Produk::readFields(list.emplaceBack(), row);
+    });
+    return list;
+}
+
+void ProdukController::takeList(QList<Produk> list) {
+    QList<Produk> replaced = std::exchange(m_produkList, std::move(list));
+    ++m_listVersion;
+    // Whoever shows the list lets go of the old one here, so the pool frees it last.
+    emit produkListChanged();
+    freeOnPool(std::move(replaced));
+}
+
 void ProdukController::fetchProduk() {
     setLoading(true);
     try {
-        const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
-        QList<Produk> list;
-        // Sized up front: growing a list of 100,000 records moves each of them several times. A
-        // reload is sized from the list it replaces with room for the products added since;
-        // only the first load counts the rows, a walk over a whole index.
-        if (!m_produkList.isEmpty()) {
-            list.reserve(m_produkList.size() + kReloadSlack);
-        } else {
-            const auto counted =
-                sql::selectOne(db, QStringLiteral("SELECT COUNT(*) AS n FROM produk"));
-            list.reserve(counted ? counted->value(QStringLiteral("n")).toLongLong() : 0);
-        }
-        // Only the record's columns: the timestamps are never shown and cost a copy per row.
-        static const QString statement = QStringLiteral("SELECT %1 FROM produk ORDER BY "
-                                                        "kode_produk ASC")
-                                             .arg(Produk::keys().join(QStringLiteral(", ")));
-        sql::forEachRow(db, statement, {}, [&list](const FieldSource& row) {
-            Produk::readFields(list.emplaceBack(), row);
-        });
-        QList<Produk> replaced = std::exchange(m_produkList, std::move(list));
-        // Whoever shows the list lets go of the old one here, so the pool frees it last.
-        emit produkListChanged();
-        freeOnPool(std::move(replaced));
+        takeList(readList(m_registry.get<DatabaseHelper>().database(), m_produkList.size()));
     } catch (const std::exception& error) {
         notify::error(m_registry, "[Produk]",
                       QStringLiteral("Gagal memuat produk: ") + errorText(error));
     }
     setLoading(false);
+}
+
+QCoro::Task<void> ProdukController::reloadInBackground() {
+    QPointer<ProdukController> self(this);
+    QString file;
+    try {
+        DatabaseHelper& helper = m_registry.get<DatabaseHelper>();
+        helper.database();
+        file = helper.filePath();
+        // A list changed here while the read ran (a sale's new stock) may be newer than what
+        // the read saw: then the read is done again, and after a few tries the list is loaded
+        // here, where nothing can come between.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const quint64 version = m_listVersion;
+            const qsizetype previousSize = m_produkList.size();
+            std::function<QList<Produk>(const QSqlDatabase&)> work =
+                [previousSize](const QSqlDatabase& db) { return readList(db, previousSize); };
+            QFuture<QList<Produk>> read =
+                background_read::run<QList<Produk>>(file, std::move(work));
+            QList<Produk> list = co_await read;
+            if (!self)
+                co_return;
+            if (version == m_listVersion) {
+                takeList(std::move(list));
+                co_return;
+            }
+            freeOnPool(std::move(list));
+        }
+    } catch (const std::exception& error) {
+        qDebug().noquote() << "[Produk] daftar tidak terbaca di latar, dimuat ulang:"
+                           << errorText(error);
+    }
+    if (self)
+        fetchProduk();
 }
 
 QString ProdukController::_generateKodeProduk(const QSqlDatabase& db) const {
@@ -206,7 +247,12 @@ void ProdukController::refreshStokLater(const ServiceRegistry& registry,
 void ProdukController::refreshStok(const QList<qint64>& idProduk) {
     if (idProduk.isEmpty())
         return;
-    QHash<qint64, qint64> stok;
+    struct Stored {
+        qint64 stok = 0;
+        qint64 hargaBeli = 0;
+        qint64 hargaJual = 0;
+    };
+    QHash<qint64, Stored> stored;
     try {
         const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
         QStringList marks;
@@ -216,11 +262,14 @@ void ProdukController::refreshStok(const QList<qint64>& idProduk) {
             binds << id;
         }
         sql::forEachRow(db,
-                        QStringLiteral("SELECT id_produk, stok FROM produk WHERE id_produk IN (%1)")
+                        QStringLiteral("SELECT id_produk, stok, harga_beli, harga_jual FROM produk "
+                                       "WHERE id_produk IN (%1)")
                             .arg(marks.join(QStringLiteral(", "))),
-                        binds, [&stok](const FieldSource& row) {
-                            stok.insert(row.field(QLatin1String("id_produk")).toLongLong(),
-                                        row.field(QLatin1String("stok")).toLongLong());
+                        binds, [&stored](const FieldSource& row) {
+                            stored.insert(row.field(QLatin1String("id_produk")).toLongLong(),
+                                          {row.field(QLatin1String("stok")).toLongLong(),
+                                           row.field(QLatin1String("harga_beli")).toLongLong(),
+                                           row.field(QLatin1String("harga_jual")).toLongLong()});
                         });
     } catch (const std::exception& error) {
         qDebug().noquote() << "[Produk] stok tidak terbaca, daftar dimuat ulang:"
@@ -229,24 +278,31 @@ void ProdukController::refreshStok(const QList<qint64>& idProduk) {
         return;
     }
     // A product that is gone from the table (or new in it) changes the list itself.
-    if (stok.size() != QSet<qint64>(idProduk.cbegin(), idProduk.cend()).size()) {
+    if (stored.size() != QSet<qint64>(idProduk.cbegin(), idProduk.cend()).size()) {
         fetchProduk();
         return;
     }
     qsizetype found = 0;
-    for (qsizetype i = 0; i < m_produkList.size() && found < stok.size(); ++i) {
+    for (qsizetype i = 0; i < m_produkList.size() && found < stored.size(); ++i) {
         const std::optional<qint64>& id = m_produkList.at(i).id_produk;
-        const auto it = id ? stok.constFind(*id) : stok.cend();
-        if (it == stok.cend())
+        const auto it = id ? stored.constFind(*id) : stored.cend();
+        if (it == stored.cend())
             continue;
         ++found;
-        if (m_produkList.at(i).stok != it.value())
-            m_produkList[i].stok = it.value();
+        const Produk& current = m_produkList.at(i);
+        if (current.stok == it->stok && current.harga_beli == it->hargaBeli &&
+            current.harga_jual == it->hargaJual)
+            continue;
+        Produk& changed = m_produkList[i];
+        changed.stok = it->stok;
+        changed.harga_beli = it->hargaBeli;
+        changed.harga_jual = it->hargaJual;
     }
-    if (found != stok.size()) {
+    if (found != stored.size()) {
         fetchProduk();
         return;
     }
+    ++m_listVersion;
     emit stokChanged();
 }
 

@@ -14,8 +14,9 @@
 class ServiceRegistry;
 
 // The product list and every write to `produk`. One instance is shared by the product page, the
-// till and the purchase page; a sale, a return, a purchase and the stock pull call fetchProduk
-// afterwards so the list shows the new stock.
+// till and the purchase page; a sale, a return, a purchase and the stock pull bring the list up
+// to date afterwards (refreshStok for a few products, a reload for many) so it shows the new
+// stock.
 //
 // Every operation runs to its end before it returns (the database is local and synchronous) and
 // reports to the user by a toast; none lets a failure escape to its caller.
@@ -45,10 +46,16 @@ public:
     // Deletes several products in one transaction, reloads the list once and shows the success
     // toast once per product. A failure deletes none of them.
     void deleteProdukList(const QList<qint64>& idProduk);
-    // Reads the stored stock of the given products again and puts it into produkList in place
-    // (after a sale): the list keeps its order and length and emits stokChanged, not
-    // produkListChanged. Falls back to a full reload when the stock cannot be read.
+    // Reads the stored stock and prices of the given products again and puts them into
+    // produkList in place (after a sale, after a stock pull): the list keeps its order and length
+    // and emits stokChanged, not produkListChanged. Falls back to a full reload when they cannot
+    // be read.
     void refreshStok(const QList<qint64>& idProduk);
+    // Reloads produkList from a read on a connection of its own on the thread pool and hands the
+    // new list over in one move (produkListChanged), for when too many rows changed to update
+    // them in place; the window keeps painting meanwhile and isLoading stays as it is. Never
+    // throws: a failed read falls back to fetchProduk.
+    QCoro::Task<void> reloadInBackground();
     // refreshStok from the event loop on the registered controller, if any, so that whoever
     // changed the stock reports first; a controller gone by then drops the call.
     static void refreshStokLater(const ServiceRegistry& registry, const QList<qint64>& idProduk);
@@ -70,11 +77,16 @@ signals:
     void isLoadingChanged();
 
 private:
+    // The catalogue in list order; `previousSize` sizes the list (0: count the rows first).
+    static QList<Produk> readList(const QSqlDatabase& db, qsizetype previousSize);
+    void takeList(QList<Produk> list);
     void setLoading(bool loading);
     QString _generateKodeProduk(const QSqlDatabase& db) const;
     void reportSalesDataFailure(const QString& reason);
 
     ServiceRegistry& m_registry;
     QList<Produk> m_produkList;
+    // Counts the changes of produkList, so that a list read elsewhere meanwhile is known stale.
+    quint64 m_listVersion = 0;
     bool m_isLoading = false;
 };

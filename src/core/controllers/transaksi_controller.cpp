@@ -17,13 +17,19 @@
 
 #include <QDebug>
 #include <QJsonObject>
+#include <QPromise>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThreadPool>
 
 #include <algorithm>
 
 TransaksiController::TransaksiController(ServiceRegistry& registry, QObject* parent)
     : QObject(parent), m_registry(registry) {
+    connect(&m_indexWatcher, &QFutureWatcherBase::finished, this, [this] {
+        if (m_indexWatcher.future().resultCount() > 0)
+            m_lookup.takeIndex(m_indexWatcher.result());
+    });
     m_recalculateTimer.setSingleShot(true);
     m_recalculateTimer.setInterval(kRecalculateDelay);
     // Precise timers: coarse ones may fire up to 5 % early, and the delays are promises to
@@ -676,7 +682,7 @@ ProdukLookup* TransaksiController::lookup() {
             m_lookup.rebuild(m_lookupSource->produkList());
             QTimer::singleShot(0, this, [this] {
                 if (m_lookup.isBuilt())
-                    m_lookup.prepareSearch();
+                    prepareSearch();
             });
         });
         // New stock only: the codes and names the lookup indexes are the same.
@@ -728,6 +734,28 @@ QList<Produk> TransaksiController::saranProduk(const QString& query, qsizetype l
 }
 
 void TransaksiController::prepareLookup() {
-    if (ProdukLookup* index = lookup())
-        index->prepareSearch();
+    if (lookup())
+        prepareSearch();
+}
+
+void TransaksiController::prepareSearch() {
+    if (m_lookup.hasIndex())
+        return;
+    // The texts are made here, where the list lives; indexing them takes longer (about 0.1 s of
+    // processor time for 100,000 products) and is left to the pool. Searches read the texts in
+    // order until the index arrives; an index of texts replaced meanwhile is dropped by the
+    // lookup.
+    auto work = m_lookup.indexWork();
+    auto promise = std::make_shared<QPromise<ProdukLookup::SearchIndex>>();
+    m_indexWatcher.setFuture(promise->future());
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+        try {
+            promise->addResult(work());
+        } catch (const std::exception& e) {
+            // Without the index the search still works, reading every text.
+            qDebug().noquote() << "[Transaksi] indeks pencarian gagal dibuat:" << e.what();
+        }
+        promise->finish();
+    });
 }

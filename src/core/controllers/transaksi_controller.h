@@ -8,6 +8,7 @@
 #include "core/registry/service.h"
 
 #include <QCoroTask>
+#include <QFutureWatcher>
 #include <QJsonArray>
 #include <QList>
 #include <QObject>
@@ -199,6 +200,11 @@ public:
     // Makes the index of the codes and the texts for searching by name now, so that neither
     // the first scan nor the first suggestion waits for them.
     void prepareLookup();
+    // Whether searches by name go through the index of the texts yet, which is made on the
+    // thread pool after the list changed.
+    bool isSearchIndexed() const { return m_lookup.hasIndex(); }
+    // The lookup, for measuring it.
+    const ProdukLookup& produkLookup() const { return m_lookup; }
 
 signals:
     void cartChanged();
@@ -236,6 +242,8 @@ private:
     void _refreshAfterSale(const QList<qint64>& sold);
 
     ProdukLookup* lookup();
+    // Makes the lookup's texts now and their index on the thread pool.
+    void prepareSearch();
 
     ServiceRegistry& m_registry;
 
@@ -266,6 +274,7 @@ private:
     QPointer<ProdukController> m_lookupSource;
     QMetaObject::Connection m_lookupConnection;
     QMetaObject::Connection m_stokConnection;
+    QFutureWatcher<ProdukLookup::SearchIndex> m_indexWatcher;
 
     std::optional<NotaTransaksi> m_lastNota;
 };

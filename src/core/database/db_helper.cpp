@@ -288,7 +288,6 @@ const char* const kIndexes[] = {
     "CREATE INDEX IF NOT EXISTS idx_penjualan_created_at ON penjualan (created_at)",
     "CREATE INDEX IF NOT EXISTS idx_penjualan_is_synced ON penjualan (is_synced)",
     "CREATE INDEX IF NOT EXISTS idx_penjualan_detail_penjualan ON penjualan_detail (id_penjualan)",
-    "CREATE INDEX IF NOT EXISTS idx_penjualan_detail_produk ON penjualan_detail (id_produk)",
     "CREATE INDEX IF NOT EXISTS idx_penjualan_detail_is_synced ON penjualan_detail (is_synced)",
     "CREATE INDEX IF NOT EXISTS idx_produk_barcode ON produk (barcode)",
     "CREATE INDEX IF NOT EXISTS idx_produk_kategori ON produk (id_kategori)",
@@ -318,6 +317,13 @@ const char* const kIndexes[] = {
     // product order, without visiting the table.
     "CREATE INDEX IF NOT EXISTS idx_penjualan_detail_terjual ON penjualan_detail (id_produk, "
     "jumlah)",
+};
+
+// Indexes earlier versions made that others now serve as well: every search of the sale lines by
+// product uses idx_penjualan_detail_terjual, which starts with the product. Each one cost a write
+// per sale line and some 6 MB in a busy shop's year of sales.
+const char* const kDroppedIndexes[] = {
+    "DROP INDEX IF EXISTS idx_penjualan_detail_produk",
 };
 
 // A file shorter than its own header says (a copy that stopped half-way, a full disk) would
@@ -685,5 +691,7 @@ void DatabaseHelper::_fillMemberCodes(QSqlDatabase& db) {
 
 void DatabaseHelper::createIndexes(QSqlDatabase& db) {
     for (const char* statement : kIndexes)
+        execIgnoringError(db, QString::fromUtf8(statement));
+    for (const char* statement : kDroppedIndexes)
         execIgnoringError(db, QString::fromUtf8(statement));
 }

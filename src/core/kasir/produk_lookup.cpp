@@ -21,13 +21,25 @@ void appendLowered(std::string& bytes, const QString& text) {
     bytes.push_back('\0');
 }
 
+// The bytes of `text` in UTF-8. Sizing the block by UTF-16 units instead fell short by a byte
+// for every letter beyond ASCII, and the one growth that followed doubled the whole block.
+std::size_t utf8Size(const QString& text) {
+    std::size_t size = 0;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        // A surrogate pair is four bytes, two per unit.
+        size += unit < 0x80 ? 1 : unit < 0x800 || c.isSurrogate() ? 2 : 3;
+    }
+    return size;
+}
+
 } // namespace
 
 void ProdukLookup::clear() {
     m_list.clear();
     m_exact.clear();
-    m_text = {};
-    m_textBuilt = false;
+    m_text.reset();
+    m_grams.reset();
     m_built = false;
 }
 
@@ -56,31 +68,65 @@ void ProdukLookup::takeStok(const QList<Produk>& list) {
 }
 
 const ProdukLookup::SearchText& ProdukLookup::searchText() const {
-    if (m_textBuilt)
-        return m_text;
+    if (m_text)
+        return *m_text;
+    auto text = std::make_shared<SearchText>();
     std::size_t size = 0;
     for (const Produk& p : m_list)
-        size += std::size_t(p.nama_produk.size() + p.barcode.value_or(QString()).size() +
-                            p.kode_produk.value_or(QString()).size() + FieldCount);
-    m_text.bytes.reserve(size);
-    m_text.starts.reserve(std::size_t(m_list.size()) * FieldCount);
+        size += utf8Size(p.nama_produk) + utf8Size(p.barcode.value_or(QString())) +
+                utf8Size(p.kode_produk.value_or(QString())) + FieldCount;
+    text->bytes.reserve(size);
+    text->starts.reserve(std::size_t(m_list.size()) * FieldCount);
     for (const Produk& p : m_list) {
-        m_text.starts.push_back(quint32(m_text.bytes.size()));
-        appendLowered(m_text.bytes, p.nama_produk);
-        m_text.starts.push_back(quint32(m_text.bytes.size()));
-        appendLowered(m_text.bytes, p.barcode.value_or(QString()));
-        m_text.starts.push_back(quint32(m_text.bytes.size()));
-        appendLowered(m_text.bytes, p.kode_produk.value_or(QString()));
+        text->starts.push_back(quint32(text->bytes.size()));
+        appendLowered(text->bytes, p.nama_produk);
+        text->starts.push_back(quint32(text->bytes.size()));
+        appendLowered(text->bytes, p.barcode.value_or(QString()));
+        text->starts.push_back(quint32(text->bytes.size()));
+        appendLowered(text->bytes, p.kode_produk.value_or(QString()));
     }
-    m_textBuilt = true;
-    return m_text;
+    // Lower case may take more bytes than the text (a few letters beyond ASCII do).
+    if (text->bytes.capacity() > text->bytes.size() + text->bytes.size() / 16)
+        text->bytes.shrink_to_fit();
+    m_text = std::move(text);
+    return *m_text;
+}
+
+std::function<ProdukLookup::SearchIndex()> ProdukLookup::indexWork() const {
+    searchText();
+    return [text = m_text] {
+        return SearchIndex{
+            text, std::make_shared<const TrigramIndex>(text->bytes, text->starts, FieldCount)};
+    };
+}
+
+void ProdukLookup::takeIndex(SearchIndex index) {
+    if (index.text && index.text == m_text)
+        m_grams = std::move(index.grams);
+}
+
+std::size_t ProdukLookup::textMemoryBytes() const {
+    return m_text ? m_text->bytes.capacity() + m_text->starts.capacity() * sizeof(quint32) : 0;
+}
+
+bool ProdukLookup::contains(qsizetype product, std::string_view needle, bool nameOnly) const {
+    const SearchText& text = *m_text;
+    const std::size_t first = std::size_t(product) * FieldCount;
+    const std::size_t last = nameOnly ? first + Nama : first + FieldCount - 1;
+    for (std::size_t field = first; field <= last; ++field) {
+        const std::size_t begin = text.starts[field];
+        // Without the NUL that closes it.
+        const std::size_t end =
+            (field + 1 < text.starts.size() ? text.starts[field + 1] : text.bytes.size()) - 1;
+        if (std::string_view(text.bytes).substr(begin, end - begin).find(needle) !=
+            std::string_view::npos)
+            return true;
+    }
+    return false;
 }
 
 qsizetype ProdukLookup::nextMatch(const std::string& needle, qsizetype product,
                                   bool nameOnly) const {
-    // No text holds the NUL that closes it.
-    if (needle.empty() || needle.find('\0') != std::string::npos)
-        return -1;
     const SearchText& text = searchText();
     const std::string_view bytes(text.bytes);
     const std::size_t productCount = text.starts.size() / FieldCount;
@@ -98,24 +144,40 @@ qsizetype ProdukLookup::nextMatch(const std::string& needle, qsizetype product,
     return -1;
 }
 
-std::optional<qsizetype> ProdukLookup::find(const QString& text) const {
-    if (text.isEmpty())
-        return std::nullopt;
-    if (const auto it = m_exact.constFind(text); it != m_exact.cend())
-        return it.value();
-    const qsizetype found = nextMatch(text.toLower().toStdString(), 0, true);
-    return found < 0 ? std::nullopt : std::optional<qsizetype>(found);
-}
-
-QList<qsizetype> ProdukLookup::suggestions(const QString& query, qsizetype limit) const {
+QList<qsizetype> ProdukLookup::matches(const std::string& needle, bool nameOnly,
+                                       qsizetype limit) const {
     QList<qsizetype> found;
-    const std::string needle = query.toStdString();
+    // No text holds the NUL that closes it.
+    if (needle.empty() || needle.find('\0') != std::string::npos || limit <= 0)
+        return found;
+    searchText();
+    if (m_grams && needle.size() >= TrigramIndex::kGram) {
+        m_grams->forEachCandidate(needle, [&](quint32 product) {
+            if (contains(product, needle, nameOnly))
+                found.append(product);
+            return found.size() < limit;
+        });
+        return found;
+    }
     for (qsizetype next = 0; found.size() < limit;) {
-        const qsizetype product = nextMatch(needle, next, false);
+        const qsizetype product = nextMatch(needle, next, nameOnly);
         if (product < 0)
             break;
         found.append(product);
         next = product + 1;
     }
     return found;
+}
+
+std::optional<qsizetype> ProdukLookup::find(const QString& text) const {
+    if (text.isEmpty())
+        return std::nullopt;
+    if (const auto it = m_exact.constFind(text); it != m_exact.cend())
+        return it.value();
+    const QList<qsizetype> found = matches(text.toLower().toStdString(), true, 1);
+    return found.isEmpty() ? std::nullopt : std::optional<qsizetype>(found.first());
+}
+
+QList<qsizetype> ProdukLookup::suggestions(const QString& query, qsizetype limit) const {
+    return matches(query.toStdString(), false, limit);
 }

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <utility>
+
 namespace {
 
 // Why no reply came, in words a shop can act on: which server, and whether it refused, was not
@@ -314,8 +316,7 @@ QCoro::Task<void> ApiService::onError(Outcome& outcome) {
 QJsonObject ApiService::decodeBody(const QByteArray& body, int httpStatus) {
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject())
-        throw ApiReplyFormatError(
-            QStringLiteral("Balasan server tidak valid (HTTP %1)").arg(httpStatus));
+        throw ApiReplyFormatError(invalidReplyDescription(httpStatus));
     return document.object();
 }
 
@@ -434,6 +435,20 @@ QCoro::Task<ApiRawReply> ApiService::rawReply(Request request, QString failureTe
 
 QByteArray ApiRawReply::body() const {
     return parts.size() == 1 ? parts.constFirst() : parts.join();
+}
+
+QByteArray ApiRawReply::takeBody() {
+    QByteArrayList pieces = std::exchange(parts, {});
+    if (pieces.size() == 1)
+        return std::move(pieces.first());
+    qsizetype size = 0;
+    for (const QByteArray& piece : pieces)
+        size += piece.size();
+    QByteArray body;
+    body.reserve(size);
+    for (QByteArray& piece : pieces)
+        body.append(std::exchange(piece, QByteArray()));
+    return body;
 }
 
 QCoro::Task<QJsonObject> ApiService::pushTransaksi(QJsonArray penjualan, QJsonArray pembelian,

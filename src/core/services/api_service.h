@@ -54,6 +54,9 @@ struct ApiRawReply {
     QByteArrayList parts;
 
     QByteArray body() const;
+    // The same body, leaving `parts` empty: each piece is let go as soon as it is copied, so the
+    // body is not held twice.
+    QByteArray takeBody();
 };
 
 // The one client of the cloud service. Every request goes to the origin + "/api/v1" + path
@@ -79,6 +82,10 @@ public:
     static QString replyTooLargeDescription(qint64 limit) {
         return QStringLiteral("Balasan server terlalu besar (lebih dari %1 MB)")
             .arg(limit / (1024 * 1024));
+    }
+    // Description of a reply whose body is not a JSON object.
+    static QString invalidReplyDescription(int httpStatus) {
+        return QStringLiteral("Balasan server tidak valid (HTTP %1)").arg(httpStatus);
     }
 
     // `origin` is scheme, host and port ("https://pos.example.com"). Plain http is refused for

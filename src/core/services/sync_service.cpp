@@ -20,6 +20,7 @@
 #include "core/services/database_restore.h"
 #include "core/sync/master_data.h"
 #include "core/sync/renumber.h"
+#include "core/sync/reply_rows.h"
 #include "core/sync/setting_row.h"
 #include "core/sync/sync_tables.h"
 
@@ -63,6 +64,15 @@ QJsonArray slice(const QJsonArray& rows, qsizetype from, qsizetype count) {
     for (qsizetype i = from; i < std::min(rows.size(), from + count); ++i)
         part.append(rows.at(i));
     return part;
+}
+
+// A large sync reply, read row by row; a body that is not a JSON object fails as
+// ApiService::decodeBody fails.
+ReplyRows readRows(ApiRawReply& raw) {
+    std::optional<ReplyRows> rows = ReplyRows::parse(raw.takeBody());
+    if (!rows)
+        throw ApiReplyFormatError(ApiService::invalidReplyDescription(raw.httpStatus));
+    return std::move(*rows);
 }
 
 // The master tables, in the order a push sends them and a pull writes them.
@@ -366,36 +376,41 @@ QCoro::Task<bool> SyncService::pullMasterDataIfEmpty() {
 QCoro::Task<void> SyncService::pullStokProduk() {
     QPointer<SyncService> self(this);
     ServiceRegistry& registry = m_registry;
+    QList<qint64> changed;
     try {
         ApiService& api = registry.get<ApiService>();
         const QString file = databaseFile();
         ApiRawReply raw = co_await api.pullMasterDataBody();
-        // The whole catalogue is decoded and written on the pool thread: decoding it alone
-        // takes seconds on a large shop.
-        std::function<bool(const QSqlDatabase&)> work =
-            [raw = std::move(raw)](const QSqlDatabase& db) {
-                const QJsonObject reply = ApiService::decodeBody(raw.body(), raw.httpStatus);
-                if (!isSuccess(reply))
-                    return false;
-                const QJsonArray produk = reply.value(QStringLiteral("data"))
-                                              .toObject()
-                                              .value(QStringLiteral("produk"))
-                                              .toArray();
-                if (produk.isEmpty())
-                    return false;
-                master_data::updateStok(db, produk);
-                return true;
+        // The catalogue is read and written on the pool thread: decoding it alone takes seconds
+        // on a large shop. It is read one product at a time, so that the pull holds the text and
+        // not also a document of it, four times its size.
+        std::function<QList<qint64>(const QSqlDatabase&)> work =
+            [raw = std::move(raw)](const QSqlDatabase& db) mutable {
+                const ReplyRows reply = readRows(raw);
+                if (!isSuccess(reply.head()))
+                    return QList<qint64>();
+                return master_data::updateStok(
+                    db, [&reply](const std::function<void(const QJsonValue&)>& row) {
+                        reply.forEachRow(QStringLiteral("produk"), row);
+                    });
             };
-        QFuture<bool> written =
-            background_read::run<bool>(file, std::move(work), Access::ReadWrite);
-        if (!co_await written)
-            co_return;
+        QFuture<QList<qint64>> written =
+            background_read::run<QList<qint64>>(file, std::move(work), Access::ReadWrite);
+        changed = co_await written;
     } catch (const std::exception& error) {
         qDebug().noquote() << tag() << "pullStokProduk gagal: " + errorText(error);
         co_return;
     }
-    if (auto* produk = registry.find<ProdukController>())
-        produk->fetchProduk();
+    // Only what the pull changed is shown anew: a few products in place, as after a sale; many
+    // by a list read off this thread. A whole reload here held the window for a second on a
+    // large shop.
+    auto* produk = registry.find<ProdukController>();
+    if (changed.isEmpty() || !produk)
+        co_return;
+    if (changed.size() <= kRefreshInPlaceMost)
+        produk->refreshStok(changed);
+    else
+        co_await produk->reloadInBackground();
 }
 
 QCoro::Task<void> SyncService::pullSetting() {
@@ -423,16 +438,16 @@ QCoro::Task<PullSummary> SyncService::pullTransaksi(QString dari, QString sampai
     const QString file = databaseFile();
     ApiRawReply raw = co_await api.pullTransaksiBody(dari, sampai);
     emit progressChanged(QStringLiteral("Menyimpan transaksi"), 0, 1);
-    // Put together, decoded and written on the pool thread: each takes long enough to freeze
-    // the window. The pieces move there, so they are released there too.
-    std::function<PullSummary(const QSqlDatabase&)> work = [raw = std::move(raw), dari,
-                                                            sampai](const QSqlDatabase& db) {
-        const QJsonObject reply = ApiService::decodeBody(raw.body(), raw.httpStatus);
-        if (!isSuccess(reply))
-            throw refusal(reply, "Pull transaksi gagal");
-        return pull_window::replace(db, reply.value(QStringLiteral("data")).toObject(), dari,
-                                    sampai);
-    };
+    // Put together, read and written on the pool thread: each takes long enough to freeze the
+    // window. The pieces move there, so they are released there too; the rows are decoded one
+    // at a time as they are written.
+    std::function<PullSummary(const QSqlDatabase&)> work =
+        [raw = std::move(raw), dari, sampai](const QSqlDatabase& db) mutable {
+            const ReplyRows reply = readRows(raw);
+            if (!isSuccess(reply.head()))
+                throw refusal(reply.head(), "Pull transaksi gagal");
+            return pull_window::replace(db, pull_window::rowsOf(reply), dari, sampai);
+        };
     QFuture<PullSummary> written =
         background_read::run<PullSummary>(file, std::move(work), Access::ReadWrite);
     const PullSummary summary = co_await written;

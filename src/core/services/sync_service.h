@@ -25,6 +25,9 @@ class SyncService final : public QObject, public Service {
     Q_OBJECT
 public:
     static constexpr int kBatchSize = 500;
+    // A stock pull that changed at most this many products updates them in the product list in
+    // place; more are read anew off the user-interface thread.
+    static constexpr qsizetype kRefreshInPlaceMost = 2000;
     static QString tag() { return QStringLiteral("[SyncService]"); }
 
     explicit SyncService(ServiceRegistry& registry, QObject* parent = nullptr);
@@ -46,7 +49,8 @@ public:
     // master data with pullData and the lists are reloaded; true when it did. Any other till is
     // left alone (false). Throws as pullData.
     QCoro::Task<bool> pullMasterDataIfEmpty();
-    // Refreshes stock and prices only; never throws.
+    // Refreshes stock and prices only, and shows the products whose values changed anew; never
+    // throws.
     QCoro::Task<void> pullStokProduk();
     // Overwrites the store settings row; never throws.
     QCoro::Task<void> pullSetting();

@@ -31,19 +31,30 @@ void replace(const QSqlDatabase& db, const QJsonObject& data) {
     transaction.commit();
 }
 
-void updateStok(const QSqlDatabase& db, const QJsonArray& produk) {
+QList<qint64> updateStok(const QSqlDatabase& db, const QJsonArray& produk) {
+    return updateStok(db, [&produk](const std::function<void(const QJsonValue&)>& row) {
+        for (const QJsonValue& value : produk)
+            row(value);
+    });
+}
+
+QList<qint64> updateStok(const QSqlDatabase& db, const RowSource& produk) {
     sql::Transaction transaction(db, sql::Transaction::Mode::Immediate);
-    // One statement per set of given columns: stok alone, with either price, with both.
+    QList<qint64> changed;
+    // One statement per set of given columns: stok alone, with either price, with both. A row
+    // whose values are already stored is not written, so that only the products the pull really
+    // changed have to be shown anew.
     QHash<int, std::shared_ptr<SqliteQuery>> statements;
-    for (const QJsonValue& value : produk) {
+    produk([&](const QJsonValue& value) {
         const QJsonObject row = value.toObject();
         QJsonValue id = row.value(QStringLiteral("id_produk"));
         if (id.isUndefined())
             id = row.value(QStringLiteral("id"));
         const QJsonValue stok = row.value(QStringLiteral("stok"));
         if (id.isNull() || id.isUndefined() || stok.isNull() || stok.isUndefined())
-            continue;
-        QStringList sets{QStringLiteral("stok = ?")};
+            return;
+        QStringList sets{QStringLiteral("stok = ?1")};
+        QStringList differs{QStringLiteral("stok IS NOT ?1")};
         QVariantList binds{sync_tables::bindable(stok, QStringLiteral("stok"))};
         int shape = 0;
         for (const char* price : {"harga_beli", "harga_jual"}) {
@@ -52,19 +63,26 @@ void updateStok(const QSqlDatabase& db, const QJsonArray& produk) {
             if (given.isNull() || given.isUndefined())
                 continue;
             shape |= 1;
-            sets << QLatin1String(price) + QStringLiteral(" = ?");
             binds << sync_tables::bindable(given, QLatin1String(price));
+            const QString mark = QStringLiteral(" ?%1").arg(binds.size());
+            sets << QLatin1String(price) + QStringLiteral(" =") + mark;
+            differs << QLatin1String(price) + QStringLiteral(" IS NOT") + mark;
         }
         binds << sync_tables::bindable(id, QStringLiteral("id_produk"));
         auto& statement = statements[shape];
         if (!statement)
             statement = std::make_shared<SqliteQuery>(
-                db, QStringLiteral("UPDATE produk SET %1 WHERE id_produk = ?")
-                        .arg(sets.join(QStringLiteral(", "))));
+                db, QStringLiteral("UPDATE produk SET %1 WHERE id_produk = ?%2 AND (%3) "
+                                   "RETURNING id_produk")
+                        .arg(sets.join(QStringLiteral(", ")))
+                        .arg(binds.size())
+                        .arg(differs.join(QStringLiteral(" OR "))));
         statement->rebind(binds);
-        statement->next();
-    }
+        while (statement->next())
+            changed << statement->integer(0);
+    });
     transaction.commit();
+    return changed;
 }
 
 } // namespace master_data

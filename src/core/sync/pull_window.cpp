@@ -5,6 +5,7 @@
 #include "core/database/sqlite_query.h"
 #include "core/exceptions/app_exceptions.h"
 #include "core/penjualan/removed_sales.h"
+#include "core/sync/reply_rows.h"
 #include "core/sync/sync_tables.h"
 #include "core/sync/table_writer.h"
 
@@ -383,8 +384,8 @@ private:
     std::function<void(QJsonObject&)> m_repair;
 };
 
-void writeAll(KindWriter& writer, const QJsonArray& rows, int& written, PullSummary& summary) {
-    for (const QJsonValue& value : rows) {
+void writeAll(KindWriter& writer, const PulledRows& rows, int& written, PullSummary& summary) {
+    rows.forEach(writer.table().table, [&](const QJsonValue& value) {
         try {
             if (!value.isObject())
                 throw AppError(QStringLiteral("Baris bukan objek"));
@@ -395,7 +396,7 @@ void writeAll(KindWriter& writer, const QJsonArray& rows, int& written, PullSumm
             if (summary.errors.size() < kMaxErrors)
                 summary.errors << errorText(error);
         }
-    }
+    });
 }
 
 } // namespace
@@ -426,7 +427,27 @@ void repairMoney(QJsonObject& sale) {
                 std::clamp(difference(bayar, diterima), qint64(0), bayar));
 }
 
+PulledRows rowsOf(const QJsonObject& data) {
+    return {[data](const QString& kind) { return data.contains(kind); },
+            [data](const QString& kind, const std::function<void(const QJsonValue&)>& row) {
+                for (const QJsonValue& value : data.value(kind).toArray())
+                    row(value);
+            }};
+}
+
+PulledRows rowsOf(const ReplyRows& reply) {
+    return {[&reply](const QString& kind) { return reply.hasData(kind); },
+            [&reply](const QString& kind, const std::function<void(const QJsonValue&)>& row) {
+                reply.forEachRow(kind, row);
+            }};
+}
+
 PullSummary replace(const QSqlDatabase& db, const QJsonObject& data, const QString& dari,
+                    const QString& sampai) {
+    return replace(db, rowsOf(data), dari, sampai);
+}
+
+PullSummary replace(const QSqlDatabase& db, const PulledRows& rows, const QString& dari,
                     const QString& sampai) {
     PullSummary summary;
     sync_tables::ensureReturnSyncColumn(db);
@@ -456,7 +477,7 @@ PullSummary replace(const QSqlDatabase& db, const QJsonObject& data, const QStri
     const QList<KindWriter*> writers{&penjualan, &pembelian, &pengeluaran, &penjualanReturn};
     for (KindWriter* writer : writers) {
         const TransactionTable& t = writer->table();
-        if (!t.added || data.contains(t.table))
+        if (!t.added || rows.has(t.table))
             writer->setStale(window.synced(t));
     }
 
@@ -472,14 +493,12 @@ PullSummary replace(const QSqlDatabase& db, const QJsonObject& data, const QStri
             restoreStatus.run({*it, id});
     });
 
-    writeAll(penjualan, data.value(QStringLiteral("penjualan")).toArray(), summary.penjualan,
-             summary);
-    writeAll(pembelian, data.value(QStringLiteral("pembelian")).toArray(), summary.pembelian,
-             summary);
-    writeAll(pengeluaran, data.value(QStringLiteral("pengeluaran")).toArray(), summary.pengeluaran,
-             summary);
-    writeAll(penjualanReturn, data.value(sync_tables::penjualanReturn().table).toArray(),
-             summary.penjualanReturn, summary);
+    const std::pair<KindWriter*, int*> counted[] = {{&penjualan, &summary.penjualan},
+                                                    {&pembelian, &summary.pembelian},
+                                                    {&pengeluaran, &summary.pengeluaran},
+                                                    {&penjualanReturn, &summary.penjualanReturn}};
+    for (const auto& [writer, written] : counted)
+        writeAll(*writer, rows, *written, summary);
     for (KindWriter* writer : writers)
         writer->deleteStale();
     transaction.commit();

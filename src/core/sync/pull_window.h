@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The sync window: from the first day of the month two months back to today, as "yyyy-MM-dd".
 struct SyncWindow {
     QString dari;
@@ -29,7 +31,22 @@ struct PullSummary {
     QStringList errors;
 };
 
+class ReplyRows;
+
 namespace pull_window {
+
+// The server's rows of each kind (a member of the reply's "data": "penjualan", ...), as a pull
+// reads them.
+struct PulledRows {
+    // Whether the reply has the kind at all.
+    std::function<bool(const QString& kind)> has;
+    // Hands each row of the kind to `row`, in order.
+    std::function<void(const QString& kind, const std::function<void(const QJsonValue&)>& row)>
+        forEach;
+};
+// The rows of a decoded "data" object, or of a reply read row by row (which must outlive them).
+PulledRows rowsOf(const QJsonObject& data);
+PulledRows rowsOf(const ReplyRows& reply);
 
 // Replaces the transactions of the window [dari, sampai] by the server's copy `data` ("penjualan",
 // "pembelian", "pengeluaran" and, when given, "penjualan_return"), in one transaction on `db`. Rows
@@ -38,6 +55,8 @@ namespace pull_window {
 // status. A bad server row is skipped. Throws when the replacement as a whole fails, which leaves
 // the window as it was.
 PullSummary replace(const QSqlDatabase& db, const QJsonObject& data, const QString& dari,
+                    const QString& sampai);
+PullSummary replace(const QSqlDatabase& db, const PulledRows& rows, const QString& dari,
                     const QString& sampai);
 
 // The server's sale money repaired as a sale is written: "bayar" and "diterima" exchanged when
