@@ -23,6 +23,9 @@ CloudServerProcess::CloudServerProcess() = default;
 
 CloudServerProcess::~CloudServerProcess() {
     stop();
+    // Only a database this object made: one given with useDatabase() belongs to another.
+    if (m_madeDatabase)
+        cloud_test_database::release(m_location);
 }
 
 QString CloudServerProcess::executablePath() {
@@ -217,8 +220,10 @@ bool CloudServerProcess::ensureFolder() {
         m_errorString = QStringLiteral("cannot create a temporary folder");
         return false;
     }
-    if (m_location.isEmpty())
+    if (m_location.isEmpty()) {
         m_location = cloud_test_database::create(m_dir->path());
+        m_madeDatabase = true;
+    }
     if (m_location.isEmpty()) {
         m_dir.reset();
         m_errorString = QStringLiteral("cannot create a database");

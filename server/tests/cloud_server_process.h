@@ -80,6 +80,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_location;
+    bool m_madeDatabase = false;
     std::unique_ptr<QProcess> m_process;
     QUrl m_origin;
     QStringList m_startupOutput;

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUrlQuery>
@@ -59,6 +61,23 @@ const Server& server() {
     return found;
 }
 
+// The schemas create() made and nobody released yet, by location.
+struct MadeSchemas {
+    QMutex mutex;
+    QHash<QString, QString> names;
+};
+
+MadeSchemas& madeSchemas() {
+    static MadeSchemas made;
+    return made;
+}
+
+void drop(const QString& name) {
+    QString problem;
+    if (!PostgresTestServer::dropSchema(server().port, name, &problem))
+        qWarning("cannot drop the test schema %s: %s", qPrintable(name), qPrintable(problem));
+}
+
 } // namespace
 
 bool usesPostgres() {
@@ -87,7 +106,33 @@ QString create(const QString& folder) {
         qWarning("cannot create the test schema %s: %s", qPrintable(name), qPrintable(problem));
         return {};
     }
-    return PostgresTestServer::uri(server().port, name);
+    const QString location = PostgresTestServer::uri(server().port, name);
+    MadeSchemas& made = madeSchemas();
+    const QMutexLocker lock(&made.mutex);
+    made.names.insert(location, name);
+    return location;
+}
+
+void release(const QString& location) {
+    MadeSchemas& made = madeSchemas();
+    QString name;
+    {
+        const QMutexLocker lock(&made.mutex);
+        name = made.names.take(location);
+    }
+    if (!name.isEmpty())
+        drop(name);
+}
+
+void releaseAll() {
+    MadeSchemas& made = madeSchemas();
+    QHash<QString, QString> names;
+    {
+        const QMutexLocker lock(&made.mutex);
+        names.swap(made.names);
+    }
+    for (const QString& name : std::as_const(names))
+        drop(name);
 }
 
 QSqlDatabase connect(const QString& location, const QString& connectionName) {

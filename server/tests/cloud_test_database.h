@@ -27,6 +27,13 @@ QString startFailure();
 // Empty when no database could be made.
 QString create(const QString& folder);
 
+// Drops the PostgreSQL schema of `location` if create() made it here, once nothing uses it any
+// more: a full run makes hundreds, and the server would otherwise keep them all until it stops.
+// A SQLite file goes with its folder. A schema left by a test that crashed goes with the server.
+void release(const QString& location);
+// Drops every schema create() made here and nobody released: at the end of a test program.
+void releaseAll();
+
 // A connection of the test's own to a database the service uses, to look into what it keeps.
 // Remove it with QSqlDatabase::removeDatabase(connectionName) when done.
 QSqlDatabase connect(const QString& location, const QString& connectionName);
@@ -53,7 +60,12 @@ QByteArray storedBytes(const QString& location);
                          qUtf8Printable(failure));                                                 \
             return 1;                                                                              \
         }                                                                                          \
-        TestObject tc;                                                                             \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+        int result = 0;                                                                            \
+        {                                                                                          \
+            TestObject tc;                                                                         \
+            QTEST_SET_MAIN_SOURCE_PATH                                                             \
+            result = QTest::qExec(&tc, argc, argv);                                                \
+        }                                                                                          \
+        cloud_test_database::releaseAll();                                                         \
+        return result;                                                                             \
     }

@@ -30,7 +30,11 @@ InProcessCloud::InProcessCloud(const Clock& clock, const CloudServerSettings& se
 // The server goes before the database it uses.
 InProcessCloud::~InProcessCloud() {
     m_server.reset();
+    if (!m_database)
+        return;
+    const QString location = m_database->location();
     m_database.reset();
+    cloud_test_database::release(location);
 }
 
 qint64 InProcessCloud::storeId(const QString& store) {

@@ -1,6 +1,5 @@
 #include "postgres_test_server.h"
 
-#include <QAtomicInteger>
 #include <QDir>
 #include <QFileInfo>
 #include <QHostAddress>
@@ -11,6 +10,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QVersionNumber>
 
 #include <pwd.h>
@@ -150,7 +150,7 @@ bool PostgresTestServer::start() {
         const QString options =
             QStringLiteral("-p %1 -c listen_addresses=127.0.0.1 -c unix_socket_directories='' "
                            "-c fsync=off -c synchronous_commit=off -c full_page_writes=off "
-                           "-c max_connections=300")
+                           "-c max_connections=300 -c checkpoint_timeout=30s")
                 .arg(port);
         if (port != 0 &&
             runTool(QStringLiteral("pg_ctl"),
@@ -207,28 +207,49 @@ QString PostgresTestServer::uri(int port, const QString& schema) {
                             : server + QStringLiteral("?options=-c%20search_path%3D") + schema;
 }
 
-bool PostgresTestServer::createSchema(int port, const QString& name, QString* problem) {
-    static QAtomicInteger<quint64> counter;
-    const QString connection =
-        QStringLiteral("tarvo-pg-admin-%1").arg(counter.fetchAndAddRelaxed(1));
-    bool created = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+namespace {
+
+// Runs one statement as the server's owner. The connection stays open for the next statement
+// of this thread: a test run makes and drops a schema per service, and a new connection each
+// time would cost more than the statement.
+bool runAdminStatement(int port, const QString& statement, QString* problem) {
+    const QString connection = QStringLiteral("tarvo-pg-admin-%1-%2")
+                                   .arg(port)
+                                   .arg(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    QSqlDatabase db = QSqlDatabase::contains(connection)
+                          ? QSqlDatabase::database(connection, false)
+                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+    if (!db.isOpen()) {
         db.setHostName(QStringLiteral("127.0.0.1"));
         db.setPort(port);
         db.setUserName(role);
         db.setDatabaseName(QStringLiteral("postgres"));
-        if (db.open()) {
-            QSqlQuery query(db);
-            // The name is the caller's own (letters, digits and '_'): no quoting needed.
-            created = query.exec(QStringLiteral("CREATE SCHEMA %1").arg(name));
-            if (!created && problem)
-                *problem = query.lastError().text();
-        } else if (problem) {
-            *problem = db.lastError().text();
+        if (!db.open()) {
+            if (problem)
+                *problem = db.lastError().text();
+            return false;
         }
-        db.close();
+        // A cascading drop would list every table it took along.
+        QSqlQuery(QStringLiteral("SET client_min_messages TO WARNING"), db);
     }
-    QSqlDatabase::removeDatabase(connection);
-    return created;
+    QSqlQuery query(db);
+    if (query.exec(statement))
+        return true;
+    if (problem)
+        *problem = query.lastError().text();
+    // The connection may be what failed: the next statement starts with a new one.
+    db.close();
+    return false;
+}
+
+} // namespace
+
+// The names are the caller's own (letters, digits and '_'): no quoting needed.
+bool PostgresTestServer::createSchema(int port, const QString& name, QString* problem) {
+    return runAdminStatement(port, QStringLiteral("CREATE SCHEMA %1").arg(name), problem);
+}
+
+bool PostgresTestServer::dropSchema(int port, const QString& name, QString* problem) {
+    return runAdminStatement(port, QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(name),
+                             problem);
 }

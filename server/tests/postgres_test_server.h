@@ -37,6 +37,8 @@ public:
     // own (which copies a template of several MB), and as separate for the service. False
     // with the reason in `problem` on failure.
     static bool createSchema(int port, const QString& name, QString* problem = nullptr);
+    // Drops the schema `name` with everything in it; true when it is gone (or was not there).
+    static bool dropSchema(int port, const QString& name, QString* problem = nullptr);
 
 private:
     QString m_folder;

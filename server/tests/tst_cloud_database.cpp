@@ -108,6 +108,8 @@ private slots:
     void tokenFromOneServiceWorksAtTheOther();
     void failedLoginsCountAtEveryService();
     void samePushToTwoServicesIsStoredOnce();
+
+    void servesAgainAfterItsConnectionWasEnded();
 };
 
 void TestCloudDatabase::locationNamesTheDatabase_data() {
@@ -410,3 +412,69 @@ void TestCloudDatabase::samePushToTwoServicesIsStoredOnce() {
 TARVO_CLOUD_TEST_MAIN(TestCloudDatabase)
 
 #include "tst_cloud_database.moc"
+
+// PostgreSQL ends the service's connection (a restart, an administrator, a network fault):
+// the next requests are served on a new one. A read is simply run again; a write that met the
+// broken connection is answered "busy" instead, since it may have been committed just before.
+void TestCloudDatabase::servesAgainAfterItsConnectionWasEnded() {
+    if (!cloud_test_database::usesPostgres())
+        QSKIP("a SQLite file has no connection to lose");
+    QTemporaryDir dir;
+    const QString made = cloud_test_database::create(dir.path());
+    QVERIFY(!made.isEmpty());
+    // A name of its own, so that only this service's connection is ended (and waited for:
+    // a request that came first would still be served on the old one).
+    const QString name =
+        QStringLiteral("tarvo_reconnect_%1").arg(QCoreApplication::applicationPid());
+    CloudServerProcess service;
+    service.useDatabase(made + QStringLiteral("&application_name=") + name);
+    QVERIFY(service.addUser(QStringLiteral("ani@toko.test"), QStringLiteral("Ani"), 2, password));
+    QVERIFY2(service.start(), qPrintable(service.errorString()));
+    HttpTestClient client;
+    client.setOrigin(service.origin());
+    const QString token = client.loginToken(QStringLiteral("ani@toko.test"), password);
+    QVERIFY(!token.isEmpty());
+    const QByteArray bearer = HttpTestClient::bearer(token);
+
+    const QString admin = QStringLiteral("ender");
+    {
+        QSqlDatabase db = cloud_test_database::connect(made, admin);
+        QVERIFY(db.isOpen());
+        const auto endServiceConnection = [&] {
+            QSqlQuery end(db);
+            end.prepare(
+                QStringLiteral("SELECT pg_terminate_backend(pid, 10000) FROM pg_stat_activity"
+                               " WHERE application_name = ?"));
+            end.addBindValue(name);
+            int ended = 0;
+            if (end.exec()) {
+                while (end.next())
+                    ended += end.value(0).toBool() ? 1 : 0;
+            }
+            return ended;
+        };
+
+        QCOMPARE(endServiceConnection(), 1);
+        const HttpTestClient::Reply me =
+            client.send("GET", QStringLiteral("/api/v1/me"), {}, bearer);
+        QCOMPARE(me.status, 200);
+        QCOMPARE(me.body.value(QStringLiteral("data"))
+                     .toObject()
+                     .value(QStringLiteral("email"))
+                     .toString(),
+                 QStringLiteral("ani@toko.test"));
+
+        QCOMPARE(endServiceConnection(), 1);
+        const QByteArray login =
+            HttpTestClient::loginBody(QStringLiteral("ani@toko.test"), password);
+        const HttpTestClient::Reply refused =
+            client.send("POST", QStringLiteral("/api/v1/login"), login);
+        QCOMPARE(refused.status, 503);
+        QCOMPARE(refused.body.value(QStringLiteral("message")).toString(),
+                 QStringLiteral("Server sedang sibuk, coba lagi nanti"));
+        QCOMPARE(client.send("POST", QStringLiteral("/api/v1/login"), login).status, 200);
+        // The session of before the faults is still good.
+        QCOMPARE(client.send("GET", QStringLiteral("/api/v1/me"), {}, bearer).status, 200);
+    }
+    QSqlDatabase::removeDatabase(admin);
+}

@@ -101,18 +101,6 @@ HttpResponse loginResponse(const LoginResult& result) {
     });
 }
 
-// Runs `work`; an exception becomes a 500 reply (logged without the request's content).
-template <typename Work> HttpResponse shielded(const QString& path, Work&& work) {
-    try {
-        return work();
-    } catch (const std::exception& error) {
-        qCWarning(lcHttp, "%s failed: %s", qUtf8Printable(path), error.what());
-    } catch (...) {
-        qCWarning(lcHttp, "%s failed", qUtf8Printable(path));
-    }
-    return errorResponse(ApiError::internalError());
-}
-
 // Every process serving a PostgreSQL database must hash alike, so there the key lives in the
 // database; a SQLite service keeps it in a file beside its own, out of copies of the database.
 ThrottleKeys throttleKeysFor(const CloudDatabase& database, AccountStore& accounts) {
@@ -126,7 +114,7 @@ ThrottleKeys throttleKeysFor(const CloudDatabase& database, AccountStore& accoun
 
 CloudServer::CloudServer(CloudDatabase& database, const PasswordHasher& hasher, const Clock& clock,
                          const CloudServerSettings& settings)
-    : m_settings(settings), m_accounts(database),
+    : m_settings(settings), m_database(database), m_accounts(database),
       m_auth(m_accounts, clock, throttleKeysFor(database, m_accounts),
              settings.maxFailedLoginsPerAddress),
       m_catalog(database), m_syncStore(database),
@@ -177,9 +165,9 @@ void CloudServer::addRoute(const QString& path, HttpRequest::Method method, Hand
                            BodySize size) {
     addDeferredRoute(
         path, method,
-        [path, handler = std::move(handler)](const HttpRequest& request,
+        [this, handler = std::move(handler)](const HttpRequest& request,
                                              const ReplyCallback& reply) {
-            reply(shielded(path, [&] { return handler(request); }));
+            reply(shielded(request.path(), request.method, [&] { return handler(request); }));
         },
         size);
 }
@@ -197,11 +185,17 @@ qsizetype CloudServer::bodyLimitFor(const HttpRequest& head) {
     // clients cost no more than maxBodyBytes each, however many of them there are.
     if (!m_bulkRoutes.contains(routeKey(head.methodName, head.path())))
         return m_settings.http.maxBodyBytes;
-    try {
-        if (authenticate(head).account)
-            return m_settings.http.maxBulkBodyBytes;
-    } catch (const std::exception& error) {
-        qCWarning(lcHttp, "checking a session for a large body failed: %s", error.what());
+    // Looking a session up is safe to repeat: once more on a new connection when the
+    // database's was lost, so that a till's push after an outage is not refused as too large.
+    for (int attempt = 0; attempt < 2 && m_database.reconnect(); ++attempt) {
+        try {
+            return authenticate(head).account ? m_settings.http.maxBulkBodyBytes
+                                              : m_settings.http.maxBodyBytes;
+        } catch (const std::exception& error) {
+            qCWarning(lcHttp, "checking a session for a large body failed: %s", error.what());
+            if (!m_database.connectionLost())
+                break;
+        }
     }
     return m_settings.http.maxBodyBytes;
 }
@@ -240,11 +234,44 @@ void CloudServer::dispatch(const HttpRequest& request, ReplyCallback reply) {
         !declaresJson(request))
         return logged(errorResponse(ApiError::unsupportedMediaType()));
 
+    // While the database is away every request that may need it is answered "busy" at once.
+    if (!m_database.reconnect())
+        return logged(errorResponse(ApiError::serviceBusy()));
     try {
         (*route)(request, logged);
     } catch (const std::exception& error) {
-        qCWarning(lcHttp, "%s failed: %s", qUtf8Printable(path), error.what());
-        logged(errorResponse(ApiError::internalError()));
+        logged(failureResponse(path, error));
+    }
+}
+
+HttpResponse CloudServer::failureResponse(const QString& path, const std::exception& error) {
+    qCWarning(lcHttp, "%s failed: %s", qUtf8Printable(path), error.what());
+    // A write may have been committed just before the connection broke, so it is not run
+    // again here: the caller is told to come back, and a till's push is recognised by its
+    // key when it does.
+    if (m_database.connectionLost())
+        return errorResponse(ApiError::serviceBusy());
+    return errorResponse(ApiError::internalError());
+}
+
+HttpResponse CloudServer::shielded(const QString& path, HttpRequest::Method method,
+                                   const std::function<HttpResponse()>& work) {
+    // A read changes nothing, so it may run again on a new connection when the first one
+    // turned out to be broken (PostgreSQL restarted, or ended the connection).
+    const bool repeatable =
+        method == HttpRequest::Method::Get || method == HttpRequest::Method::Head;
+    for (int attempt = 0;; ++attempt) {
+        try {
+            return work();
+        } catch (const std::exception& error) {
+            if (repeatable && attempt == 0 && m_database.connectionLost() &&
+                m_database.reconnect()) {
+                qCWarning(lcHttp, "%s failed on a lost database connection, tried again: %s",
+                          qUtf8Printable(path), error.what());
+                continue;
+            }
+            return failureResponse(path, error);
+        }
     }
 }
 
@@ -316,12 +343,12 @@ void CloudServer::login(const HttpRequest& request, const ReplyCallback& reply) 
     std::optional<QString> storedHash;
     if (attempt->user)
         storedHash = attempt->user->passwordHash;
-    m_passwordWorkers.verify(storedHash, attempt->password, &m_replyContext,
-                             [this, attempt, reply, path = request.path()](bool matches) {
-                                 reply(shielded(path, [&] {
-                                     return loginResponse(m_auth.finishLogin(*attempt, matches));
-                                 }));
-                             });
+    m_passwordWorkers.verify(
+        storedHash, attempt->password, &m_replyContext,
+        [this, attempt, reply, path = request.path(), method = request.method](bool matches) {
+            reply(shielded(path, method,
+                           [&] { return loginResponse(m_auth.finishLogin(*attempt, matches)); }));
+        });
 }
 
 HttpResponse CloudServer::me(const HttpRequest& request) {

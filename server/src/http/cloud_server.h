@@ -19,6 +19,7 @@
 #include <QSslConfiguration>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -115,6 +116,12 @@ public:
 
 private:
     void dispatch(const HttpRequest& request, ReplyCallback reply);
+    // Runs a handler's `work`; a failure becomes a 500 reply, or 503 while the database is
+    // away (logged without the request's content). A read runs once more when the database's
+    // connection broke under it.
+    HttpResponse shielded(const QString& path, HttpRequest::Method method,
+                          const std::function<HttpResponse()>& work);
+    HttpResponse failureResponse(const QString& path, const std::exception& error);
     qsizetype bodyLimitFor(const HttpRequest& head);
     void addAccountRoutes();
     void addHealthRoute();
@@ -123,6 +130,7 @@ private:
     HttpResponse logout(const HttpRequest& request);
 
     CloudServerSettings m_settings;
+    CloudDatabase& m_database;
     AccountStore m_accounts;
     AuthService m_auth;
     StoreCatalog m_catalog;

@@ -2,18 +2,30 @@
 
 #include <QAtomicInteger>
 #include <QDateTime>
+#include <QLoggingCategory>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace tarvo::cloud {
 
 namespace {
 
+Q_LOGGING_CATEGORY(lcDatabase, "tarvo.cloud.database")
+
 QAtomicInteger<quint64> connectionCounter;
+
+// SQLSTATE classes that mean the connection is gone rather than the statement refused:
+// connection exceptions, and the server shutting down or ending this connection. No state at
+// all is libpq's own report of a broken connection.
+bool meansConnectionGone(const QString& sqlState) {
+    return sqlState.isEmpty() || sqlState.startsWith(QLatin1String("08")) ||
+           sqlState.startsWith(QLatin1String("57P"));
+}
 
 // Each entry brings the schema from version N to N + 1 inside one transaction. Later features
 // (store settings, products, sync copies, pricing) append entries; existing ones never change.
@@ -331,12 +343,23 @@ void CloudDatabase::open() {
         db.setDatabaseName(location->databaseName);
         db.setUserName(location->userName);
         db.setPassword(location->password);
-        db.setConnectOptions(location->options);
+        // An unreachable server must not hold the service's only thread for minutes.
+        QString options = location->options;
+        if (!options.contains(QLatin1String("connect_timeout")))
+            options += (options.isEmpty() ? QString() : QStringLiteral(";")) +
+                       QStringLiteral("connect_timeout=5");
+        db.setConnectOptions(options);
         // Sums of BIGINT columns come back as NUMERIC: as text they keep every digit.
         db.setNumericalPrecisionPolicy(QSql::HighPrecision);
     } else {
         db.setDatabaseName(location->filePath);
     }
+    openConnection();
+    migrate();
+}
+
+void CloudDatabase::openConnection() {
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     if (!db.open())
         throw DatabaseError("cannot open database: " + db.lastError().text().toStdString());
 
@@ -356,8 +379,50 @@ void CloudDatabase::open() {
         // failing.
         exec(QStringLiteral("PRAGMA busy_timeout=5000"));
     }
+}
 
-    migrate();
+bool CloudDatabase::connectionLost() {
+    if (!isPostgres())
+        return false;
+    if (m_lost)
+        return true;
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    QString reason = QStringLiteral("the connection is closed");
+    if (db.isOpen()) {
+        // Qt's driver does not tell a lost connection from a refused statement; one trivial
+        // statement does. The failed work's transaction is rolled back by now.
+        QSqlQuery probe(db);
+        if (probe.exec(QStringLiteral("SELECT 1")))
+            return false;
+        if (!meansConnectionGone(probe.lastError().nativeErrorCode()))
+            return false;
+        reason = probe.lastError().text();
+    }
+    db.close();
+    m_lost = true;
+    m_toldReconnectFailure = false;
+    qCWarning(lcDatabase,
+              "lost the connection to PostgreSQL (%s); requests answer 503 until it is back",
+              qUtf8Printable(reason));
+    return true;
+}
+
+bool CloudDatabase::reconnect() {
+    if (!m_lost)
+        return true;
+    m_lost = false;
+    try {
+        openConnection();
+    } catch (const DatabaseError& error) {
+        m_lost = true;
+        QSqlDatabase::database(m_connectionName, false).close();
+        if (!std::exchange(m_toldReconnectFailure, true))
+            qCWarning(lcDatabase, "cannot reconnect to PostgreSQL yet: %s", error.what());
+        return false;
+    }
+    m_lost = false;
+    qCInfo(lcDatabase, "reconnected to PostgreSQL");
+    return true;
 }
 
 int CloudDatabase::schemaVersion() const {
@@ -371,6 +436,8 @@ int CloudDatabase::currentSchemaVersion() {
 }
 
 QSqlQuery CloudDatabase::exec(const QString& sql, const QVariantList& values) const {
+    if (m_lost)
+        throw DatabaseUnavailable("no connection to the database");
     if (values.isEmpty()) {
         // Run as it is: PostgreSQL prepares only queries, not BEGIN, SET or schema changes.
         QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
@@ -384,6 +451,8 @@ QSqlQuery CloudDatabase::exec(const QString& sql, const QVariantList& values) co
 }
 
 QSqlQuery CloudDatabase::prepare(const QString& sql) const {
+    if (m_lost)
+        throw DatabaseUnavailable("no connection to the database");
     QSqlQuery query(QSqlDatabase::database(m_connectionName, false));
     if (!query.prepare(sql))
         throw DatabaseError("cannot prepare statement: " + query.lastError().text().toStdString());
@@ -436,17 +505,13 @@ QString CloudDatabase::timestamp(const QDateTime& time) {
     return time.toUTC().toString(Qt::ISODateWithMs);
 }
 
+// Every pending migration in one transaction (all or none, and one round of locking and
+// bookkeeping however many there are: a new database gets them all), under a lock that keeps a
+// second process starting at the same moment from applying them too: that process then finds
+// them applied.
 void CloudDatabase::migrate() {
-    while (applyNextMigration()) {
-    }
-}
-
-// One migration in one transaction, under a lock that keeps a second process starting at
-// the same moment from applying it too: that process then finds it applied. False when there
-// was nothing left to apply.
-bool CloudDatabase::applyNextMigration() {
     const auto& steps = migrations();
-    return inTransaction([&] {
+    inTransaction([&] {
         if (const QString lock = m_dialect.migrationLockStatement(); !lock.isEmpty())
             exec(lock).finish();
         for (const QString& statement : m_dialect.schemaPrelude())
@@ -471,20 +536,19 @@ bool CloudDatabase::applyNextMigration() {
             throw DatabaseError("the database was written by a newer tarvo-cloud (schema "
                                 "version " +
                                 std::to_string(current) + ")");
-        if (current == static_cast<int>(steps.size()))
-            return false;
-
-        for (const QString& statement : steps[static_cast<std::size_t>(current)]) {
-            const QString translated = m_dialect.schemaStatement(statement);
-            if (!translated.isEmpty())
-                exec(translated);
+        for (; current < static_cast<int>(steps.size()); ++current) {
+            for (const QString& statement : steps[static_cast<std::size_t>(current)]) {
+                const QString translated = m_dialect.schemaStatement(statement);
+                if (!translated.isEmpty())
+                    exec(translated);
+            }
+            exec(
+                QStringLiteral("INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)"),
+                {current + 1, now});
+            // Kept in step, so that an older tarvo-cloud still refuses a file it cannot read.
+            if (!isPostgres())
+                exec(QStringLiteral("PRAGMA user_version = %1").arg(current + 1));
         }
-        exec(QStringLiteral("INSERT INTO schema_migrations (version, applied_at) VALUES (?, ?)"),
-             {current + 1, now});
-        // Kept in step, so that an older tarvo-cloud still refuses a file it cannot read.
-        if (!isPostgres())
-            exec(QStringLiteral("PRAGMA user_version = %1").arg(current + 1));
-        return true;
     });
 }
 

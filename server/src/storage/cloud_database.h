@@ -22,6 +22,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The connection to the database server is gone (PostgreSQL restarted, the connection was
+// ended, the network failed). The service answers 503 until reconnect() succeeds.
+class DatabaseUnavailable : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // The service's database: a SQLite file (WAL journal) or a PostgreSQL database that several
 // service processes may share. One Qt SQL connection; the schema is brought up to date on open
 // by numbered migrations. Each instance has its own connection name, so tests can open several
@@ -37,6 +44,15 @@ public:
 
     // Opens (creating a SQLite file when missing) and migrates. Throws DatabaseError.
     void open();
+
+    // After a statement failed: whether that was because the connection to the server is gone
+    // (never for a SQLite file). A lost connection is closed and every statement refused until
+    // reconnect(), so that no later statement of the same work runs on a fresh connection
+    // outside the transaction it belonged to.
+    bool connectionLost();
+    // Opens a lost connection again, before a request: true when there is a connection. Says
+    // in the log when the connection is lost, when it cannot be opened, and when it is back.
+    bool reconnect();
 
     // As given to the constructor.
     QString location() const { return m_location; }
@@ -91,8 +107,8 @@ public:
     static QString timestamp(const QDateTime& time);
 
 private:
+    void openConnection();
     void migrate();
-    bool applyNextMigration();
     void begin();
     void commit();
     void rollback();
@@ -100,6 +116,8 @@ private:
     QString m_location;
     SqlDialect m_dialect;
     QString m_connectionName;
+    bool m_lost = false;
+    bool m_toldReconnectFailure = false;
 };
 
 } // namespace tarvo::cloud
