@@ -4,7 +4,7 @@
 // stop it, reopens the file through DatabaseHelper and checks it against what the worker printed.
 //
 // The default rounds keep the whole test well under a minute. TARVO_CRASH_SCALE=N runs N times as
-// many; TARVO_CRASH_SEED=S repeats a run (each run prints its seed).
+// many (a fraction fewer); TARVO_CRASH_SEED=S repeats a run (each run prints its seed).
 
 #include "core/backup/backup_export.h"
 #include "core/backup/backup_format.h"
@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -32,9 +33,13 @@ constexpr qint64 kStartStock = 1000000;
 constexpr int kProducts = 12;
 constexpr int kPowerLossExit = 87;
 
-int scale() {
-    const int value = qEnvironmentVariableIntValue("TARVO_CRASH_SCALE");
-    return value > 0 ? value : 1;
+// `count` times TARVO_CRASH_SCALE (1 where unset), at least one. A fraction is for slow
+// builds: under the sanitizers every worker start costs far more, and what they look for
+// shows in fewer rounds as well.
+int rounds(int count) {
+    bool ok = false;
+    const double scale = qEnvironmentVariable("TARVO_CRASH_SCALE").toDouble(&ok);
+    return ok && scale > 0 ? std::max(1, qRound(count * scale)) : count;
 }
 
 quint64 firstSeed() {
@@ -327,15 +332,13 @@ class TestCrashConsistency final : public QObject {
     }
 
 private slots:
-    void salesSurviveKills() { killLoop(QStringLiteral("sale"), 200 * scale(), 2000 * scale()); }
+    void salesSurviveKills() { killLoop(QStringLiteral("sale"), rounds(200), rounds(2000)); }
 
-    void purchasesSurviveKills() {
-        killLoop(QStringLiteral("purchase"), 40 * scale(), 400 * scale());
-    }
+    void purchasesSurviveKills() { killLoop(QStringLiteral("purchase"), rounds(40), rounds(400)); }
 
-    void salesSurvivePowerLoss() { powerLossLoop(QStringLiteral("sale"), 60 * scale()); }
+    void salesSurvivePowerLoss() { powerLossLoop(QStringLiteral("sale"), rounds(60)); }
 
-    void purchasesSurvivePowerLoss() { powerLossLoop(QStringLiteral("purchase"), 20 * scale()); }
+    void purchasesSurvivePowerLoss() { powerLossLoop(QStringLiteral("purchase"), rounds(20)); }
 
     // The cuts are no placebo: commits that are not flushed (synchronous=OFF) are lost by them,
     // and the checks above notice.
@@ -419,7 +422,7 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("restore.db"));
         int kept = 0;
         int replaced = 0;
-        const int kills = 12 * scale();
+        const int kills = rounds(12);
         for (int round = 0; round < kills; ++round) {
             QVERIFY(copyFile(old, path));
             Run run;

@@ -234,10 +234,13 @@ std::optional<ProductInfo> ShopFigures::productNamedIn(qint64 storeId,
         while (wordEnd < rest.size() && rest.at(wordEnd).isLetterOrNumber())
             ++wordEnd;
         for (const Name& name : namesBetween(storeId, rest.first(wordEnd), rest)) {
+            // A name longer than the rest can still sort below it ("kopi susu" < "kopi?"), so
+            // the character after the name is only looked at once the rest starts with it.
             const qsizetype size = name.lowered.size();
+            if (size < 3 || !rest.startsWith(name.lowered))
+                continue;
             const bool wholeWords = size == rest.size() || !rest.at(size).isLetterOrNumber();
-            if (size >= 3 && rest.startsWith(name.lowered) && wholeWords &&
-                (!best || size > best->lowered.size()))
+            if (wholeWords && (!best || size > best->lowered.size()))
                 best = name;
         }
     }
