@@ -569,8 +569,9 @@ StepResult ProgramProbe::scan(const QString& barcode, int number) {
 
 StepResult ProgramProbe::sale(int number) {
     auto& till = m_registry.get<TransaksiController>();
-    // Rounded up to the next Rp 10.000, as customers hand over money.
-    const qint64 paid = (till.totalAkhir() / 10000 + 1) * 10000;
+    // Rounded up to the next Rp 10.000, as customers hand over money. The final total may still
+    // wait for the service's pricing of the last scan, so the cart's own sum counts too.
+    const qint64 paid = (std::max(till.totalAkhir(), till.totalHarga()) / 10000 + 1) * 10000;
     QPointer<QDialog> success;
     return step(
         QStringLiteral("sale %1").arg(number),
