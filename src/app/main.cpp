@@ -218,7 +218,6 @@ QCoro::Task<void> startServicesAndApp(ServiceRegistry& registry, QUrl origin,
 } // namespace
 
 int main(int argc, char* argv[]) {
-    program_start::configureMemory();
     if (asksForHelpOrVersion(argc, argv))
         return printHelpOrVersion(argc, argv);
 

@@ -9,7 +9,6 @@
 #include "core/platform/clock.h"
 #include "core/platform/connectivity.h"
 #include "core/platform/file_chooser.h"
-#include "core/platform/heap_release.h"
 #include "core/platform/keychain_secure_store.h"
 #include "core/platform/network_connectivity.h"
 #include "core/platform/notifier.h"
@@ -56,10 +55,6 @@ void registerFacility(ServiceRegistry& registry, const char* name,
 }
 
 } // namespace
-
-void configureMemory() {
-    heap_release::configure();
-}
 
 void registerPlatformFacilities(ServiceRegistry& registry) {
     registerFacility<Notifier>(registry, "Notifier",

@@ -15,10 +15,6 @@ class ServiceRegistry;
 // and by the whole-program benchmark so that both run the same program.
 namespace program_start {
 
-// How the process hands freed memory back to the system; first thing in main(), before any
-// thread starts.
-void configureMemory();
-
 // The desktop platform's facilities: toasts, clock, preferences, secure store, network watch,
 // file and print dialogs, links, the application's life cycle. A facility that cannot be made
 // is left out with a debug line; start-up goes on without it.

@@ -58,26 +58,6 @@ bool measurable(QString* why) {
 class TestHeapRelease final : public QObject {
     Q_OBJECT
 private slots:
-    void initTestCase() { heap_release::configure(); }
-
-    // Without the fixed threshold, glibc would serve this megabyte from its heap after the
-    // larger block before it was freed.
-    void largeBlocksKeepTheirOwnMappingAfterALargerOneWasFreed() {
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
-        std::free(touchedBlock(16u << 20));
-        const std::size_t mappedBefore = mallinfo2().hblkhd;
-        void* block = touchedBlock(1u << 20);
-        const std::size_t mappedWith = mallinfo2().hblkhd;
-        std::free(block);
-        QVERIFY2(mappedWith >= mappedBefore + (1u << 20),
-                 qPrintable(
-                     QStringLiteral("mapped: %1 then %2 bytes").arg(mappedBefore).arg(mappedWith)));
-        QCOMPARE(mallinfo2().hblkhd, mappedBefore);
-#else
-        QSKIP("glibc's allocator is not in use");
-#endif
-    }
-
     void freedSmallBlocksGoBackToTheSystem_data() {
         QTest::addColumn<bool>("onPool");
         QTest::newRow("now") << false;

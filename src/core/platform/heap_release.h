@@ -7,9 +7,9 @@
 // library is not glibc.
 namespace heap_release {
 
-// Called once at start-up, before any thread runs: large blocks keep a mapping of their own,
-// returned to the system as soon as they are freed.
-void configure();
+// glibc's own threshold for giving a large block a mapping of its own is left to grow as it
+// does: a fixed one made every reload of the catalogue fault in fresh pages, 0.2 to 0.5 s per
+// sale on the till. Its heaps are released at the moments that free much instead.
 
 // Returns the free pages of every allocator heap to the system now. Takes a few milliseconds
 // per hundred megabytes; call it off the user-interface thread.
