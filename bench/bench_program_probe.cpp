@@ -16,6 +16,9 @@
 //   TARVO_BENCH_DATA=$HOME/.cache/tarvo-bench build/default/bench/bench_program_probe
 //   ... --shop kelontong (or bangunan; both by default)
 //   ... --page-rounds 1 (how often the pages are opened before the till's part; 2 by default)
+//   ... --no-sync (the machine counts as offline, so no automatic sync runs: the program's own
+//       memory and stalls without the pulls' bodies)
+//   ... --log (the program's debug lines on stderr, where a failing step is to be understood)
 //
 // The first run for a shop style also makes tarvo-cloud's copy of that shop (a minute or two).
 
@@ -42,6 +45,7 @@
 #include "gui/views/main_layout/lainnya_menu.h"
 #include "gui/views/main_layout/main_layout.h"
 #include "gui/views/main_layout/menu_bar.h"
+#include "memory_platform.h"
 #include "memory_preferences.h"
 #include "memory_secure_store.h"
 
@@ -72,6 +76,10 @@
 #include <stdexcept>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 constexpr int kScansPerSale = 4;
@@ -101,6 +109,18 @@ double memoryMiB(const char* field) {
                    1024.0;
     }
     return -1;
+}
+
+// What the program's allocations hold now, in MiB (every malloc arena, small blocks and mapped
+// ones); the rest of the resident memory is code, the allocator's free space, pixmaps' shared
+// memory and the like.
+double heapInUseMiB() {
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+#else
+    return -1;
+#endif
 }
 
 // The shop's last evening, running on from the moment the probe starts.
@@ -254,6 +274,7 @@ struct StepResult {
     double busyMs = 0;
     ProbeApplication::Longest longest;
     double rssMiB = 0;
+    double heapMiB = 0;
     double load = 0;
     int syncRuns = 0;
 };
@@ -261,7 +282,8 @@ struct StepResult {
 // The running program and the script's hands on it.
 class ProgramProbe final {
 public:
-    ProgramProbe(ShopStyle style, int pageRounds) : m_pageRounds(pageRounds) {
+    ProgramProbe(ShopStyle style, int pageRounds, bool sync)
+        : m_pageRounds(pageRounds), m_sync(sync) {
         prepareShop(style);
         startCloud(style);
         startProgram();
@@ -272,7 +294,9 @@ public:
         m_cloud.stop();
     }
 
-    std::vector<StepResult> run();
+    // Runs the script; the steps done so far stay in results() when a step fails.
+    void run();
+    const std::vector<StepResult>& results() const { return m_results; }
 
 private:
     void prepareShop(ShopStyle style);
@@ -323,7 +347,9 @@ private:
     ServiceRegistry m_registry;
     std::unique_ptr<PosApp> m_posApp;
     std::unique_ptr<EventLoopStallMeter> m_meter;
+    std::vector<StepResult> m_results;
     int m_pageRounds = 2;
+    bool m_sync = true;
     int m_syncRuns = 0;
     bool m_syncing = false;
 };
@@ -380,6 +406,12 @@ void ProgramProbe::startProgram() {
     m_registry.put<Preferences>(std::move(preferences));
     m_registry.put<SecureStore>(std::make_unique<MemorySecureStore>());
     m_registry.put<Clock>(std::make_unique<ShopEveningClock>());
+    if (!m_sync) {
+        // Only the automatic sync watches the network: offline, it never runs.
+        auto offline = std::make_unique<ManualConnectivity>();
+        offline->setOnline(false);
+        m_registry.put<Connectivity>(std::move(offline));
+    }
 
     const CloudOrigin origin =
         CloudOrigin::resolve(m_cloud.origin().toString(), QProcessEnvironment::systemEnvironment(),
@@ -438,6 +470,7 @@ StepResult ProgramProbe::step(const QString& name, const std::function<void()>& 
     result.busyMs = app.busyMs();
     result.longest = app.longest();
     result.rssMiB = memoryMiB("VmRSS:");
+    result.heapMiB = heapInUseMiB();
     result.load = bench_stats::loadAverage();
     result.syncRuns = m_syncRuns - syncsBefore;
     app.watchFirstPaint(nullptr, nullptr);
@@ -535,21 +568,37 @@ StepResult ProgramProbe::scan(const QString& barcode, int number) {
 
 StepResult ProgramProbe::sale(int number) {
     auto& till = m_registry.get<TransaksiController>();
-    // Rounded up to the next Rp 10.000, as customers hand over money.
-    const qint64 paid = (till.totalAkhir() / 10000 + 1) * 10000;
+    // Rounded up to the next Rp 10.000, as customers hand over money. The final total may still
+    // wait for the service's pricing of the last scan, so the cart's own sum counts too.
+    const qint64 paid = (std::max(till.totalAkhir(), till.totalHarga()) / 10000 + 1) * 10000;
     QPointer<QDialog> success;
     return step(
         QStringLiteral("sale %1").arg(number),
         [&] {
             click(find<QWidget>(QStringLiteral("amountDisplay")), "the amount");
             typeToFocus(QString::number(paid), kTypingKeyGapMs);
-            click(find<QPushButton>(QStringLiteral("bayarButton")), "BAYAR");
-            pumpUntil(
-                [&] {
-                    success = window()->findChild<QDialog*>(QStringLiteral("successDialog"));
-                    return success && success->isVisible();
-                },
-                "Transaksi Berhasil");
+            auto* bayar = find<QPushButton>(QStringLiteral("bayarButton"));
+            click(bayar, "BAYAR");
+            try {
+                pumpUntil(
+                    [&] {
+                        success = window()->findChild<QDialog*>(QStringLiteral("successDialog"));
+                        return success && success->isVisible();
+                    },
+                    "Transaksi Berhasil", 20000);
+            } catch (const std::exception&) {
+                QWidget* focus = QApplication::focusWidget();
+                std::fprintf(stderr,
+                             "no success dialog: paid %lld, total %lld, processing %d, BAYAR "
+                             "enabled %d, focus %s %s, cart lines %lld\n",
+                             static_cast<long long>(paid),
+                             static_cast<long long>(till.totalAkhir()), int(till.isProcessing()),
+                             int(bayar->isEnabled()),
+                             focus ? focus->metaObject()->className() : "-",
+                             focus ? qPrintable(focus->objectName()) : "",
+                             static_cast<long long>(till.cart().size()));
+                throw;
+            }
             QTest::keyClick(success, Qt::Key_Escape);
         },
         [&] {
@@ -560,8 +609,8 @@ StepResult ProgramProbe::sale(int number) {
         kSaleSettleMs);
 }
 
-std::vector<StepResult> ProgramProbe::run() {
-    std::vector<StepResult> results;
+void ProgramProbe::run() {
+    std::vector<StepResult>& results = m_results;
     results.push_back(step(
         QStringLiteral("start"),
         [this] {
@@ -592,10 +641,11 @@ std::vector<StepResult> ProgramProbe::run() {
             MainLayout* layout = mainLayout();
             return layout && layout->isVisible() ? layout->currentPage() : nullptr;
         }));
-    results.push_back(step(
-        QStringLiteral("sync after login"), [] {},
-        [this, syncsBeforeLogin] { return m_syncRuns > syncsBeforeLogin && !m_syncing; },
-        kPageSettleMs));
+    if (m_sync)
+        results.push_back(step(
+            QStringLiteral("sync after login"), [] {},
+            [this, syncsBeforeLogin] { return m_syncRuns > syncsBeforeLogin && !m_syncing; },
+            kPageSettleMs));
 
     if (m_pageRounds > 0)
         openPages(results, QString());
@@ -628,21 +678,22 @@ std::vector<StepResult> ProgramProbe::run() {
         results.push_back(sale(s));
     }
     const int syncsAfterSales = m_syncRuns;
-    results.push_back(step(
-        QStringLiteral("sync after sales"), [] {},
-        [this, syncsAfterSales] { return m_syncRuns > syncsAfterSales && !m_syncing; },
-        kPageSettleMs));
-    return results;
+    if (m_sync)
+        results.push_back(step(
+            QStringLiteral("sync after sales"), [] {},
+            [this, syncsAfterSales] { return m_syncRuns > syncsAfterSales && !m_syncing; },
+            kPageSettleMs));
 }
 
 void printResults(const QString& shop, const std::vector<StepResult>& results) {
-    std::printf("\n%-10s %-26s %8s %8s %9s %8s %7s %5s %4s  %s\n", "shop", "step", "open_ms",
-                "wall_ms", "stall_ms", "busy_ms", "rss_mb", "load", "sync", "longest event");
+    std::printf("\n%-10s %-26s %8s %8s %9s %8s %7s %7s %5s %4s  %s\n", "shop", "step", "open_ms",
+                "wall_ms", "stall_ms", "busy_ms", "rss_mb", "heap_mb", "load", "sync",
+                "longest event");
     for (const StepResult& r : results) {
         const QString open = r.openMs ? QString::number(*r.openMs, 'f', 1) : QStringLiteral("-");
-        std::printf("%-10s %-26s %8s %8.1f %9.1f %8.1f %7.0f %5.2f %4d  %.1f ms %s\n",
+        std::printf("%-10s %-26s %8s %8.1f %9.1f %8.1f %7.0f %7.0f %5.2f %4d  %.1f ms %s\n",
                     qPrintable(shop), qPrintable(r.name), qPrintable(open), r.wallMs, r.stallMs,
-                    r.busyMs, r.rssMiB, r.load, r.syncRuns, r.longest.ms,
+                    r.busyMs, r.rssMiB, r.heapMiB, r.load, r.syncRuns, r.longest.ms,
                     qPrintable(r.longest.what));
     }
 
@@ -700,14 +751,21 @@ int main(int argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QString shops = QStringLiteral("both");
     int pageRounds = 2;
+    bool sync = true;
+    bool programLog = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--shop") == 0 && i + 1 < argc) {
             shops = QString::fromLocal8Bit(argv[++i]);
         } else if (std::strcmp(argv[i], "--page-rounds") == 0 && i + 1 < argc) {
             pageRounds = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--no-sync") == 0) {
+            sync = false;
+        } else if (std::strcmp(argv[i], "--log") == 0) {
+            programLog = true;
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--shop kelontong|bangunan|both] [--page-rounds 0|1|2]\n",
+                         "usage: %s [--shop kelontong|bangunan|both] [--page-rounds 0|1|2] "
+                         "[--no-sync] [--log]\n",
                          argv[0]);
             return 2;
         }
@@ -716,7 +774,8 @@ int main(int argc, char** argv) {
     QCoreApplication::setApplicationName(QStringLiteral("Tarvo POS"));
     QCoreApplication::setOrganizationName(QStringLiteral("Tarvo"));
     Theme::apply(app);
-    previousHandler = qInstallMessageHandler(dropDebugMessages);
+    if (!programLog)
+        previousHandler = qInstallMessageHandler(dropDebugMessages);
 
     std::vector<std::pair<QString, ShopStyle>> styles;
     if (shops != QStringLiteral("bangunan"))
@@ -725,10 +784,14 @@ int main(int argc, char** argv) {
         styles.emplace_back(QStringLiteral("bangunan"), ShopStyle::Bangunan);
     int status = 0;
     for (const auto& [name, style] : styles) {
+        std::unique_ptr<ProgramProbe> probe;
         try {
-            ProgramProbe probe(style, pageRounds);
-            printResults(name, probe.run());
+            probe = std::make_unique<ProgramProbe>(style, pageRounds, sync);
+            probe->run();
+            printResults(name, probe->results());
         } catch (const std::exception& error) {
+            if (probe && !probe->results().empty())
+                printResults(name + QStringLiteral(" (stopped)"), probe->results());
             std::fprintf(stderr, "%s: %s\n", qPrintable(name), error.what());
             status = 1;
         }

@@ -7,6 +7,7 @@
 #include "core/exceptions/app_exceptions.h"
 #include "core/models/map_reader.h"
 #include "core/platform/clock.h"
+#include "core/platform/heap_release.h"
 #include "core/platform/notify.h"
 #include "core/registry/service_registry.h"
 
@@ -26,12 +27,15 @@ constexpr qsizetype kReloadSlack = 1024;
 // Frees a replaced product list on the thread pool. A whole catalogue is hundreds of thousands of
 // strings, and freeing them one by one is a good part of a reload; the user waits for the new
 // list, not for the old one to go. The records share their strings with atomic counts, so
-// whichever thread lets go last may free them.
+// whichever thread lets go last may free them. The freed strings are then given back to the
+// system: otherwise every reload leaves a catalogue's worth of free memory in the process.
 void freeOnPool(QList<Produk> replaced) {
     if (replaced.isEmpty())
         return;
-    QThreadPool::globalInstance()->start(
-        [replaced = std::move(replaced)]() mutable { replaced = QList<Produk>(); });
+    QThreadPool::globalInstance()->start([replaced = std::move(replaced)]() mutable {
+        replaced = QList<Produk>();
+        heap_release::releaseNow();
+    });
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "core/exceptions/app_exceptions.h"
 #include "core/platform/clock.h"
 #include "core/platform/connectivity.h"
+#include "core/platform/heap_release.h"
 #include "core/platform/notify.h"
 #include "core/registry/service_registry.h"
 #include "core/services/api_service.h"
@@ -157,6 +158,9 @@ QCoro::Task<void> AutoSyncService::_runSync(bool silent) {
         else
             notify::error(registry, "[AutoSync]", text);
     }
+    // The run's reply bodies and their decoded rows are gone by now: hundreds of megabytes on
+    // a large shop, which the process would otherwise keep.
+    heap_release::releaseSoon();
     if (self) {
         setSyncing(false);
         emit syncFinished();

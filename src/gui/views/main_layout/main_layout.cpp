@@ -5,6 +5,7 @@
 #include "core/controllers/setting_controller.h"
 #include "core/exceptions/app_exceptions.h"
 #include "core/platform/app_lifecycle.h"
+#include "core/platform/heap_release.h"
 #include "core/platform/preferences.h"
 #include "core/services/database_restore.h"
 #include "core/services/sync_service.h"
@@ -171,6 +172,9 @@ void MainLayout::showPage(int index) {
         // change may come from one of its own buttons.
         m_bodyLayout->removeWidget(m_page);
         m_page->hide();
+        // A page's rows and pictures are many small blocks; once they are gone their memory
+        // goes back to the system instead of waiting in the process for a page as large.
+        connect(m_page, &QObject::destroyed, [] { heap_release::releaseSoon(); });
         m_page->deleteLater();
         m_page = nullptr;
     }
