@@ -273,7 +273,8 @@ public:
         m_cloud.stop();
     }
 
-    std::vector<StepResult> run();
+    // Appends each step as it is done, so that a failure leaves the steps before it.
+    void run(std::vector<StepResult>& results);
 
 private:
     void prepareShop(ShopStyle style);
@@ -545,12 +546,28 @@ StepResult ProgramProbe::sale(int number) {
             click(find<QWidget>(QStringLiteral("amountDisplay")), "the amount");
             typeToFocus(QString::number(paid), kTypingKeyGapMs);
             click(find<QPushButton>(QStringLiteral("bayarButton")), "BAYAR");
-            pumpUntil(
-                [&] {
-                    success = window()->findChild<QDialog*>(QStringLiteral("successDialog"));
-                    return success && success->isVisible();
-                },
-                "Transaksi Berhasil");
+            try {
+                pumpUntil(
+                    [&] {
+                        success = window()->findChild<QDialog*>(QStringLiteral("successDialog"));
+                        return success && success->isVisible();
+                    },
+                    "Transaksi Berhasil");
+            } catch (const std::exception& error) {
+                // What the till held when it gave up, to tell a refused payment from a lost one.
+                QWidget* focus = QApplication::focusWidget();
+                throw std::runtime_error(
+                    QStringLiteral("%1 (paid typed %2, money %3, due %4, cart %5 lines, "
+                                   "processing %6, focus %7)")
+                        .arg(QString::fromUtf8(error.what()))
+                        .arg(paid)
+                        .arg(till.uangBayar())
+                        .arg(till.totalAkhir())
+                        .arg(till.cart().size())
+                        .arg(till.isProcessing())
+                        .arg(focus ? focus->objectName() : QStringLiteral("none"))
+                        .toStdString());
+            }
             QTest::keyClick(success, Qt::Key_Escape);
         },
         [&] {
@@ -561,8 +578,7 @@ StepResult ProgramProbe::sale(int number) {
         kSaleSettleMs);
 }
 
-std::vector<StepResult> ProgramProbe::run() {
-    std::vector<StepResult> results;
+void ProgramProbe::run(std::vector<StepResult>& results) {
     results.push_back(step(
         QStringLiteral("start"),
         [this] {
@@ -633,7 +649,6 @@ std::vector<StepResult> ProgramProbe::run() {
         QStringLiteral("sync after sales"), [] {},
         [this, syncsAfterSales] { return m_syncRuns > syncsAfterSales && !m_syncing; },
         kPageSettleMs));
-    return results;
 }
 
 void printResults(const QString& shop, const std::vector<StepResult>& results) {
@@ -726,13 +741,17 @@ int main(int argc, char** argv) {
         styles.emplace_back(QStringLiteral("bangunan"), ShopStyle::Bangunan);
     int status = 0;
     for (const auto& [name, style] : styles) {
+        // The steps done before a failure are printed too.
+        std::vector<StepResult> results;
         try {
             ProgramProbe probe(style, pageRounds);
-            printResults(name, probe.run());
+            probe.run(results);
         } catch (const std::exception& error) {
             std::fprintf(stderr, "%s: %s\n", qPrintable(name), error.what());
             status = 1;
         }
+        if (!results.empty())
+            printResults(name, results);
     }
     return status;
 }

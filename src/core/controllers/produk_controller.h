@@ -14,27 +14,46 @@
 class ServiceRegistry;
 
 // The product list and every write to `produk`. One instance is shared by the product page, the
-// till and the purchase page; a sale, a return, a purchase and the stock pull call fetchProduk
-// afterwards so the list shows the new stock.
+// till and the purchase page; a sale, a return and a purchase put the new stock into the list in
+// place (refreshStok), the stock pull reloads it.
 //
-// Every operation runs to its end before it returns (the database is local and synchronous) and
-// reports to the user by a toast; none lets a failure escape to its caller.
+// Every operation but loadProduk runs to its end before it returns (the database is local and
+// synchronous) and reports to the user by a toast; none lets a failure escape to its caller.
 class ProdukController final : public QObject, public Service {
     Q_OBJECT
     Q_PROPERTY(QList<Produk> produkList READ produkList NOTIFY produkListChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
 public:
-    explicit ProdukController(ServiceRegistry& registry, QObject* parent = nullptr);
+    // How registering the controller loads the list: at once (fetchProduk), or on the thread
+    // pool (loadProduk) for a screen that must paint before a whole catalogue is read.
+    enum class FirstLoad { Now, InBackground };
+
+    explicit ProdukController(ServiceRegistry& registry, QObject* parent = nullptr,
+                              FirstLoad firstLoad = FirstLoad::Now);
 
     void onInit() override;
 
     // In ascending kode_produk, as last loaded.
     const QList<Produk>& produkList() const { return m_produkList; }
     bool isLoading() const { return m_isLoading; }
+    // False until a first load has delivered a list (an empty shop's list counts).
+    bool isListReady() const { return m_listReady; }
 
     // Reloads produkList. A failed load keeps the old list, shows "Gagal memuat produk: " and
     // the reason, and clears isLoading.
     void fetchProduk();
+    // Reloads produkList on the thread pool through a connection of its own, so the window keeps
+    // painting while a whole catalogue is read; the finished list replaces the old one in one
+    // move and produkListChanged follows. isLoading is true until the read has ended. A
+    // fetchProduk (or a write) meanwhile makes the read's list stale: it is dropped, and read
+    // again if loadProduk was called after that. Otherwise a call while a read runs is answered
+    // by that read. Stock changed meanwhile (refreshStok) is read again into the new list. A
+    // failure keeps the old list and shows the toast of fetchProduk.
+    void loadProduk();
+    // The product whose barcode or kode_produk equals `code` exactly, the first in the list's
+    // order, read from the database (one lookup through the indexes): for finding a scanned
+    // code before the list is loaded. nullopt when there is none or the read failed.
+    std::optional<Produk> findByCode(const QString& code) const;
     // Stores a new product with a generated code (unless it brings one) and, when it has no
     // barcode, a generated one. A taken name or code fails with "Gagal menambahkan produk: ".
     void addProduk(const Produk& produk);
@@ -71,10 +90,24 @@ signals:
 
 private:
     void setLoading(bool loading);
+    // Puts a freshly read list in place of the old one and tells the views.
+    void takeList(QList<Produk> list);
+    QCoro::Task<void> readInBackground();
     QString _generateKodeProduk(const QSqlDatabase& db) const;
     void reportSalesDataFailure(const QString& reason);
 
     ServiceRegistry& m_registry;
     QList<Produk> m_produkList;
     bool m_isLoading = false;
+    bool m_listReady = false;
+    FirstLoad m_firstLoad;
+    // Counts the lists put in place; a read on the pool that started before the last one is
+    // stale.
+    quint64 m_listVersion = 0;
+    bool m_readingInBackground = false;
+    quint64 m_readStartedFrom = 0;
+    // loadProduk was called after the running read had become stale.
+    bool m_readAgain = false;
+    // Products whose stock changed while the pool read ran; read again into its list.
+    QList<qint64> m_stokDuringRead;
 };
