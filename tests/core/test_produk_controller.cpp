@@ -2,11 +2,14 @@
 #include "core/controllers/penjualan_controller.h"
 #include "core/controllers/produk_controller.h"
 #include "core/database/sql.h"
+#include "held_thread_pool.h"
 #include "test_env.h"
 #include "test_transaksi_support.h"
 
 #include <QSignalSpy>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -210,6 +213,105 @@ private slots:
         QVERIFY(loadingDuringChange);
         QVERIFY(!controller.isLoading());
         QCOMPARE(controller.produkList().size(), 1);
+    }
+
+    void backgroundLoadHandsOverTheListInOneChange() {
+        TestEnv env;
+        storeProduk(env, "P000002", "Teh");
+        storeProduk(env, "P000001", "Kopi");
+        std::optional<HeldThreadPool> pool;
+        pool.emplace();
+        auto& controller = env.registry().put(std::make_unique<ProdukController>(
+            env.registry(), nullptr, ProdukController::FirstLoad::InBackground));
+        QSignalSpy listChanged(&controller, &ProdukController::produkListChanged);
+        QVERIFY(controller.isLoading());
+        QVERIFY(!controller.isListReady());
+        QVERIFY(controller.produkList().isEmpty());
+        // A second call while the read runs is answered by that read.
+        controller.loadProduk();
+        pool.reset();
+        QTRY_VERIFY(!controller.isLoading());
+        QVERIFY(controller.isListReady());
+        QCOMPARE(listChanged.count(), 1);
+        QCOMPARE(controller.produkList().size(), 2);
+        QCOMPARE(controller.produkList().first().nama_produk, QStringLiteral("Kopi"));
+    }
+
+    void backgroundLoadGivesWayToANewerListAndKeepsNewStock() {
+        TestEnv env;
+        const qint64 kopi = storeProduk(env, "P000001", "Kopi");
+        auto& controller = registerController(env);
+        QSignalSpy listChanged(&controller, &ProdukController::produkListChanged);
+        QSignalSpy stokChanged(&controller, &ProdukController::stokChanged);
+
+        // A write reloads the list on this thread while a pool read is on its way: the read's
+        // older list is dropped.
+        std::optional<HeldThreadPool> pool;
+        pool.emplace();
+        controller.loadProduk();
+        QVERIFY(controller.isLoading());
+        controller.addProduk(newProduk("Teh Botol"));
+        QCOMPARE(controller.produkList().size(), 2);
+        QVERIFY(controller.isLoading());
+        pool.reset();
+        QTRY_VERIFY(!controller.isLoading());
+        QCOMPARE(listChanged.count(), 1);
+        QCOMPARE(controller.produkList().size(), 2);
+
+        // A call after that reload, while the stale read still runs, is not answered by it.
+        pool.emplace();
+        controller.loadProduk();
+        controller.fetchProduk();
+        QCOMPARE(listChanged.count(), 2);
+        controller.loadProduk();
+        pool.reset();
+        QTRY_VERIFY(!controller.isLoading());
+        QCOMPARE(listChanged.count(), 3);
+
+        // Stock changed by a sale while a read is on its way is read again into its list.
+        pool.emplace();
+        controller.loadProduk();
+        sql::exec(env.db(), "UPDATE produk SET stok = 2 WHERE id_produk = ?", {kopi});
+        controller.refreshStok({kopi});
+        QCOMPARE(controller.produkList().first().stok, 2);
+        pool.reset();
+        QTRY_VERIFY(!controller.isLoading());
+        QCOMPARE(listChanged.count(), 4);
+        QCOMPARE(controller.produkList().first().stok, 2);
+        QVERIFY(stokChanged.count() >= 2);
+    }
+
+    void findByCodeReadsTheFirstExactCode_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("nama");
+        QTest::newRow("barcode") << "8990000000002"
+                                 << "Teh";
+        QTest::newRow("kode_produk") << "P000003"
+                                     << "Gula";
+        // Another product's barcode is this code too; the list's order keeps the first.
+        QTest::newRow("shared code") << "P000001"
+                                     << "Kopi";
+        QTest::newRow("letter case matters") << "p000003"
+                                             << "";
+        QTest::newRow("part of a code") << "899000000000"
+                                        << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    void findByCodeReadsTheFirstExactCode() {
+        QFETCH(QString, code);
+        QFETCH(QString, nama);
+        TestEnv env;
+        storeProduk(env, "P000001", "Kopi");
+        const qint64 teh = storeProduk(env, "P000002", "Teh");
+        const qint64 gula = storeProduk(env, "P000003", "Gula");
+        sql::exec(env.db(), "UPDATE produk SET barcode = '8990000000002' WHERE id_produk = ?",
+                  {teh});
+        sql::exec(env.db(), "UPDATE produk SET barcode = 'P000001' WHERE id_produk = ?", {gula});
+        auto& controller = registerController(env);
+        const std::optional<Produk> found = controller.findByCode(code);
+        QCOMPARE(found ? found->nama_produk : QString(), nama);
     }
 
     void firstProductGetsP000001AndAGeneratedBarcode() {

@@ -19,6 +19,7 @@
 #include "gui/widgets/elided_label.h"
 #include "gui/widgets/snackbar_helper.h"
 #include "gui/widgets/toast_widget.h"
+#include "held_thread_pool.h"
 #include "stub_http_server.h"
 #include "test_env.h"
 #include "widget_test_helpers.h"
@@ -33,11 +34,13 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolButton>
 
 #include <memory>
+#include <optional>
 
 using Kind = Notifier::Kind;
 
@@ -104,10 +107,20 @@ private slots:
     void readerSurvivesThePaymentPanelScrollBarVanishing();
     void toastLeavesBayarAndTheSearchInSight_data();
     void toastLeavesBayarAndTheSearchInSight();
+    void scansBeforeTheListArrivesLandInTheCartInOrder();
+    void saleBeforeAndAfterTheListArrivesShowsItsStock();
     void screenshots();
 
 private:
-    void open();
+    // Opens the till; unless told otherwise, waits until its product list is in.
+    void open(bool waitForTheList = true);
+    // Opens the till with its product list read but not yet handed over: the event loop has not
+    // run since.
+    void openBeforeTheListArrives();
+    // Pays the cart with the money it needs through the numpad and BAYAR and closes the success
+    // dialog.
+    void payExactly();
+    qint64 listedStok(qint64 idProduk) const;
     // Opens the till with the pricing service answering pricingReply() and waits until the one
     // product scanned is priced by it.
     void openPricedBy(StubHttpServer& server);
@@ -201,13 +214,32 @@ void TestTransaksiView::seedShop() {
     addMember(QStringLiteral("Siti Aminah"));
 }
 
-void TestTransaksiView::open() {
+void TestTransaksiView::open(bool waitForTheList) {
     m_view = std::make_unique<TransaksiView>(m_env->registry());
     m_view->resize(1280, 800);
     m_view->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
     m_view->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_view.get()));
+    if (waitForTheList)
+        QTRY_VERIFY(m_env->registry().get<ProdukController>().isListReady());
+}
+
+void TestTransaksiView::payExactly() {
+    click(QStringLiteral("pasButton"));
+    click(QStringLiteral("bayarButton"));
+    QDialog* dialog = waitForDialog(QStringLiteral("successDialog"));
+    QVERIFY(dialog);
+    dialog->reject();
+    QTRY_VERIFY(transaksi().cart().isEmpty());
+}
+
+qint64 TestTransaksiView::listedStok(qint64 idProduk) const {
+    for (const Produk& produk : m_env->registry().get<ProdukController>().produkList()) {
+        if (produk.id_produk == idProduk)
+            return produk.stok;
+    }
+    return -1;
 }
 
 void TestTransaksiView::openPricedBy(StubHttpServer& server) {
@@ -1261,6 +1293,101 @@ void TestTransaksiView::inTheMainLayoutTheCartLivesAsLongAsTheLayout() {
     QVERIFY(!m_env->registry().isRegistered<TransaksiController>());
     QVERIFY(!m_env->registry().isRegistered<ProdukController>());
     QVERIFY(!m_env->registry().isRegistered<MemberController>());
+}
+
+void TestTransaksiView::openBeforeTheListArrives() {
+    // The list is read on the pool while the pool is held, so the read cannot end before it is
+    // awaited; its result is then handed over by the event loop, which the caller runs only
+    // when it means the list to arrive (painting needs the pool, so it is released first).
+    {
+        HeldThreadPool pool;
+        m_env->registry().put(std::make_unique<ProdukController>(
+            m_env->registry(), nullptr, ProdukController::FirstLoad::InBackground));
+    }
+    m_view = std::make_unique<TransaksiView>(m_env->registry());
+    m_view->resize(1280, 800);
+    m_view->show();
+    QVERIFY(!m_env->registry().get<ProdukController>().isListReady());
+    QVERIFY(m_env->registry().get<ProdukController>().produkList().isEmpty());
+}
+
+void TestTransaksiView::scansBeforeTheListArrivesLandInTheCartInOrder() {
+    openBeforeTheListArrives();
+    auto& produk = m_env->registry().get<ProdukController>();
+    QVERIFY(find<QWidget>(QStringLiteral("listLoading"))->isVisible());
+    QCOMPARE(find<QLabel>(QStringLiteral("listLoadingLabel"))->text(),
+             QStringLiteral("Memuat daftar produk..."));
+
+    // A reader's code is found at once, the exact barcode before the name that holds it.
+    scan(kBarcodeKopi);
+    QCOMPARE(cartNames(), QStringList{QStringLiteral("Kopi Bubuk Kapal 165g")});
+    QCOMPARE(search()->text(), QString());
+    // A name waits for the list, and every scan after it waits behind it.
+    scan(QStringLiteral("minyak"));
+    scan(kBarcodeKopi);
+    scan(QStringLiteral("xyz"));
+    QCOMPARE(transaksi().waitingScans(), 3);
+    QCOMPARE(cartNames(), QStringList{QStringLiteral("Kopi Bubuk Kapal 165g")});
+    QCOMPARE(search()->text(), QString());
+    QVERIFY(!produk.isListReady());
+    QVERIFY(!m_env->notifier().contains(Kind::Peringatan,
+                                        QStringLiteral("Produk \"xyz\" tidak ditemukan")));
+    // grabTo runs the event loop first, which would hand the list over.
+    QVERIFY(m_view->grab().save(outputDir() + QStringLiteral("/transaksi_list_loading.png")));
+    QVERIFY(!produk.isListReady());
+
+    QTRY_VERIFY(produk.isListReady());
+    QCOMPARE(produk.produkList().size(), 14);
+    QCOMPARE(transaksi().waitingScans(), 0);
+    QCOMPARE(cartNames(), (QStringList{QStringLiteral("Kopi Bubuk Kapal 165g"),
+                                       QStringLiteral("Minyak Goreng 2L")}));
+    QCOMPARE(transaksi().cart().first().jumlah, 2);
+    QVERIFY(m_env->notifier().contains(Kind::Peringatan,
+                                       QStringLiteral("Produk \"xyz\" tidak ditemukan")));
+    QVERIFY(!find<QWidget>(QStringLiteral("listLoading"))->isVisible());
+
+    // From now on the list answers, the suggestions included.
+    scan(QStringLiteral("8990000000003"));
+    QCOMPARE(transaksi().cart().at(1).jumlah, 2);
+    QTest::keyClicks(search(), QStringLiteral("gula"));
+    QTRY_VERIFY(saran()->isVisible());
+    QCOMPARE(saran()->produk().size(), 8);
+}
+
+void TestTransaksiView::saleBeforeAndAfterTheListArrivesShowsItsStock() {
+    openBeforeTheListArrives();
+    auto& produk = m_env->registry().get<ProdukController>();
+    QSignalSpy listChanged(&produk, &ProdukController::produkListChanged);
+
+    // Sold while the list is still on its way (the list read the stock before the sale).
+    scan(kBarcodeKopi);
+    scan(kBarcodeKopi);
+    click(QStringLiteral("pasButton"));
+    click(QStringLiteral("bayarButton"));
+    QVERIFY(transaksi().cart().isEmpty());
+    QVERIFY(!produk.isListReady());
+    QTRY_VERIFY(produk.isListReady());
+    QTRY_COMPARE(listedStok(m_idKopi), 18);
+    QCOMPARE(listChanged.size(), 1);
+    QDialog* dialog = waitForDialog(QStringLiteral("successDialog"));
+    QVERIFY(dialog);
+    dialog->reject();
+
+    // Sold with the list in: the stock is put into it in place, and the suggestions show it.
+    QSignalSpy stokChanged(&produk, &ProdukController::stokChanged);
+    scan(kBarcodeKopi);
+    payExactly();
+    QTRY_COMPARE(listedStok(m_idKopi), 17);
+    QCOMPARE(listChanged.size(), 1);
+    QCOMPARE(stokChanged.size(), 1);
+    QTest::keyClicks(search(), QStringLiteral("kapal"));
+    QTRY_VERIFY(saran()->isVisible());
+    QCOMPARE(saran()->produk().size(), 1);
+    QCOMPARE(saran()->produk().first().stok, 17);
+    // And the next scan takes the product with that stock.
+    typeInto(search(), QString());
+    scan(kBarcodeKopi);
+    QCOMPARE(transaksi().cart().first().produk.stok, 17);
 }
 
 void TestTransaksiView::bayarStaysInSightWithTheChangeBox_data() {

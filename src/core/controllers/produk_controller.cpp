@@ -12,6 +12,7 @@
 #include "core/registry/service_registry.h"
 
 #include <QCoroFuture>
+#include <QCoroTimer>
 #include <QDebug>
 #include <QMetaObject>
 #include <QPointer>
@@ -38,13 +39,36 @@ void freeOnPool(QList<Produk> replaced) {
     });
 }
 
+// The whole catalogue in ascending kode_produk, on any thread's connection. `reserve` sizes the
+// list up front (growing a list of 100,000 records moves each of them several times); without
+// it the rows are counted first, a walk over a whole index.
+QList<Produk> readProdukList(const QSqlDatabase& db, std::optional<qsizetype> reserve) {
+    QList<Produk> list;
+    if (!reserve) {
+        const auto counted = sql::selectOne(db, QStringLiteral("SELECT COUNT(*) AS n FROM produk"));
+        reserve = counted ? counted->value(QStringLiteral("n")).toLongLong() : 0;
+    }
+    list.reserve(*reserve);
+    // Only the record's columns: the timestamps are never shown and cost a copy per row.
+    static const QString statement =
+        QStringLiteral("SELECT %1 FROM produk ORDER BY kode_produk ASC")
+            .arg(Produk::keys().join(QStringLiteral(", ")));
+    sql::forEachRow(db, statement, {}, [&list](const FieldSource& row) {
+        Produk::readFields(list.emplaceBack(), row);
+    });
+    return list;
+}
+
 } // namespace
 
-ProdukController::ProdukController(ServiceRegistry& registry, QObject* parent)
-    : QObject(parent), m_registry(registry) {}
+ProdukController::ProdukController(ServiceRegistry& registry, QObject* parent, FirstLoad firstLoad)
+    : QObject(parent), m_registry(registry), m_firstLoad(firstLoad) {}
 
 void ProdukController::onInit() {
-    fetchProduk();
+    if (m_firstLoad == FirstLoad::InBackground)
+        loadProduk();
+    else
+        fetchProduk();
 }
 
 void ProdukController::setLoading(bool loading) {
@@ -54,78 +78,120 @@ void ProdukController::setLoading(bool loading) {
     emit isLoadingChanged();
 }
 
-QList<Produk> ProdukController::readList(const QSqlDatabase& db, qsizetype previousSize) {
-    QList<Produk> list;
-    // Sized up front: growing a list of 100,000 records moves each of them several times. A
-    // reload is sized from the list it replaces with room for the products added since; only
-    // the first load counts the rows, a walk over a whole index.
-    if (previousSize > 0) {
-        list.reserve(previousSize + kReloadSlack);
-    } else {
-        const auto counted = sql::selectOne(db, QStringLiteral("SELECT COUNT(*) AS n FROM produk"));
-        list.reserve(counted ? counted->value(QStringLiteral("n")).toLongLong() : 0);
+void ProdukController::fetchProduk() {
+    setLoading(true);
+    try {
+        const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+        // A reload is sized from the list it replaces with room for the products added since.
+        takeList(readProdukList(db, m_produkList.isEmpty()
+                                        ? std::nullopt
+                                        : std::optional(m_produkList.size() + kReloadSlack)));
+    } catch (const std::exception& error) {
+        notify::error(m_registry, "[Produk]",
+                      QStringLiteral("Gagal memuat produk: ") + errorText(error));
     }
-    // Only the record's columns: the timestamps are never shown and cost a copy per row.
-    static const QString statement = QStringLiteral("SELECT %1 FROM produk ORDER BY "
-                                                    "kode_produk ASC")
-                                         .arg(Produk::keys().join(QStringLiteral(", ")));
-    sql::forEachRow(db, statement, {}, [&list](const FieldSource& row) {
-        Produk::readFields(list.emplaceBack(), row);
-    });
-    return list;
+    // A read on the pool still running keeps the list loading until it has ended.
+    setLoading(m_readingInBackground);
 }
 
 void ProdukController::takeList(QList<Produk> list) {
-    QList<Produk> replaced = std::exchange(m_produkList, std::move(list));
     ++m_listVersion;
+    m_listReady = true;
+    QList<Produk> replaced = std::exchange(m_produkList, std::move(list));
     // Whoever shows the list lets go of the old one here, so the pool frees it last.
     emit produkListChanged();
     freeOnPool(std::move(replaced));
 }
 
-void ProdukController::fetchProduk() {
+void ProdukController::loadProduk() {
+    if (m_readingInBackground) {
+        // A read that began before the last reload here cannot answer a call made after it.
+        if (m_listVersion != m_readStartedFrom)
+            m_readAgain = true;
+        return;
+    }
+    readInBackground();
+}
+
+QCoro::Task<void> ProdukController::readInBackground() {
+    QPointer<ProdukController> self(this);
+    m_readingInBackground = true;
+    m_readAgain = false;
+    m_stokDuringRead.clear();
     setLoading(true);
+    const quint64 startedFrom = m_listVersion;
+    m_readStartedFrom = startedFrom;
+    std::optional<QList<Produk>> list;
+    QString failure;
+    // Nobody awaits this task, so nothing may escape it.
     try {
-        takeList(readList(m_registry.get<DatabaseHelper>().database(), m_produkList.size()));
+        DatabaseHelper& helper = m_registry.get<DatabaseHelper>();
+        // Opening here first settles where the file is and brings its schema up to date.
+        helper.database();
+        std::optional<qsizetype> reserve;
+        if (!m_produkList.isEmpty())
+            reserve = m_produkList.size() + kReloadSlack;
+        list = co_await background_read::run<QList<Produk>>(
+            helper.filePath(),
+            [reserve](const QSqlDatabase& db) { return readProdukList(db, reserve); });
     } catch (const std::exception& error) {
-        notify::error(m_registry, "[Produk]",
-                      QStringLiteral("Gagal memuat produk: ") + errorText(error));
+        failure = errorText(error);
+    }
+    if (!self) {
+        if (list)
+            freeOnPool(std::move(*list));
+        co_return;
+    }
+    m_readingInBackground = false;
+    const QList<qint64> stokChanged = std::exchange(m_stokDuringRead, {});
+    if (!list) {
+        notify::error(m_registry, "[Produk]", QStringLiteral("Gagal memuat produk: ") + failure);
+    } else if (m_listVersion != startedFrom) {
+        // A reload on this thread (after a write or a sync) came in between and is newer.
+        freeOnPool(std::move(*list));
+    } else {
+        takeList(std::move(*list));
+        // The read may have seen the file before a sale that changed these.
+        if (!stokChanged.isEmpty())
+            refreshStok(stokChanged);
+    }
+    if (m_readAgain) {
+        readInBackground();
+        co_return;
     }
     setLoading(false);
 }
 
 QCoro::Task<void> ProdukController::reloadInBackground() {
     QPointer<ProdukController> self(this);
-    QString file;
+    // The rows were written just now: a read already running may have seen the file before.
+    if (m_readingInBackground)
+        m_readAgain = true;
+    else
+        readInBackground();
+    // The caller goes on once the new list is in place (or the read failed and said so).
+    while (self && self->m_readingInBackground)
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+}
+
+std::optional<Produk> ProdukController::findByCode(const QString& code) const {
+    if (code.isEmpty())
+        return std::nullopt;
     try {
-        DatabaseHelper& helper = m_registry.get<DatabaseHelper>();
-        helper.database();
-        file = helper.filePath();
-        // A list changed here while the read ran (a sale's new stock) may be newer than what
-        // the read saw: then the read is done again, and after a few tries the list is loaded
-        // here, where nothing can come between.
-        for (int attempt = 0; attempt < 3; ++attempt) {
-            const quint64 version = m_listVersion;
-            const qsizetype previousSize = m_produkList.size();
-            std::function<QList<Produk>(const QSqlDatabase&)> work =
-                [previousSize](const QSqlDatabase& db) { return readList(db, previousSize); };
-            QFuture<QList<Produk>> read =
-                background_read::run<QList<Produk>>(file, std::move(work));
-            QList<Produk> list = co_await read;
-            if (!self)
-                co_return;
-            if (version == m_listVersion) {
-                takeList(std::move(list));
-                co_return;
-            }
-            freeOnPool(std::move(list));
-        }
+        const QSqlDatabase db = m_registry.get<DatabaseHelper>().database();
+        // Both columns are indexed; of several matches the list's order keeps the first.
+        static const QString statement =
+            QStringLiteral("SELECT %1 FROM produk WHERE barcode = ?1 OR kode_produk = ?1 "
+                           "ORDER BY kode_produk ASC LIMIT 1")
+                .arg(Produk::keys().join(QStringLiteral(", ")));
+        std::optional<Produk> found;
+        sql::forEachRow(db, statement, {code},
+                        [&found](const FieldSource& row) { found = Produk::fromFields(row); });
+        return found;
     } catch (const std::exception& error) {
-        qDebug().noquote() << "[Produk] daftar tidak terbaca di latar, dimuat ulang:"
-                           << errorText(error);
+        qDebug().noquote() << "[Produk] kode tidak terbaca:" << errorText(error);
+        return std::nullopt;
     }
-    if (self)
-        fetchProduk();
 }
 
 QString ProdukController::_generateKodeProduk(const QSqlDatabase& db) const {
@@ -251,6 +317,12 @@ void ProdukController::refreshStokLater(const ServiceRegistry& registry,
 void ProdukController::refreshStok(const QList<qint64>& idProduk) {
     if (idProduk.isEmpty())
         return;
+    // The list on its way may or may not hold this stock; it is read again once the list is in.
+    if (m_readingInBackground) {
+        m_stokDuringRead += idProduk;
+        if (!m_listReady)
+            return;
+    }
     struct Stored {
         qint64 stok = 0;
         qint64 hargaBeli = 0;
@@ -306,7 +378,6 @@ void ProdukController::refreshStok(const QList<qint64>& idProduk) {
         fetchProduk();
         return;
     }
-    ++m_listVersion;
     emit stokChanged();
 }
 

@@ -18,24 +18,43 @@ class ServiceRegistry;
 // to date afterwards (refreshStok for a few products, a reload for many) so it shows the new
 // stock.
 //
-// Every operation runs to its end before it returns (the database is local and synchronous) and
-// reports to the user by a toast; none lets a failure escape to its caller.
+// Every operation but loadProduk runs to its end before it returns (the database is local and
+// synchronous) and reports to the user by a toast; none lets a failure escape to its caller.
 class ProdukController final : public QObject, public Service {
     Q_OBJECT
     Q_PROPERTY(QList<Produk> produkList READ produkList NOTIFY produkListChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
 public:
-    explicit ProdukController(ServiceRegistry& registry, QObject* parent = nullptr);
+    // How registering the controller loads the list: at once (fetchProduk), or on the thread
+    // pool (loadProduk) for a screen that must paint before a whole catalogue is read.
+    enum class FirstLoad { Now, InBackground };
+
+    explicit ProdukController(ServiceRegistry& registry, QObject* parent = nullptr,
+                              FirstLoad firstLoad = FirstLoad::Now);
 
     void onInit() override;
 
     // In ascending kode_produk, as last loaded.
     const QList<Produk>& produkList() const { return m_produkList; }
     bool isLoading() const { return m_isLoading; }
+    // False until a first load has delivered a list (an empty shop's list counts).
+    bool isListReady() const { return m_listReady; }
 
     // Reloads produkList. A failed load keeps the old list, shows "Gagal memuat produk: " and
     // the reason, and clears isLoading.
     void fetchProduk();
+    // Reloads produkList on the thread pool through a connection of its own, so the window keeps
+    // painting while a whole catalogue is read; the finished list replaces the old one in one
+    // move and produkListChanged follows. isLoading is true until the read has ended. A
+    // fetchProduk (or a write) meanwhile makes the read's list stale: it is dropped, and read
+    // again if loadProduk was called after that. Otherwise a call while a read runs is answered
+    // by that read. Stock changed meanwhile (refreshStok) is read again into the new list. A
+    // failure keeps the old list and shows the toast of fetchProduk.
+    void loadProduk();
+    // The product whose barcode or kode_produk equals `code` exactly, the first in the list's
+    // order, read from the database (one lookup through the indexes): for finding a scanned
+    // code before the list is loaded. nullopt when there is none or the read failed.
+    std::optional<Produk> findByCode(const QString& code) const;
     // Stores a new product with a generated code (unless it brings one) and, when it has no
     // barcode, a generated one. A taken name or code fails with "Gagal menambahkan produk: ".
     void addProduk(const Produk& produk);
@@ -51,10 +70,10 @@ public:
     // and emits stokChanged, not produkListChanged. Falls back to a full reload when they cannot
     // be read.
     void refreshStok(const QList<qint64>& idProduk);
-    // Reloads produkList from a read on a connection of its own on the thread pool and hands the
-    // new list over in one move (produkListChanged), for when too many rows changed to update
-    // them in place; the window keeps painting meanwhile and isLoading stays as it is. Never
-    // throws: a failed read falls back to fetchProduk.
+    // Reloads produkList on the thread pool as loadProduk does, for when too many rows changed
+    // to update them in place; a read already running is done again, since it may have seen the
+    // file before the change. Ends when the new list is in place (or the read failed with the
+    // toast of fetchProduk). Never throws.
     QCoro::Task<void> reloadInBackground();
     // refreshStok from the event loop on the registered controller, if any, so that whoever
     // changed the stock reports first; a controller gone by then drops the call.
@@ -77,16 +96,26 @@ signals:
     void isLoadingChanged();
 
 private:
-    // The catalogue in list order; `previousSize` sizes the list (0: count the rows first).
-    static QList<Produk> readList(const QSqlDatabase& db, qsizetype previousSize);
-    void takeList(QList<Produk> list);
     void setLoading(bool loading);
+    // Puts a freshly read list in place of the old one and tells the views.
+    void takeList(QList<Produk> list);
+    QCoro::Task<void> readInBackground();
     QString _generateKodeProduk(const QSqlDatabase& db) const;
     void reportSalesDataFailure(const QString& reason);
 
     ServiceRegistry& m_registry;
     QList<Produk> m_produkList;
-    // Counts the changes of produkList, so that a list read elsewhere meanwhile is known stale.
-    quint64 m_listVersion = 0;
     bool m_isLoading = false;
+    bool m_listReady = false;
+    FirstLoad m_firstLoad;
+    // Counts the lists put in place; a read on the pool that started before the last one is
+    // stale.
+    quint64 m_listVersion = 0;
+    bool m_readingInBackground = false;
+    quint64 m_readStartedFrom = 0;
+    // The running read must be done again when it ends: loadProduk was called after it had
+    // become stale, or reloadInBackground after rows were written.
+    bool m_readAgain = false;
+    // Products whose stock changed while the pool read ran; read again into its list.
+    QList<qint64> m_stokDuringRead;
 };

@@ -23,6 +23,7 @@
 #include <QThreadPool>
 
 #include <algorithm>
+#include <utility>
 
 TransaksiController::TransaksiController(ServiceRegistry& registry, QObject* parent)
     : QObject(parent), m_registry(registry) {
@@ -712,6 +713,25 @@ bool TransaksiController::submitPencarian(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return false;
+    auto* produk = m_registry.find<ProdukController>();
+    if (produk && !produk->isListReady()) {
+        // A reader's code is found through the database's indexes while the catalogue is still
+        // being read; once one scan waits, the later ones wait behind it, so the cart keeps the
+        // order of the scans.
+        if (m_waitingScans.isEmpty()) {
+            if (const std::optional<Produk> found = produk->findByCode(trimmed)) {
+                addToCart(*found);
+                return true;
+            }
+        }
+        waitForList(produk, trimmed);
+        return true;
+    }
+    submitWaitingScans();
+    return submitFromList(trimmed);
+}
+
+bool TransaksiController::submitFromList(const QString& trimmed) {
     const std::optional<Produk> produk = cariProduk(trimmed);
     if (!produk) {
         notify::peringatan(m_registry,
@@ -720,6 +740,23 @@ bool TransaksiController::submitPencarian(const QString& text) {
     }
     addToCart(*produk);
     return true;
+}
+
+void TransaksiController::waitForList(ProdukController* produk, const QString& trimmed) {
+    m_waitingScans.append(trimmed);
+    disconnect(m_waitingConnection);
+    // The load ends, with a list or with a failure, when isLoading goes back to false.
+    m_waitingConnection = connect(produk, &ProdukController::isLoadingChanged, this, [this] {
+        auto* source = m_registry.find<ProdukController>();
+        if (source && !source->isLoading())
+            submitWaitingScans();
+    });
+}
+
+void TransaksiController::submitWaitingScans() {
+    disconnect(m_waitingConnection);
+    for (const QString& text : std::exchange(m_waitingScans, {}))
+        submitFromList(text);
 }
 
 QList<Produk> TransaksiController::saranProduk(const QString& query, qsizetype limit) {

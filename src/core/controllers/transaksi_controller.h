@@ -192,8 +192,12 @@ public:
     std::optional<Produk> cariProduk(const QString& text);
     // Enter in the search field: adds the product found for the text (with the stock checks of
     // addToCart) and returns true; warns "Produk \"<text>\" tidak ditemukan" and returns false
-    // when there is none; an empty text does nothing.
+    // when there is none; an empty text does nothing. Before the product list has first been
+    // loaded, a code is looked up in the database and its product added at once; any other text
+    // waits (true) and is searched for as above once the list is in, in the order of the scans.
     bool submitPencarian(const QString& text);
+    // Texts submitted before the product list was loaded that still wait for it.
+    qsizetype waitingScans() const { return m_waitingScans.size(); }
     // The suggestion list: at most `limit` products, in list order, whose name, barcode or
     // kode_produk contains the query (trimmed, any letter case).
     QList<Produk> saranProduk(const QString& query, qsizetype limit = kMaxSaran);
@@ -244,6 +248,10 @@ private:
     ProdukLookup* lookup();
     // Makes the lookup's texts now and their index on the thread pool.
     void prepareSearch();
+    bool submitFromList(const QString& trimmed);
+    // Keeps a submitted text until `produk` has loaded its list.
+    void waitForList(ProdukController* produk, const QString& trimmed);
+    void submitWaitingScans();
 
     ServiceRegistry& m_registry;
 
@@ -275,6 +283,8 @@ private:
     QMetaObject::Connection m_lookupConnection;
     QMetaObject::Connection m_stokConnection;
     QFutureWatcher<ProdukLookup::SearchIndex> m_indexWatcher;
+    QStringList m_waitingScans;
+    QMetaObject::Connection m_waitingConnection;
 
     std::optional<NotaTransaksi> m_lastNota;
 };

@@ -5,22 +5,27 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 // Finds the registered controller of type T, or registers a new one. Inside the main layout
 // the new controller belongs to the layout: it survives page changes (a page being built may
 // borrow it while the page it replaces is still being torn down) and is released at logout.
 // Outside a layout (a page shown on its own) the caller owns it; `owned` says so.
-template <class T> T& acquireController(ServiceRegistry& registry, QWidget* parent, bool* owned) {
+// `make` makes the new one (the plain constructor unless given).
+template <class T>
+T& acquireController(ServiceRegistry& registry, QWidget* parent, bool* owned,
+                     const std::function<std::unique_ptr<T>()>& make = {}) {
     *owned = false;
     if (T* existing = registry.find<T>())
         return *existing;
-    if (MainLayout* layout = MainLayout::of(parent)) {
-        ServiceRegistry* reg = &registry;
-        return layout->useController<T>([reg] { return std::make_unique<T>(*reg); });
-    }
+    ServiceRegistry* reg = &registry;
+    const std::function<std::unique_ptr<T>()> made =
+        make ? make : [reg] { return std::make_unique<T>(*reg); };
+    if (MainLayout* layout = MainLayout::of(parent))
+        return layout->useController<T>(made);
     *owned = true;
-    return registry.put(std::make_unique<T>(registry));
+    return registry.put(made());
 }
 
 // A page's hold on a controller of the registry (see acquireController). A controller the page

@@ -15,6 +15,7 @@
 #include "gui/views/transaksi/saran_produk_list.h"
 #include "gui/views/transaksi/simpan_draft_dialog.h"
 #include "gui/views/transaksi/transaksi_berhasil_dialog.h"
+#include "gui/widgets/busy_spinner.h"
 #include "gui/widgets/camera_scanner.h"
 #include "gui/widgets/card.h"
 #include "gui/widgets/confirm_dialog.h"
@@ -82,11 +83,11 @@ TransaksiView::~TransaksiView() = default;
 
 // --- Controllers ----------------------------------------------------------------------------
 
-template <class T> T* TransaksiView::acquire() {
+template <class T> T* TransaksiView::acquire(const std::function<std::unique_ptr<T>()>& make) {
     // Outside a layout the controllers stay registered after the screen goes, so the cart
     // survives a rebuilt screen there too.
     bool owned = false;
-    return &acquireController<T>(m_registry, parentWidget(), &owned);
+    return &acquireController<T>(m_registry, parentWidget(), &owned, make);
 }
 
 void TransaksiView::acquireControllers() {
@@ -101,14 +102,23 @@ void TransaksiView::acquireControllers() {
     };
 
     if (!m_produk) {
-        auto* produk = acquire<ProdukController>();
+        // A whole catalogue is read on the thread pool: the till paints at once and takes scans
+        // meanwhile (TransaksiController finds a code in the database until the list is in).
+        ServiceRegistry* registry = &m_registry;
+        auto* produk = acquire<ProdukController>([registry] {
+            return std::make_unique<ProdukController>(*registry, nullptr,
+                                                      ProdukController::FirstLoad::InBackground);
+        });
         m_produk = produk;
-        if (produk->produkList().isEmpty() && !produk->isLoading())
-            produk->fetchProduk();
+        if (!produk->isListReady())
+            produk->loadProduk();
         connect(produk, &ProdukController::produkListChanged, this,
                 &TransaksiView::refreshSuggestions);
         connect(produk, &ProdukController::stokChanged, this, &TransaksiView::refreshSuggestions);
+        connect(produk, &ProdukController::isLoadingChanged, this,
+                &TransaksiView::refreshListLoading);
         connect(produk, &QObject::destroyed, this, reacquireLater);
+        refreshListLoading();
     }
     if (!m_member) {
         auto* member = acquire<MemberController>();
@@ -191,6 +201,7 @@ QWidget* TransaksiView::buildLeftArea() {
     column->setContentsMargins(20, 16, 20, 16);
     column->setSpacing(12);
     column->addWidget(buildSearchRow(m_leftArea));
+    column->addWidget(buildListLoading(m_leftArea));
 
     auto* card = new Card(m_leftArea);
     card->setObjectName(QStringLiteral("cartCard"));
@@ -278,6 +289,28 @@ QWidget* TransaksiView::buildSearchRow(QWidget* parent) {
     });
     connect(m_camera, &QToolButton::clicked, this, [this] { scanKamera(); });
     return m_searchRow;
+}
+
+QWidget* TransaksiView::buildListLoading(QWidget* parent) {
+    m_listLoading = new QWidget(parent);
+    m_listLoading->setObjectName(QStringLiteral("listLoading"));
+    auto* row = new QHBoxLayout(m_listLoading);
+    row->setContentsMargins(4, 0, 0, 0);
+    row->setSpacing(8);
+    auto* spinner = new BusySpinner(16, m_listLoading);
+    row->addWidget(spinner);
+    auto* label = new QLabel(QStringLiteral("Memuat daftar produk..."), m_listLoading);
+    label->setObjectName(QStringLiteral("listLoadingLabel"));
+    label->setStyleSheet(Theme::css(QStringLiteral("color: @onSurfaceVariant;")));
+    row->addWidget(label);
+    row->addStretch(1);
+    m_listLoading->hide();
+    return m_listLoading;
+}
+
+void TransaksiView::refreshListLoading() {
+    // Only the first load is shown: a reload keeps the old list in use meanwhile.
+    m_listLoading->setVisible(m_produk && !m_produk->isListReady() && m_produk->isLoading());
 }
 
 void TransaksiView::resizeEvent(QResizeEvent* event) {

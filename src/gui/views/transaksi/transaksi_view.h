@@ -12,6 +12,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
+
 class KeranjangTable;
 class QAction;
 class QLineEdit;
@@ -60,11 +63,14 @@ private:
     QWidget* buildHeader();
     QWidget* buildLeftArea();
     QWidget* buildSearchRow(QWidget* parent);
+    // A spinner and a line under the search field while the product list is first loaded.
+    QWidget* buildListLoading(QWidget* parent);
+    void refreshListLoading();
 
     // Finds or registers the three controllers and follows them; runs again when one of them
     // is released by the page that had registered it.
     void acquireControllers();
-    template <class T> T* acquire();
+    template <class T> T* acquire(const std::function<std::unique_ptr<T>()>& make = {});
 
     // Search and suggestions.
     void onSearchTextChanged(const QString& text);
@@ -103,6 +109,7 @@ private:
 
     QWidget* m_leftArea = nullptr;
     QWidget* m_searchRow = nullptr;
+    QWidget* m_listLoading = nullptr;
     QLineEdit* m_search = nullptr;
     QAction* m_clearSearch = nullptr;
     QToolButton* m_camera = nullptr;
